@@ -1,0 +1,155 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "docfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QSysInfo>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("docfile", text);
+}
+
+// Creates an empty file where nothing exists yet; O_EXCL semantics, so an
+// existing file (or one that appears meanwhile) is never truncated.
+Result<void> createIfMissing(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(path))
+        return Error{path, file.errorString()};
+    return {};
+}
+
+Result<QString> readUnicode(QFile &file)
+{
+    const qint64 size = file.size();
+    unsigned char head[2] = {0, 0};
+    const qint64 headRead = file.read(reinterpret_cast<char *>(head), 2);
+    if (headRead < 0)
+        return Error{file.fileName(), file.errorString()};
+    const bool bom = headRead == 2 && head[0] == 0xFF && head[1] == 0xFE;
+
+    qint64 units = (bom ? size - 2 : size) / 2;
+    if (units < 0)
+        units = 0;
+    QString text(units, Qt::Uninitialized);
+    char *bytes = reinterpret_cast<char *>(text.data());
+    qint64 filled = 0;
+    if (!bom && headRead == 2 && units > 0) {
+        std::memcpy(bytes, head, 2);
+        filled = 2;
+    }
+    const qint64 wanted = units * 2;
+    while (filled < wanted) {
+        const qint64 got = file.read(bytes + filled, wanted - filled);
+        if (got < 0)
+            return Error{file.fileName(), file.errorString()};
+        if (got == 0)
+            break; // the file shrank while we read it: keep what is there
+        filled += got;
+    }
+    if (filled < wanted)
+        text.truncate(filled / 2);
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        auto *units16 = reinterpret_cast<char16_t *>(text.data());
+        qFromLittleEndian<char16_t>(units16, text.size(), units16);
+    }
+    return text;
+}
+
+Result<QString> readAscii(QFile &file, const QString &codePage)
+{
+    QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return Error{file.fileName(), tr("unknown code page \"%1\"").arg(codePage)};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Error{file.fileName(), file.errorString()};
+    return QString(decoder.decode(bytes));
+}
+
+} // namespace
+
+bool isKnownCodePage(const QString &codePage)
+{
+    if (codePage.isEmpty())
+        return false;
+    QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return false;
+    // Single-byte means every byte value decodes to exactly one unit.
+    QByteArray all(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        all[b] = char(b);
+    const QString decoded = decoder.decode(all);
+    return decoded.size() == 256;
+}
+
+Result<QString> ReadTextFile(const QString &path, Encoding encoding, const QString &codePage)
+{
+    if (path.isEmpty())
+        return Error{path, tr("no file name given")};
+    if (auto created = createIfMissing(path); !created)
+        return created.error();
+    if (QFileInfo(path).isDir())
+        return Error{path, tr("is a folder, not a file")};
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Error{path, file.errorString()};
+    return encoding == Encoding::Unicode ? readUnicode(file) : readAscii(file, codePage);
+}
+
+Result<void> WriteUnicodeFile(const QString &path, QStringView text)
+{
+    if (path.isEmpty())
+        return Error{path, tr("no file name given")};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error{path, file.errorString()};
+
+    static constexpr char bom[2] = {'\xFF', '\xFE'};
+    bool written = file.write(bom, 2) == 2;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        const qint64 bytes = text.size() * 2;
+        written = written && file.write(reinterpret_cast<const char *>(text.utf16()), bytes) == bytes;
+    } else {
+        constexpr qsizetype chunk = 1 << 16;
+        char16_t swapped[chunk];
+        for (qsizetype at = 0; written && at < text.size(); at += chunk) {
+            const qsizetype count = std::min(chunk, text.size() - at);
+            qToLittleEndian<char16_t>(text.utf16() + at, count, swapped);
+            written = file.write(reinterpret_cast<const char *>(swapped), count * 2) == count * 2;
+        }
+    }
+    if (!written) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Error{path, reason};
+    }
+    if (!file.commit())
+        return Error{path, file.errorString()};
+    return {};
+}
+
+Result<qint64> FileSize(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Error{path, tr("No such file or directory")};
+    if (info.isDir())
+        return Error{path, tr("is a folder, not a file")};
+    return info.size();
+}

@@ -1,0 +1,121 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commondialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+DialogService::FileAnswer QtDialogService::chooseFile(QWidget *parent, const FileRequest &request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFolder);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Names are taken as typed: an open may name a file that does not exist yet,
+    // a save replaces without asking and adds no extension.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(request.nameFilters);
+    if (request.selectedFilter >= 0 && request.selectedFilter < request.nameFilters.size())
+        dialog.selectNameFilter(request.nameFilters.at(request.selectedFilter));
+    if (!request.proposedName.isEmpty()) {
+        const QFileInfo proposed(request.proposedName);
+        // The configured folder is shown first; the proposed file is preselected by name.
+        dialog.selectFile(proposed.fileName());
+    }
+
+    FileAnswer answer;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        answer.result = DialogResult::Cancelled;
+        return answer;
+    }
+    answer.result = DialogResult::Confirmed;
+    answer.path = dialog.selectedFiles().constFirst();
+    answer.selectedFilter = std::max<int>(0, request.nameFilters.indexOf(dialog.selectedNameFilter()));
+    return answer;
+}
+
+DialogResult QtDialogService::choosePrinter(QWidget *parent, QPrinter &printer, const QString &title,
+                                            qint32 flags)
+{
+    Q_UNUSED(flags); // 264: a device context is always available, and no page range is offered
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    return dialog.exec() == QDialog::Accepted ? DialogResult::Confirmed : DialogResult::Cancelled;
+}
+
+void QtDialogService::showMessage(QWidget *parent, Icon icon, const QString &title, const QString &text)
+{
+    const QMessageBox::Icon boxIcon = icon == Icon::Error     ? QMessageBox::Critical
+                                      : icon == Icon::Warning ? QMessageBox::Warning
+                                                              : QMessageBox::Information;
+    QMessageBox box(boxIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+CommonDialog::CommonDialog(DialogService &service, QWidget *parent)
+    : m_service(service), m_parent(parent)
+{
+}
+
+QStringList CommonDialog::nameFilters(const QString &filter)
+{
+    static const QRegularExpression trailingPattern(u"\\s*\\([^()]*\\)\\s*$"_s);
+    const QStringList items = filter.split(u'|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        QString description = items.at(i);
+        description.remove(trailingPattern);
+        // "*.*" means every file, with or without an extension.
+        QStringList patterns = items.at(i + 1).split(u';', Qt::SkipEmptyParts);
+        for (QString &pattern : patterns) {
+            if (pattern == "*.*"_L1)
+                pattern = u"*"_s;
+        }
+        result << description + " ("_L1 + patterns.join(u' ') + u')';
+    }
+    return result;
+}
+
+DialogResult CommonDialog::showFileDialog(bool save)
+{
+    DialogService::FileRequest request;
+    request.save = save;
+    request.title = DialogTitle;
+    request.nameFilters = nameFilters(Filter);
+    request.selectedFilter = m_filterIndex < request.nameFilters.size() ? m_filterIndex : 0;
+    request.initialFolder = InitDir;
+    request.proposedName = FileName;
+    request.flags = Flags;
+
+    const DialogService::FileAnswer answer = m_service.chooseFile(m_parent, request);
+    if (answer.result != DialogResult::Confirmed)
+        return answer.result;
+    if (answer.path.isEmpty())
+        return DialogResult::Failed;
+    FileName = answer.path;
+    FileTitle = QFileInfo(answer.path).fileName();
+    m_filterIndex = answer.selectedFilter;
+    return DialogResult::Confirmed;
+}
+
+DialogResult CommonDialog::ShowOpen()
+{
+    return showFileDialog(false);
+}
+
+DialogResult CommonDialog::ShowSave()
+{
+    return showFileDialog(true);
+}
+
+DialogResult CommonDialog::ShowPrinter(QPrinter &printer)
+{
+    return m_service.choosePrinter(m_parent, printer, DialogTitle, Flags);
+}

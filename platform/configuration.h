@@ -1,0 +1,54 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "result.h"
+
+#include <QString>
+#include <QStringList>
+
+// The installation's configuration, an INI file read once at start-up:
+//   [cipher]  key=...            the document key, at least one character
+//   [admin]   passwordHash=...   libsodium crypto_pwhash_str of the password
+//   [files]   startFolder=...    absolute folder the file dialogs start in
+//             codePage=...       single-byte code page of ASCII files
+//                                (optional, default windows-1252)
+// By default the installation's file (/etc/xdg/Quorvale/quorvale.conf, or
+// the folders of XDG_CONFIG_DIRS) is read first and the user's file
+// (~/.config/Quorvale/quorvale.conf, or XDG_CONFIG_HOME) overrides it value
+// by value. An explicit file replaces both.
+struct Configuration {
+    QString key;
+    QString passwordHash;
+    QString startFolder;
+    QString codePage;
+
+    // The file each value came from (empty for the built-in code page default).
+    QString keySource;
+    QString passwordHashSource;
+    QString startFolderSource;
+    QString codePageSource;
+};
+
+class ConfigurationStore {
+public:
+    // The standard locations: installation file overridden by the user file.
+    ConfigurationStore();
+    // Exactly this file.
+    explicit ConfigurationStore(const QString &explicitFile);
+
+    // The files consulted, lowest precedence first.
+    QStringList files() const;
+    // Where `quorvale-admin init` and `passwd` write: the explicit file or the user file.
+    QString writableFile() const;
+
+    // Reads and validates every value. On failure the Error's path is the file
+    // concerned and its reason lists each problem, the setting and the fix.
+    Result<Configuration> load() const;
+
+    // Writes the four values to writableFile(), atomically, mode 0600.
+    Result<void> save(const Configuration &configuration) const;
+
+private:
+    QString m_explicitFile;
+};

@@ -1,0 +1,41 @@
+# SPDX-FileCopyrightText: 2026 Quorvale developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Shared by scripts/run, scripts/test and scripts/bench: install what is
+# missing, then configure and build into build/. Quiet when nothing changed.
+
+QUORVALE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
+
+# Debian 12 packages: compiler and build tools, Qt 6, libsodium, Google
+# Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler).
+QUORVALE_PACKAGES=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libsodium-dev libbenchmark-dev
+    xvfb xauth xdotool x11-xkb-utils imagemagick poppler-utils
+    fonts-dejavu-core fonts-liberation
+)
+
+quorvale_install_packages() {
+    local missing=()
+    local pkg
+    for pkg in "${QUORVALE_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+}
+
+quorvale_build() {
+    if [ ! -f "$QUORVALE_BUILD/build.ninja" ]; then
+        cmake -S "$QUORVALE_ROOT" -B "$QUORVALE_BUILD" -G Ninja \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+    cmake --build "$QUORVALE_BUILD" -- --quiet 2>/dev/null || cmake --build "$QUORVALE_BUILD"
+}
