@@ -1,3 +1,499 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// placeholder
+#include "frmreader.h"
+
+#include "cipher.h"
+#include "docfile.h"
+#include "frmabout.h"
+#include "frmhelp.h"
+#include "login.h"
+#include "printerobject.h"
+#include "readerstatusbar.h"
+#include "textview.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindowStateChangeEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString unicodeFirstFilter =
+    u"UNICODE Files (*.uni)|*.uni|ASCII Files (*.txt)|*.txt|All Files (*.*)|*.*"_s;
+const QString asciiFirstFilter =
+    u"ASCII Files (*.txt)|*.txt|UNICODE Files (*.uni)|*.uni|All Files (*.*)|*.*"_s;
+
+// Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
+constexpr double startWidthTwips = 8500;
+constexpr int startHeightPixels = 600;
+
+constexpr int messagePanel = 1;
+constexpr int sizePanel = 6;
+
+} // namespace
+
+frmReader::frmReader(const Configuration &configuration, DialogService &dialogs, PrinterObject &printer,
+                     QWidget *parent)
+    : QMainWindow(parent), CommonDialog1(dialogs, this), m_dialogs(dialogs), m_printer(printer)
+{
+    setWindowTitle(u"Quorvale"_s);
+    setWindowIcon(QIcon(u":/icons/quorvale.png"_s));
+    createClientArea();
+    createMenus();
+    createToolBar();
+
+    // Start-up, in this order.
+    OpenInitDir = configuration.startFolder;
+    SaveInitDir = configuration.startFolder;
+    buf.clear();
+    offset = 200;
+    StatusBar1->setPanelText(sizePanel, u"0 Bytes"_s);
+    StatusBar1->setPanelText(messagePanel, u"Ready"_s);
+    move(0, 0);
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    resize(twips::toPixelsX(startWidthTwips, this) - frameExtra.width(),
+           startHeightPixels - frameExtra.height());
+    xMargin = 2835;
+    yMargin = 3402;
+    keyString = configuration.key;
+    codePage = configuration.codePage;
+    adminMode = false;
+    setAdminCommandsEnabled(false);
+    passWord = configuration.passwordHash;
+
+    Text1->setFocus();
+}
+
+frmReader::~frmReader() = default;
+
+void frmReader::createClientArea()
+{
+    // Everything below the menu bar is one client area laid out in twips:
+    // the toolbar on top, the two lines, the text area and the status bar.
+    m_client = new QWidget(this);
+    m_client->setObjectName(u"client"_s);
+    setCentralWidget(m_client);
+    m_client->installEventFilter(this);
+
+    Toolbar1 = new QToolBar(m_client);
+    Toolbar1->setObjectName(u"Toolbar1"_s);
+
+    Line1 = new QFrame(m_client);
+    Line1->setObjectName(u"Line1"_s);
+    Line1->setAutoFillBackground(true);
+    Line1->setBackgroundRole(QPalette::WindowText); // the default line colour
+    Line2 = new QFrame(m_client);
+    Line2->setObjectName(u"Line2"_s);
+    Line2->setAutoFillBackground(true);
+    Line2->setBackgroundRole(QPalette::Base); // the system colour for window backgrounds
+
+    Text1 = new TextView(m_client);
+    Text1->setObjectName(u"Text1"_s);
+    Text1->setFont(QApplication::font());
+
+    StatusBar1 = new ReaderStatusBar(m_client);
+    StatusBar1->setObjectName(u"StatusBar1"_s);
+    StatusBar1->setSizeGripEnabled(false);
+}
+
+void frmReader::createMenus()
+{
+    auto item = [this](QMenu *menu, QAction *&action, const char *name, const QString &caption,
+                       const QKeySequence &shortcut, auto slot) {
+        action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    auto separator = [](QMenu *menu, QAction *&action, const char *name) {
+        action = menu->addSeparator();
+        action->setObjectName(QString::fromLatin1(name));
+    };
+
+    m_file = menuBar()->addMenu(u"&File"_s);
+    m_file->setObjectName(u"m_file"_s);
+    item(m_file, m_open_a, "m_open_a", u"Open &ASCII"_s, QKeySequence(Qt::CTRL | Qt::Key_N),
+         [this] { OpenFile(0); });
+    item(m_file, m_open_e, "m_open_e", u"Open &UNICODE"_s, QKeySequence(Qt::CTRL | Qt::Key_U),
+         [this] { OpenFile(1); });
+    item(m_file, m_save, "m_save", u"&Save"_s, QKeySequence(Qt::CTRL | Qt::Key_S), &frmReader::SaveRule);
+    item(m_file, m_saveas, "m_saveas", u"Sa&ve As"_s, QKeySequence(Qt::CTRL | Qt::Key_A),
+         &frmReader::ShowDialogThenSaveFile);
+    item(m_file, m_close, "m_close", u"C&lose"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), &frmReader::CloseFile);
+    separator(m_file, m_none, "m_none");
+    item(m_file, m_print, "m_print", u"&Print"_s, QKeySequence(Qt::CTRL | Qt::Key_P), &frmReader::PrintFile);
+    separator(m_file, m_none2, "m_none2");
+    item(m_file, m_exit, "m_exit", u"E&xit"_s, QKeySequence(Qt::CTRL | Qt::Key_X), &frmReader::Exit);
+
+    m_options = menuBar()->addMenu(u"&Options"_s);
+    m_options->setObjectName(u"m_options"_s);
+    item(m_options, m_encrypt, "m_encrypt", u"&Encrypt"_s, QKeySequence(Qt::CTRL | Qt::Key_E),
+         &frmReader::EncryptFile);
+    item(m_options, m_decrypt, "m_decrypt", u"&Decrypt"_s, QKeySequence(Qt::CTRL | Qt::Key_D),
+         &frmReader::DecryptFile);
+    separator(m_options, m_none4, "m_none4");
+    item(m_options, m_login, "m_login", u"&Log In As Admin"_s, QKeySequence(Qt::CTRL | Qt::Key_L),
+         &frmReader::showLogin);
+
+    m_about = menuBar()->addMenu(u"&About"_s);
+    m_about->setObjectName(u"m_about"_s);
+    item(m_about, m_help, "m_help", u"&Help"_s, QKeySequence(), &frmReader::showHelp);
+    separator(m_about, m_none3, "m_none3");
+    item(m_about, m_about_e, "m_about_e", u"&About Quorvale"_s, QKeySequence(), &frmReader::showAbout);
+}
+
+void frmReader::createToolBar()
+{
+    struct Button {
+        QString caption;
+        QString tooltip;
+        QString imageKey;
+    };
+    const Button buttons[] = {
+        {u"Open File"_s, u"Open a simple text file"_s, u"open"_s},
+        {u"Save"_s, u"Save file"_s, u"save"_s},
+        {u"Save As"_s, u"Save file as"_s, u"saveas"_s},
+        {u"Print"_s, u"Print current file"_s, u"print"_s},
+        {u"Close"_s, u"Close current file"_s, u"close"_s},
+        {u"Encrypt"_s, u"Ecrypt current file"_s, u"encrypt"_s},
+        {u"Decrypt"_s, u"Decrypt current file"_s, u"decrypt"_s},
+    };
+
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setIconSize(QSize(16, 16));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const Button &spec : buttons) {
+        auto *button = new QToolButton(Toolbar1);
+        button->setText(spec.caption);
+        button->setToolTip(spec.tooltip);
+        button->setIcon(QIcon(":/icons/"_L1 + spec.imageKey + ".png"_L1));
+        button->setProperty("imageKey", spec.imageKey);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setFocusPolicy(Qt::NoFocus);
+        Toolbar1->addWidget(button);
+        m_buttons.append(button);
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { Toolbar1_ButtonClick(button->text()); });
+    }
+
+    // Button 1 works only through its drop-down list; its face does nothing.
+    auto *dropDown = new QMenu(m_buttons.first());
+    const QString items[] = {u"Open &ASCII"_s, u"Open &UNICODE"_s};
+    for (int index = 1; index <= 2; ++index) {
+        QAction *action = dropDown->addAction(items[index - 1]);
+        m_buttonMenuItems.append(action);
+        connect(action, &QAction::triggered, this, [this, index] { Toolbar1_ButtonMenuClick(index); });
+    }
+    m_buttons.first()->setMenu(dropDown);
+    m_buttons.first()->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+QToolButton *frmReader::toolbarButton(int number) const
+{
+    return number >= 1 && number <= m_buttons.size() ? m_buttons.at(number - 1) : nullptr;
+}
+
+QAction *frmReader::toolbarMenuItem(int index) const
+{
+    return index >= 1 && index <= m_buttonMenuItems.size() ? m_buttonMenuItems.at(index - 1) : nullptr;
+}
+
+void frmReader::setAdminCommandsEnabled(bool enabled)
+{
+    for (QAction *action : {m_encrypt, m_decrypt, m_open_a, m_save, m_saveas})
+        action->setEnabled(enabled);
+    toolbarMenuItem(1)->setEnabled(enabled);
+    for (int number : {2, 3, 6, 7})
+        toolbarButton(number)->setEnabled(enabled);
+}
+
+void frmReader::switchToAdminMode()
+{
+    adminMode = true;
+    setAdminCommandsEnabled(true);
+}
+
+void frmReader::Toolbar1_ButtonClick(const QString &caption)
+{
+    if (caption == "Save"_L1)
+        SaveRule();
+    else if (caption == "Save As"_L1)
+        ShowDialogThenSaveFile();
+    else if (caption == "Print"_L1)
+        PrintFile();
+    else if (caption == "Close"_L1)
+        CloseFile();
+    else if (caption == "Encrypt"_L1)
+        EncryptFile();
+    else if (caption == "Decrypt"_L1)
+        DecryptFile();
+}
+
+void frmReader::Toolbar1_ButtonMenuClick(int index)
+{
+    if (index == 1)
+        OpenFile(0);
+    else if (index == 2)
+        OpenFile(1);
+}
+
+void frmReader::showText(const QString &text)
+{
+    // The view shares the buffer; handing it the same buffer again is no work.
+    if (!Text1->text().isSharedWith(text) || Text1->text().size() != text.size())
+        Text1->setText(text);
+}
+
+void frmReader::showFileSize(const QString &path)
+{
+    const Result<qint64> size = FileSize(path);
+    if (size)
+        StatusBar1->setPanelText(sizePanel, QString::number(size.value()) + " Bytes"_L1);
+}
+
+void frmReader::OpenFile(const qint32 &flag)
+{
+    const bool unicode = flag == 1;
+    CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
+    CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
+    CommonDialog1.InitDir = OpenInitDir;
+    const DialogResult shown = CommonDialog1.ShowOpen();
+    StatusBar1->setPanelText(messagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
+    QCoreApplication::processEvents();
+    if (shown == DialogResult::Cancelled)
+        return;
+
+    Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
+                                        codePage);
+    if (!read) {
+        // Show the failure rather than the previous document, which must not
+        // be decrypted a second time.
+        buf.clear();
+        Text1->clear();
+        showFileSize(CommonDialog1.FileName);
+        StatusBar1->setPanelText(messagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
+                                                   + read.error().reason);
+        return;
+    }
+    buf = std::move(read).value();
+    if (!adminMode)
+        DecryptFile();
+    showText(buf);
+    showFileSize(CommonDialog1.FileName);
+    StatusBar1->setPanelText(messagePanel, CommonDialog1.FileTitle);
+}
+
+void frmReader::SaveRule()
+{
+    if (CommonDialog1.FileName.isEmpty())
+        ShowDialogThenSaveFile();
+    else
+        SaveFile();
+}
+
+void frmReader::ShowDialogThenSaveFile()
+{
+    if (Text1->text().isEmpty())
+        return;
+    CommonDialog1.DialogTitle = u"Save File"_s;
+    CommonDialog1.Filter = unicodeFirstFilter;
+    CommonDialog1.InitDir = SaveInitDir;
+    if (CommonDialog1.ShowSave() != DialogResult::Confirmed)
+        return;
+    SaveFile();
+}
+
+void frmReader::SaveFile()
+{
+    if (Text1->text().isEmpty())
+        return;
+    const Result<void> written = WriteUnicodeFile(CommonDialog1.FileName, buf);
+    if (!written) {
+        // The old file is untouched; say so plainly instead of failing silently.
+        m_dialogs.showMessage(this, DialogService::Icon::Error, u"Save failed"_s,
+                              tr("The document was not saved to %1:\n%2")
+                                  .arg(CommonDialog1.FileName, written.error().reason));
+        return;
+    }
+    showFileSize(CommonDialog1.FileName);
+    StatusBar1->setPanelText(messagePanel, CommonDialog1.FileTitle);
+}
+
+void frmReader::CloseFile()
+{
+    Text1->clear();
+    buf.clear();
+    StatusBar1->setPanelText(sizePanel, u"0 Bytes"_s);
+    StatusBar1->setPanelText(messagePanel, u"Ready"_s);
+    CommonDialog1.FileName.clear();
+}
+
+void frmReader::EncryptFile()
+{
+    if (buf.isEmpty())
+        return;
+    const QString result = EncryptText(buf, keyString);
+    Text1->setText(result);
+    buf = result;
+}
+
+void frmReader::DecryptFile()
+{
+    if (buf.isEmpty())
+        return;
+    const QString result = DecryptText(buf, keyString);
+    Text1->setText(result);
+    buf = result;
+}
+
+void frmReader::PrintFile()
+{
+    if (Text1->text().isEmpty())
+        return;
+    CommonDialog1.DialogTitle = u"Print"_s;
+    CommonDialog1.CancelError = true;
+    CommonDialog1.Flags = 264;
+    const DialogResult shown = CommonDialog1.ShowPrinter(m_printer.printer());
+    if (shown == DialogResult::Cancelled)
+        return;
+    m_printer.CurrentX = float(m_text1.left()) + float(xMargin);
+    m_printer.CurrentY = float(m_text1.top()) + float(yMargin);
+    SetPrinterFont(*Text1);
+    if (shown != DialogResult::Confirmed)
+        return; // no printer was chosen: prepared, but nothing to print to
+
+    const Result<void> printed = m_printer.PrintDocument(Text1->text());
+    if (!printed)
+        m_dialogs.showMessage(this, DialogService::Icon::Error, u"Print failed"_s,
+                              tr("The document was not printed:\n%1").arg(printed.error().message()));
+}
+
+void frmReader::SetPrinterFont(const QWidget &source)
+{
+    const QFont font = source.font();
+    m_printer.FontName = font.family();
+    m_printer.FontSize = float(font.pointSizeF());
+    m_printer.FontBold = font.bold();
+    m_printer.FontItalic = font.italic();
+    m_printer.FontUnderline = font.underline();
+    m_printer.FontStrikethru = font.strikeOut();
+}
+
+void frmReader::Exit()
+{
+    close();
+}
+
+void frmReader::showLogin()
+{
+    login dialog(passWord, m_dialogs, this);
+    connect(&dialog, &login::loggedIn, this, &frmReader::switchToAdminMode);
+    dialog.exec();
+}
+
+void frmReader::showHelp()
+{
+    frmHelp dialog(this);
+    dialog.exec();
+}
+
+void frmReader::showAbout()
+{
+    frmAbout dialog(this);
+    dialog.exec();
+}
+
+// Layout rule. Positions are kept in twips (single precision, as the rule
+// computes them) and converted to pixels only to place the widgets.
+void frmReader::layoutClientArea(float scaleWidth, float scaleHeight)
+{
+    constexpr float scaleLeft = 0;
+    constexpr float scaleTop = 0;
+    const float toolbarHeight = float(twips::fromPixelsY(Toolbar1->height(), this));
+    const float statusHeight = float(twips::fromPixelsY(StatusBar1->height(), this));
+    const qint16 twoOffset = qint16(2 * offset);
+
+    // A negative width or height is refused: the text area keeps its previous one.
+    m_text1.moveLeft(scaleLeft + float(offset));
+    m_text1.moveTop(toolbarHeight + scaleTop + float(offset));
+    if (const float width = scaleWidth - float(twoOffset); width >= 0)
+        m_text1.setWidth(width);
+    if (m_text1.width() <= 0)
+        m_text1.setWidth(1);
+    if (const float height = scaleHeight - toolbarHeight - float(twoOffset) - statusHeight; height >= 0)
+        m_text1.setHeight(height);
+    if (m_text1.height() <= 0)
+        m_text1.setHeight(1);
+    m_line1 = QLineF(scaleLeft, 630, scaleWidth, 630);
+    m_line2 = QLineF(m_line1.x1(), m_line1.y1() + 20, m_line1.x2(), m_line1.y2() + 20);
+
+    placeText1();
+    placeLine(Line1, m_line1);
+    placeLine(Line2, m_line2);
+}
+
+void frmReader::placeText1()
+{
+    const int left = twips::toPixelsX(m_text1.left(), this);
+    const int top = twips::toPixelsY(m_text1.top(), this);
+    const int right = twips::toPixelsX(m_text1.left() + m_text1.width(), this);
+    const int bottom = twips::toPixelsY(m_text1.top() + m_text1.height(), this);
+    Text1->setGeometry(left, top, std::max(1, right - left), std::max(1, bottom - top));
+}
+
+void frmReader::placeLine(QFrame *line, const QLineF &twipsLine)
+{
+    const int left = twips::toPixelsX(twipsLine.x1(), this);
+    const int right = twips::toPixelsX(twipsLine.x2(), this);
+    const int y = twips::toPixelsY(twipsLine.y1(), this);
+    line->setGeometry(left, y, std::max(0, right - left), 1);
+    line->setVisible(right > left);
+}
+
+void frmReader::layoutFromClientSize()
+{
+    // The toolbar and status bar are docked along the top and bottom edges.
+    const QSize client = m_client->size();
+    Toolbar1->setGeometry(0, 0, client.width(), Toolbar1->sizeHint().height());
+    const int statusHeight = StatusBar1->sizeHint().height();
+    StatusBar1->setGeometry(0, client.height() - statusHeight, client.width(), statusHeight);
+    Toolbar1->raise();
+    layoutClientArea(float(twips::fromPixelsX(client.width(), this)),
+                     float(twips::fromPixelsY(client.height(), this)));
+}
+
+bool frmReader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_client && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        if (isMinimized())
+            layoutClientArea(0, 0);
+        else
+            layoutFromClientSize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmReader::changeEvent(QEvent *event)
+{
+    // Minimising leaves the widgets their size; the client area is then
+    // empty, as far as the layout rule is concerned. Restoring lays out again.
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized())
+            layoutClientArea(0, 0);
+        else
+            layoutFromClientSize();
+    }
+    QMainWindow::changeEvent(event);
+}

@@ -1,3 +1,145 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// placeholder
+#pragma once
+
+// frmReader, the program's one window, and the owner of all its state.
+//
+//   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only)
+//    ▲   EncryptFile / DecryptFile (cipher) replace both
+//    │
+//   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
+//   SaveFile ──►  through the DialogService handed in from outside)
+//    │            ReadTextFile / WriteUnicodeFile / FileSize (docfile)
+//    ▼
+//   StatusBar1: panel 1 messages, panel 6 size; panels 2-5 keep themselves.
+//
+// Menus and Toolbar1 bind to the commands below; the administrator commands
+// are disabled until the login dialog reports success (switchToAdminMode).
+// Everything is laid out in twips by the layout rule on every show and
+// resize; Print positions the printer handed in from outside and prints.
+
+#include "commondialog.h"
+#include "configuration.h"
+
+#include <QLineF>
+#include <QList>
+#include <QMainWindow>
+#include <QRectF>
+#include <QString>
+
+class PrinterObject;
+class QAction;
+class QFrame;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class ReaderStatusBar;
+class TextView;
+
+class frmReader : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The window uses dialogs and printer for every dialog, message box and
+    // printout; both must outlive it.
+    frmReader(const Configuration &configuration, DialogService &dialogs, PrinterObject &printer,
+              QWidget *parent = nullptr);
+    ~frmReader() override;
+
+    // State, under the names the rest of the program knows them by.
+    QString buf;
+    qint16 offset = 0;
+    QString OpenInitDir;
+    QString SaveInitDir;
+    qint16 xMargin = 0;
+    qint16 yMargin = 0;
+    bool adminMode = false;
+    QString keyString;
+    QString passWord; // the administrator password's hash
+    QString codePage; // of ASCII files
+
+    CommonDialog CommonDialog1;
+
+    // Commands.
+    void OpenFile(const qint32 &flag);
+    void SaveRule();
+    void ShowDialogThenSaveFile();
+    void SaveFile();
+    void CloseFile();
+    void EncryptFile();
+    void DecryptFile();
+    void PrintFile();
+    void SetPrinterFont(const QWidget &source);
+    void Exit();
+    void showLogin();
+    void showHelp();
+    void showAbout();
+
+    // Toolbar1's ButtonClick (dispatched by caption) and ButtonMenuClick (by index, from 1).
+    void Toolbar1_ButtonClick(const QString &caption);
+    void Toolbar1_ButtonMenuClick(int index);
+
+    // The mode switch: enables what start-up disabled, in the same order.
+    void switchToAdminMode();
+
+    // The layout rule for a client area of the given size in twips.
+    void layoutClientArea(float scaleWidth, float scaleHeight);
+
+    // Controls, for the commands and for tests.
+    TextView *Text1 = nullptr;
+    ReaderStatusBar *StatusBar1 = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QFrame *Line1 = nullptr;
+    QFrame *Line2 = nullptr;
+    QToolButton *toolbarButton(int number) const; // 1 to 7
+    QAction *toolbarMenuItem(int index) const;    // 1 to 2
+
+    QMenu *m_file = nullptr;
+    QAction *m_open_a = nullptr;
+    QAction *m_open_e = nullptr;
+    QAction *m_save = nullptr;
+    QAction *m_saveas = nullptr;
+    QAction *m_close = nullptr;
+    QAction *m_none = nullptr;
+    QAction *m_print = nullptr;
+    QAction *m_none2 = nullptr;
+    QAction *m_exit = nullptr;
+    QMenu *m_options = nullptr;
+    QAction *m_encrypt = nullptr;
+    QAction *m_decrypt = nullptr;
+    QAction *m_none4 = nullptr;
+    QAction *m_login = nullptr;
+    QMenu *m_about = nullptr;
+    QAction *m_help = nullptr;
+    QAction *m_none3 = nullptr;
+    QAction *m_about_e = nullptr;
+
+    // Where the layout rule last put Text1 and the two lines, in twips.
+    QRectF text1Twips() const { return m_text1; }
+    QLineF line1Twips() const { return m_line1; }
+    QLineF line2Twips() const { return m_line2; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createClientArea();
+    void setAdminCommandsEnabled(bool enabled);
+    void showText(const QString &text);
+    void showFileSize(const QString &path);
+    void layoutFromClientSize();
+    void placeText1();
+    void placeLine(QFrame *line, const QLineF &twips);
+
+    DialogService &m_dialogs;
+    PrinterObject &m_printer;
+    QWidget *m_client = nullptr;
+    QList<QToolButton *> m_buttons;
+    QList<QAction *> m_buttonMenuItems;
+    QRectF m_text1;
+    QLineF m_line1;
+    QLineF m_line2;
+};
