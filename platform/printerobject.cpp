@@ -1,0 +1,236 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "printerobject.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal TwipsPerInch = 1440;
+constexpr qreal EdgeTwips = 567; // right and bottom margin: 1 cm
+constexpr int TabWidthInSpaces = 8;
+
+// What a unit prints as: units that would print as nothing, or break the
+// line inside the painter, get a visible stand-in. Tabs, line ends and
+// surrogates are the caller's business.
+char16_t visibleUnit(char16_t u)
+{
+    if (u < 0x20)
+        return char16_t(0x2400 + u); // control pictures: U+2400 NUL ...
+    if (u == 0x7F)
+        return 0x2421;
+    if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 || u == 0xFFFE || u == 0xFFFF)
+        return 0xFFFD;
+    return u;
+}
+
+// Cuts the document into printed lines of at most one column's width and
+// draws them. Holds the text of a single printed line at a time.
+class LinePrinter {
+public:
+    LinePrinter(const QFont &font, QPaintDevice *device, qreal width)
+        : m_metrics(font, device), m_width(width),
+          m_tab(std::max<qreal>(1, TabWidthInSpaces * m_metrics.horizontalAdvance(u' '))),
+          m_advance(0x10000, -1.f)
+    {
+    }
+
+    // Reads the printed line that begins at pos; returns where the next begins.
+    qsizetype take(QStringView text, qsizetype pos)
+    {
+        m_line.clear();
+        const qsizetype n = text.size();
+        qsizetype i = pos;
+        qsizetype next = n;
+        qreal x = 0;
+        // Greedy cut on per-character advances, which cost a table look-up...
+        while (i < n) {
+            const char16_t u = text[i].unicode();
+            if (u == u'\n' || u == u'\r') {
+                next = i + 1 + (u == u'\r' && i + 1 < n && text[i + 1] == u'\n');
+                break;
+            }
+            qsizetype len = 1;
+            qreal advance;
+            if (u == u'\t') {
+                advance = nextTab(x) - x;
+            } else if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                len = 2;
+                advance = m_metrics.horizontalAdvance(QString::fromRawData(text.data() + i, 2));
+            } else {
+                advance = advanceOf(u);
+            }
+            if (x + advance > m_width && !m_line.isEmpty()) {
+                next = i;
+                break;
+            }
+            for (qsizetype k = i; k < i + len; ++k) {
+                const char16_t unit = text[k].unicode();
+                m_line.append(QChar(len == 2 || unit == u'\t' ? unit
+                                    : QChar::isSurrogate(unit) ? u'\uFFFD'
+                                                               : visibleUnit(unit)));
+            }
+            x += advance;
+            i += len;
+        }
+        // ...then checked against the shaped line, which kerning and complex
+        // scripts can make wider; the line gives back characters until it fits.
+        const qsizetype taken = m_line.size();
+        while (m_line.size() > 1 && shapedWidth() > m_width) {
+            const qsizetype size = m_line.size();
+            const bool pair = size >= 2 && m_line[size - 1].isLowSurrogate() && m_line[size - 2].isHighSurrogate();
+            if (pair && size == 2)
+                break;
+            m_line.chop(pair ? 2 : 1);
+        }
+        return m_line.size() == taken ? next : pos + m_line.size();
+    }
+
+    // Draws the line taken last with its left end at x and its baseline at y.
+    void draw(QPainter &painter, qreal x, qreal y) const
+    {
+        forEachSegment([&](QStringView segment, qreal at) {
+            if (!segment.isEmpty())
+                painter.drawText(QPointF(x + at, y), QString::fromRawData(segment.data(), segment.size()));
+        });
+    }
+
+private:
+    qreal nextTab(qreal x) const { return (std::floor(x / m_tab) + 1) * m_tab; }
+
+    qreal advanceOf(char16_t u)
+    {
+        float &cached = m_advance[u];
+        if (cached < 0)
+            cached = float(m_metrics.horizontalAdvance(QChar(QChar::isSurrogate(u) ? u'\uFFFD' : visibleUnit(u))));
+        return cached;
+    }
+
+    // Calls f(segment, x) for the runs between tabs, x from the left margin;
+    // returns the width up to the end of the last run or tab.
+    template <typename F>
+    qreal forEachSegment(F f) const
+    {
+        const QStringView line(m_line);
+        qreal x = 0;
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype tab = line.indexOf(u'\t', start);
+            const QStringView segment = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
+            f(segment, x);
+            if (!segment.isEmpty())
+                x += m_metrics.horizontalAdvance(QString::fromRawData(segment.data(), segment.size()));
+            if (tab < 0)
+                return x;
+            x = nextTab(x);
+            start = tab + 1;
+        }
+    }
+
+    qreal shapedWidth() const
+    {
+        return forEachSegment([](QStringView, qreal) {});
+    }
+
+    QFontMetricsF m_metrics;
+    qreal m_width;
+    qreal m_tab;
+    std::vector<float> m_advance; // by UTF-16 unit; negative: not measured yet
+    QString m_line;
+};
+
+// Why the job could not start. The printer says nothing, so for a file the
+// reason is asked of the file system.
+QString startFailure(const QString &file)
+{
+    if (!file.isEmpty()) {
+        QFile probe(file);
+        const bool existed = probe.exists();
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            return probe.errorString();
+        probe.close();
+        if (!existed)
+            probe.remove();
+    }
+    return u"The print job could not be started"_s;
+}
+
+} // namespace
+
+PrinterObject::PrinterObject() : m_printer(QPrinter::HighResolution) {}
+
+QFont PrinterObject::font() const
+{
+    QFont font;
+    if (!FontName.isEmpty())
+        font.setFamily(FontName);
+    if (FontSize > 0)
+        font.setPointSizeF(FontSize);
+    font.setBold(FontBold);
+    font.setItalic(FontItalic);
+    font.setUnderline(FontUnderline);
+    font.setStrikeOut(FontStrikethru);
+    return font;
+}
+
+Result<void> PrinterObject::PrintDocument(QStringView text)
+{
+    const QString file = m_printer.outputFileName();
+    const QString target = file.isEmpty() ? m_printer.printerName() : file;
+
+    QPainter painter;
+    if (!painter.begin(&m_printer))
+        return Error{target, startFailure(file)};
+
+    const qreal dotsPerTwip = m_printer.resolution() / TwipsPerInch;
+    const QFont bodyFont = font();
+    QFont footFont = bodyFont;
+    footFont.setUnderline(false);
+    footFont.setStrikeOut(false);
+    const QFontMetricsF metrics(bodyFont, &m_printer);
+
+    // Device pixels, from the top-left of the printable area.
+    const qreal pageWidth = m_printer.width();
+    const qreal left = CurrentX * dotsPerTwip;
+    const qreal top = CurrentY * dotsPerTwip;
+    const qreal edge = EdgeTwips * dotsPerTwip;
+    const qreal lineHeight = metrics.lineSpacing();
+    const qreal footTop = m_printer.height() - edge - lineHeight;
+    const qreal bodyBottom = footTop - lineHeight;
+
+    LinePrinter lines(bodyFont, &m_printer, pageWidth - edge - left);
+    qsizetype pos = 0;
+    for (int page = 1;; ++page) {
+        painter.setFont(bodyFont);
+        qreal y = top;
+        do {
+            if (pos >= text.size())
+                break;
+            pos = lines.take(text, pos);
+            lines.draw(painter, left, y + metrics.ascent());
+            y += lineHeight;
+        } while (y + metrics.height() <= bodyBottom);
+
+        painter.setFont(footFont);
+        painter.drawText(QRectF(0, footTop, pageWidth, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
+                         QString::number(page));
+
+        if (pos >= text.size())
+            break;
+        if (!m_printer.newPage()) {
+            painter.end();
+            return Error{target, u"Page %1 could not be started"_s.arg(page + 1)};
+        }
+    }
+
+    if (!painter.end() || m_printer.printerState() == QPrinter::Error)
+        return Error{target, u"The print job could not be finished"_s};
+    return {};
+}

@@ -1,0 +1,54 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "result.h"
+
+#include <QFont>
+#include <QPrinter>
+#include <QString>
+#include <QStringView>
+
+// The program's printer: the platform printer the print dialog chooses (or a
+// PDF file, QPrinter::PdfFormat with an output file name), a print position
+// and the font properties the window copies from its text area.
+//
+// PrintDocument prints a document page by page, starting at the print
+// position. The page's text column is the same on every page:
+//   left  = CurrentX, top = CurrentY (twips from the top-left of the printable area),
+//   right = 1 cm (567 twips) inside the printable area's right edge,
+//   bottom = 1 cm inside its bottom edge, above which one line holds the page
+//            number, centred on the printable width, and one line stays blank.
+// Every page takes at least one line and every line at least one character,
+// so margins that leave no room still print everything (past the edge).
+class PrinterObject {
+public:
+    PrinterObject();
+    PrinterObject(const PrinterObject &) = delete;
+    PrinterObject &operator=(const PrinterObject &) = delete;
+
+    float CurrentX = 0;     // twips
+    float CurrentY = 0;     // twips
+    QString FontName;       // empty: the application's default family
+    float FontSize = 10;    // points; 0 or less: the default size
+    bool FontBold = false;
+    bool FontItalic = false;
+    bool FontUnderline = false;
+    bool FontStrikethru = false;
+
+    QPrinter &printer() { return m_printer; }
+    QFont font() const;
+
+    // Prints text as one job. Lines end at LF, CR LF or a lone CR; a line
+    // wider than the column is cut at the right margin and goes on in the next
+    // line; tabs stop every 8 space widths from the left margin; control
+    // characters, unpaired surrogates and noncharacters print as visible
+    // stand-ins (U+2400.., U+FFFD). Works through the text one page at a time,
+    // so memory does not grow with the document. Fails with the output file
+    // (or printer name) as path when the job cannot start or a page cannot be
+    // added.
+    Result<void> PrintDocument(QStringView text);
+
+private:
+    QPrinter m_printer;
+};
