@@ -10,7 +10,10 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -73,7 +76,7 @@ Result<QString> readAscii(QFile &file, const QString &codePage)
 {
     QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
-        return Error{file.fileName(), tr("unknown code page \"%1\"").arg(codePage)};
+        return Error{file.fileName(), tr("unknown or not single-byte code page \"%1\"").arg(codePage)};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Error{file.fileName(), file.errorString()};
@@ -89,18 +92,27 @@ bool isKnownCodePage(const QString &codePage)
     QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         return false;
-    // Single-byte means every byte value decodes to exactly one unit.
-    QByteArray all(256, Qt::Uninitialized);
-    for (int b = 0; b < 256; ++b)
-        all[b] = char(b);
-    const QString decoded = decoder.decode(all);
-    return decoded.size() == 256;
+    // Single-byte means every byte gives exactly one unit, whatever follows it.
+    // Every byte alone is not enough: UTF-8 and ISO-2022-JP turn each of the
+    // 256 bytes in a row into one unit too. Every ordered pair of bytes catches
+    // lead and trail bytes and shift sequences.
+    QByteArray pairs(2 * 256 * 256, Qt::Uninitialized);
+    for (int at = 0, lead = 0; lead < 256; ++lead) {
+        for (int trail = 0; trail < 256; ++trail) {
+            pairs[at++] = char(lead);
+            pairs[at++] = char(trail);
+        }
+    }
+    return QString(decoder.decode(pairs)).size() == pairs.size();
 }
 
 Result<QString> ReadTextFile(const QString &path, Encoding encoding, const QString &codePage)
 {
     if (path.isEmpty())
         return Error{path, tr("no file name given")};
+    // A bad setting is found before anything is created on disk.
+    if (encoding == Encoding::Ascii && !isKnownCodePage(codePage))
+        return Error{path, tr("unknown or not single-byte code page \"%1\"").arg(codePage)};
     if (auto created = createIfMissing(path); !created)
         return created.error();
     if (QFileInfo(path).isDir())
@@ -146,10 +158,16 @@ Result<void> WriteUnicodeFile(const QString &path, QStringView text)
 
 Result<qint64> FileSize(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Error{path, tr("No such file or directory")};
-    if (info.isDir())
+    // std::filesystem keeps the system's reason (ENOENT, ENOTDIR, EACCES, ...).
+    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    const auto status = std::filesystem::status(native, error);
+    if (error)
+        return Error{path, QString::fromStdString(error.message())};
+    if (std::filesystem::is_directory(status))
         return Error{path, tr("is a folder, not a file")};
-    return info.size();
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    if (error)
+        return Error{path, QString::fromStdString(error.message())};
+    return qint64(size);
 }
