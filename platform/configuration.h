@@ -17,6 +17,9 @@
 // the folders of XDG_CONFIG_DIRS) is read first and the user's file
 // (~/.config/Quorvale/quorvale.conf, or XDG_CONFIG_HOME) overrides it value
 // by value. An explicit file replaces both.
+//
+// A value holding a comma must be written in double quotes (as save() does):
+// unquoted, the INI reader takes it for a list.
 struct Configuration {
     QString key;
     QString passwordHash;
@@ -28,6 +31,10 @@ struct Configuration {
     QString passwordHashSource;
     QString startFolderSource;
     QString codePageSource;
+
+    // Doubts that do not stop the program, one line each with file and
+    // setting (a start folder that does not exist, or is not a folder).
+    QStringList warnings;
 };
 
 class ConfigurationStore {
@@ -46,8 +53,16 @@ public:
     // concerned and its reason lists each problem, the setting and the fix.
     Result<Configuration> load() const;
 
-    // Writes the four values to writableFile(), atomically, mode 0600.
+    // Writes the four values to writableFile(), atomically, replacing the file
+    // (an empty codePage is left out). The folder is created if need be. The
+    // file gets mode 0600, except an installation file (one of the standard
+    // XDG_CONFIG_DIRS locations, given as the explicit file), which every user
+    // must be able to read: 0644.
     Result<void> save(const Configuration &configuration) const;
+
+    // Writes only admin/passwordHash to writableFile(), keeping the file's
+    // other settings (for `quorvale-admin passwd`); same rules as save().
+    Result<void> savePasswordHash(const QString &passwordHash) const;
 
 private:
     QString m_explicitFile;
