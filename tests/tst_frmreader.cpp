@@ -1,0 +1,604 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cipher.h"
+#include "docfile.h"
+#include "frmreader.h"
+#include "passwordhash.h"
+#include "printerobject.h"
+#include "readerstatusbar.h"
+#include "scripteddialogservice.h"
+#include "textview.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString key = u"0123456789abcdefghijklmnopqrstu"_s;
+const QString password = u"Secret-42"_s;
+
+QByteArray unicodeBytes(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Runs action once the next modal dialog is up, then returns control to exec().
+void whenModal(std::function<void(QWidget *)> action)
+{
+    QTimer::singleShot(0, qApp, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        action(modal);
+    });
+}
+
+QAbstractButton *buttonWithText(QWidget *parent, const QString &text)
+{
+    const auto buttons = parent->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_frmReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void readerRoad();
+    void administratorRoad();
+    void commandAvailability_data();
+    void commandAvailability();
+    void toolbarDispatch();
+    void openCancelled();
+    void openFlag_data();
+    void openFlag();
+    void openFailure_data();
+    void openFailure();
+    void openEmptyFile();
+    void saveRule();
+    void saveFailure_data();
+    void saveFailure();
+    void encryptDecryptEmpty();
+    void loginWrongAndRight();
+
+private:
+    void showWindow();
+    void logIn(const QString &typed);
+    void pressOnText(Qt::Key key);
+    QString panel(int number) const { return m_window->StatusBar1->panelText(number); }
+
+    QString m_hash;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogService> m_dialogs;
+    std::unique_ptr<PrinterObject> m_printer;
+    std::unique_ptr<frmReader> m_window;
+};
+
+void tst_frmReader::initTestCase()
+{
+    m_hash = passwordhash::hash(password, passwordhash::Strength::Minimum);
+    QVERIFY(!m_hash.isEmpty());
+}
+
+void tst_frmReader::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    Configuration configuration;
+    configuration.key = key;
+    configuration.passwordHash = m_hash;
+    configuration.startFolder = m_dir->path();
+    configuration.codePage = u"windows-1252"_s;
+    m_dialogs = std::make_unique<ScriptedDialogService>();
+    m_printer = std::make_unique<PrinterObject>();
+    m_window = std::make_unique<frmReader>(configuration, *m_dialogs, *m_printer);
+}
+
+void tst_frmReader::cleanup()
+{
+    m_window.reset();
+    m_printer.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
+                || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                                [](QWidget *w) { return w->isVisible(); }));
+}
+
+void tst_frmReader::showWindow()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY(m_window->Text1->hasFocus());
+}
+
+void tst_frmReader::pressOnText(Qt::Key key)
+{
+    QTest::keyClick(m_window->Text1, key, Qt::ControlModifier);
+}
+
+void tst_frmReader::logIn(const QString &typed)
+{
+    whenModal([typed](QWidget *dialog) {
+        auto *entry = dialog->findChild<QLineEdit *>();
+        QVERIFY(entry);
+        QTest::keyClicks(entry, typed);
+        QAbstractButton *ok = buttonWithText(dialog, u"&OK"_s);
+        QVERIFY(ok);
+        ok->click();
+    });
+    pressOnText(Qt::Key_L);
+}
+
+void tst_frmReader::startUpState()
+{
+    QCOMPARE(m_window->windowTitle(), u"Quorvale"_s);
+    QCOMPARE(panel(6), u"0 Bytes"_s);
+    QCOMPARE(panel(1), u"Ready"_s);
+    QCOMPARE(m_window->pos(), QPoint(0, 0));
+    QCOMPARE(m_window->offset, qint16(200));
+    QCOMPARE(m_window->xMargin, qint16(2835));
+    QCOMPARE(m_window->yMargin, qint16(3402));
+    QCOMPARE(m_window->OpenInitDir, m_dir->path());
+    QCOMPARE(m_window->SaveInitDir, m_dir->path());
+    QCOMPARE(m_window->keyString, key);
+    QVERIFY(!m_window->adminMode);
+    QVERIFY(m_window->buf.isEmpty());
+
+    // The menus, their captions and shortcuts, separators included.
+    const QList<QPair<QMenu *, QStringList>> menus = {
+        {m_window->m_file,
+         {u"Open &ASCII|Ctrl+N"_s, u"Open &UNICODE|Ctrl+U"_s, u"&Save|Ctrl+S"_s, u"Sa&ve As|Ctrl+A"_s,
+          u"C&lose|Ctrl+Q"_s, u"-"_s, u"&Print|Ctrl+P"_s, u"-"_s, u"E&xit|Ctrl+X"_s}},
+        {m_window->m_options, {u"&Encrypt|Ctrl+E"_s, u"&Decrypt|Ctrl+D"_s, u"-"_s, u"&Log In As Admin|Ctrl+L"_s}},
+        {m_window->m_about, {u"&Help|"_s, u"-"_s, u"&About Quorvale|"_s}},
+    };
+    QStringList titles;
+    for (const auto &[menu, expected] : menus) {
+        titles << menu->title();
+        QStringList actual;
+        for (QAction *action : menu->actions())
+            actual << (action->isSeparator() ? u"-"_s
+                                             : action->text() + u'|' + action->shortcut().toString());
+        QCOMPARE(actual, expected);
+    }
+    QCOMPARE(titles, (QStringList{u"&File"_s, u"&Options"_s, u"&About"_s}));
+}
+
+void tst_frmReader::readerRoad()
+{
+    const QString plain = u"2026-12-22 INFO started\r\n2026-12-22 WARN disk 91 %\r\n"_s;
+    const QString path = m_dir->filePath(u"published.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, key))));
+    showWindow();
+
+    m_dialogs->answerFile(path);
+    pressOnText(Qt::Key_U);
+
+    QCOMPARE(m_dialogs->fileRequests.size(), 1);
+    const DialogService::FileRequest request = m_dialogs->fileRequests.constFirst();
+    QCOMPARE(request.title, u"Open a UNICODE File"_s);
+    QCOMPARE(request.nameFilters.constFirst(), u"UNICODE Files (*.uni)"_s);
+    QCOMPARE(request.initialFolder, m_dir->path());
+    QVERIFY(!request.save);
+    QCOMPARE(m_window->Text1->text(), plain);
+    QCOMPARE(m_window->buf, plain);
+    QCOMPARE(panel(1), u"published.uni"_s);
+    QCOMPARE(panel(6), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
+
+    // Close drops the document and the current file, keeping its title.
+    pressOnText(Qt::Key_Q);
+    QVERIFY(m_window->Text1->text().isEmpty());
+    QVERIFY(m_window->buf.isEmpty());
+    QCOMPARE(panel(1), u"Ready"_s);
+    QCOMPARE(panel(6), u"0 Bytes"_s);
+    QVERIFY(m_window->CommonDialog1.FileName.isEmpty());
+    QCOMPARE(m_window->CommonDialog1.FileTitle, u"published.uni"_s);
+
+    // Exit closes the window without asking anything.
+    pressOnText(Qt::Key_X);
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_frmReader::administratorRoad()
+{
+    // An ASCII log in windows-1252, with bytes that only that code page knows.
+    const QByteArray ascii = "08:00 start\r\n08:01 \x80 42 caf\xE9\r\n";
+    const QString plain = QString::fromUtf8("08:00 start\r\n08:01 \xE2\x82\xAC 42 caf\xC3\xA9\r\n");
+    const QString source = m_dir->filePath(u"today.txt"_s);
+    const QString published = m_dir->filePath(u"today.uni"_s);
+    QVERIFY(writeAll(source, ascii));
+    showWindow();
+
+    logIn(password);
+    QVERIFY(m_window->adminMode);
+    QVERIFY(m_dialogs->messages.isEmpty());
+
+    m_dialogs->answerFile(source);
+    pressOnText(Qt::Key_N);
+    QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Open an ASCII File"_s);
+    QCOMPARE(m_window->Text1->text(), plain); // shown as stored, not decrypted
+    QCOMPARE(panel(6), QString::number(ascii.size()) + u" Bytes"_s);
+
+    pressOnText(Qt::Key_E);
+    const QString encrypted = EncryptText(plain, key);
+    QCOMPARE(m_window->Text1->text(), encrypted);
+    QCOMPARE(m_window->buf, encrypted);
+    QCOMPARE(panel(1), u"today.txt"_s); // Encrypt leaves the panels alone
+
+    m_dialogs->answerFile(published);
+    pressOnText(Qt::Key_A);
+    const DialogService::FileRequest saveRequest = m_dialogs->fileRequests.constLast();
+    QCOMPARE(saveRequest.title, u"Save File"_s);
+    QVERIFY(saveRequest.save);
+    QCOMPARE(saveRequest.proposedName, source); // the opened file is proposed
+    QCOMPARE(readAll(published), unicodeBytes(encrypted));
+    QCOMPARE(panel(1), u"today.uni"_s);
+    QCOMPARE(panel(6), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
+
+    // Decrypt, then the Save rule writes the current file again, without a dialog.
+    pressOnText(Qt::Key_D);
+    QCOMPARE(m_window->Text1->text(), plain);
+    const qsizetype requests = m_dialogs->fileRequests.size();
+    pressOnText(Qt::Key_S);
+    QCOMPARE(m_dialogs->fileRequests.size(), requests);
+    QCOMPARE(readAll(published), unicodeBytes(plain));
+    QCOMPARE(readAll(source), ascii);
+}
+
+void tst_frmReader::commandAvailability_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("dialogTitle"); // the dialog the key opens, or empty
+    QTest::addColumn<bool>("textChanges");
+
+    QTest::newRow("reader Ctrl+E") << false << int(Qt::Key_E) << QString() << false;
+    QTest::newRow("reader Ctrl+D") << false << int(Qt::Key_D) << QString() << false;
+    QTest::newRow("reader Ctrl+N") << false << int(Qt::Key_N) << QString() << false;
+    QTest::newRow("reader Ctrl+S") << false << int(Qt::Key_S) << QString() << false;
+    QTest::newRow("reader Ctrl+A") << false << int(Qt::Key_A) << QString() << false;
+    QTest::newRow("reader Ctrl+U") << false << int(Qt::Key_U) << u"Open a UNICODE File"_s << false;
+    QTest::newRow("admin Ctrl+E") << true << int(Qt::Key_E) << QString() << true;
+    QTest::newRow("admin Ctrl+D") << true << int(Qt::Key_D) << QString() << true;
+    QTest::newRow("admin Ctrl+N") << true << int(Qt::Key_N) << u"Open an ASCII File"_s << false;
+    QTest::newRow("admin Ctrl+A") << true << int(Qt::Key_A) << u"Save File"_s << false;
+    QTest::newRow("admin Ctrl+U") << true << int(Qt::Key_U) << u"Open a UNICODE File"_s << false;
+}
+
+void tst_frmReader::commandAvailability()
+{
+    QFETCH(bool, admin);
+    QFETCH(int, key);
+    QFETCH(QString, dialogTitle);
+    QFETCH(bool, textChanges);
+
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(u"some text"_s)));
+    showWindow();
+    m_dialogs->answerFile(path);
+    pressOnText(Qt::Key_U);
+    const QString shown = m_window->Text1->text();
+    QVERIFY(!shown.isEmpty());
+    if (admin)
+        m_window->switchToAdminMode();
+    m_dialogs->fileRequests.clear();
+
+    // Every dialog is cancelled, so only what the key itself does shows.
+    pressOnText(Qt::Key(key));
+    QCOMPARE(m_dialogs->fileRequests.isEmpty(), dialogTitle.isEmpty());
+    if (!dialogTitle.isEmpty())
+        QCOMPARE(m_dialogs->fileRequests.constFirst().title, dialogTitle);
+    QCOMPARE(m_window->Text1->text() != shown, textChanges);
+
+    // The toolbar and the drop-down follow the same rule.
+    for (int number : {2, 3, 6, 7})
+        QCOMPARE(m_window->toolbarButton(number)->isEnabled(), admin);
+    for (int number : {1, 4, 5})
+        QVERIFY(m_window->toolbarButton(number)->isEnabled());
+    QCOMPARE(m_window->toolbarMenuItem(1)->isEnabled(), admin);
+    QVERIFY(m_window->toolbarMenuItem(2)->isEnabled());
+}
+
+void tst_frmReader::toolbarDispatch()
+{
+    const QString plain = u"abc"_s;
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, key))));
+    showWindow();
+    m_window->switchToAdminMode();
+
+    // The face of button 1 does nothing; its drop-down items open files.
+    m_window->toolbarButton(1)->click();
+    QVERIFY(m_dialogs->fileRequests.isEmpty());
+    m_dialogs->answerFile(path);
+    m_window->toolbarMenuItem(2)->trigger();
+    QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Open a UNICODE File"_s);
+    QCOMPARE(m_window->Text1->text(), EncryptText(plain, key)); // administrator: as stored
+    m_window->toolbarMenuItem(1)->trigger();
+    QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Open an ASCII File"_s);
+
+    m_window->toolbarButton(7)->click(); // Decrypt
+    QCOMPARE(m_window->Text1->text(), plain);
+    m_window->toolbarButton(6)->click(); // Encrypt
+    QCOMPARE(m_window->Text1->text(), EncryptText(plain, key));
+    m_window->toolbarButton(3)->click(); // Save As, cancelled
+    QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Save File"_s);
+    m_window->toolbarButton(5)->click(); // Close
+    QVERIFY(m_window->Text1->text().isEmpty());
+
+    // Dispatch is by caption, exactly; anything else does nothing.
+    const qsizetype requests = m_dialogs->fileRequests.size();
+    m_window->Toolbar1_ButtonClick(u"save"_s);
+    m_window->Toolbar1_ButtonClick(u"Open File"_s);
+    m_window->Toolbar1_ButtonMenuClick(3);
+    QCOMPARE(m_dialogs->fileRequests.size(), requests);
+
+    const QStringList captions = {u"Open File"_s, u"Save"_s, u"Save As"_s, u"Print"_s,
+                                  u"Close"_s, u"Encrypt"_s, u"Decrypt"_s};
+    for (int number = 1; number <= 7; ++number)
+        QCOMPARE(m_window->toolbarButton(number)->text(), captions.at(number - 1));
+    QCOMPARE(m_window->toolbarButton(1)->popupMode(), QToolButton::MenuButtonPopup);
+}
+
+void tst_frmReader::openCancelled()
+{
+    const QString path = m_dir->filePath(u"first.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"first"_s, key))));
+    showWindow();
+
+    pressOnText(Qt::Key_U); // cancelled, nothing chosen before
+    QCOMPARE(panel(1), u"Opening ..."_s);
+    QCOMPARE(panel(6), u"0 Bytes"_s);
+
+    m_dialogs->answerFile(path);
+    pressOnText(Qt::Key_U);
+    const QString size = panel(6);
+    pressOnText(Qt::Key_U); // cancelled again
+    QCOMPARE(panel(1), u"Opening first.uni..."_s);
+    QCOMPARE(panel(6), size);
+    QCOMPARE(m_window->Text1->text(), u"first"_s);
+    QCOMPARE(m_window->buf, u"first"_s);
+    QCOMPARE(m_window->CommonDialog1.FileName, path);
+    // The dialog proposes the current file.
+    QCOMPARE(m_dialogs->fileRequests.constLast().proposedName, path);
+}
+
+void tst_frmReader::openFlag_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("firstFilter");
+
+    QTest::newRow("0 ASCII") << 0 << u"Open an ASCII File"_s << u"ASCII Files (*.txt)"_s;
+    QTest::newRow("1 UNICODE") << 1 << u"Open a UNICODE File"_s << u"UNICODE Files (*.uni)"_s;
+    QTest::newRow("2 as ASCII") << 2 << u"Open an ASCII File"_s << u"ASCII Files (*.txt)"_s;
+    QTest::newRow("-1 as ASCII") << -1 << u"Open an ASCII File"_s << u"ASCII Files (*.txt)"_s;
+}
+
+void tst_frmReader::openFlag()
+{
+    QFETCH(int, flag);
+    QFETCH(QString, title);
+    QFETCH(QString, firstFilter);
+
+    const qint32 value = flag;
+    m_window->OpenFile(value);
+    QCOMPARE(value, flag);
+    QCOMPARE(m_dialogs->fileRequests.size(), 1);
+    QCOMPARE(m_dialogs->fileRequests.constFirst().title, title);
+    QCOMPARE(m_dialogs->fileRequests.constFirst().nameFilters,
+             (QStringList{firstFilter, flag == 1 ? u"ASCII Files (*.txt)"_s : u"UNICODE Files (*.uni)"_s,
+                          u"All Files (*)"_s}));
+}
+
+void tst_frmReader::openFailure_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reasonPart");
+
+    QTest::newRow("a folder") << u"folder"_s << u"folder"_s;
+    QTest::newRow("below a regular file") << u"plain.txt/inside.uni"_s << QString();
+}
+
+void tst_frmReader::openFailure()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reasonPart);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    QVERIFY(writeAll(m_dir->filePath(u"plain.txt"_s), "x"));
+    const QString good = m_dir->filePath(u"good.uni"_s);
+    QVERIFY(writeAll(good, unicodeBytes(EncryptText(u"previous document"_s, key))));
+    m_dialogs->answerFile(good);
+    m_window->OpenFile(1);
+    QCOMPARE(m_window->buf, u"previous document"_s);
+
+    // A failed read shows the failure: no document, and the previous one is
+    // not decrypted a second time.
+    const QString bad = m_dir->filePath(name);
+    m_dialogs->answerFile(bad);
+    m_window->OpenFile(1);
+    QVERIFY(m_window->buf.isEmpty());
+    QVERIFY(m_window->Text1->text().isEmpty());
+    const QString expectedStart = u"Cannot open "_s + QFileInfo(bad).fileName() + u": "_s;
+    QVERIFY2(panel(1).startsWith(expectedStart), qPrintable(panel(1)));
+    QVERIFY(panel(1).size() > expectedStart.size());
+    QVERIFY2(panel(1).contains(reasonPart), qPrintable(panel(1)));
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_frmReader::openEmptyFile()
+{
+    // A name typed in the dialog that does not exist is created empty and
+    // opens as an empty document.
+    const QString path = m_dir->filePath(u"new.uni"_s);
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(1);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(m_window->buf.isEmpty());
+    QCOMPARE(panel(1), u"new.uni"_s);
+    QCOMPARE(panel(6), u"0 Bytes"_s);
+}
+
+void tst_frmReader::saveRule()
+{
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(u"stored"_s)));
+    m_window->switchToAdminMode();
+
+    // No document: neither branch shows a dialog.
+    m_window->SaveRule();
+    m_window->ShowDialogThenSaveFile();
+    QVERIFY(m_dialogs->fileRequests.isEmpty());
+
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(1);
+    m_window->EncryptFile();
+
+    // A current file: written at once, as UNICODE, without a dialog.
+    m_window->SaveRule();
+    QCOMPARE(m_dialogs->fileRequests.size(), 1);
+    QCOMPARE(readAll(path), unicodeBytes(EncryptText(u"stored"_s, key)));
+
+    // Save As cancelled: nothing written, the current file kept.
+    m_window->DecryptFile();
+    m_window->ShowDialogThenSaveFile();
+    QCOMPARE(m_dialogs->fileRequests.size(), 2);
+    QCOMPARE(readAll(path), unicodeBytes(EncryptText(u"stored"_s, key)));
+    QCOMPARE(m_window->CommonDialog1.FileName, path);
+
+    // A dialog that fails writes nothing either.
+    m_dialogs->answerFile(DialogResult::Failed);
+    m_window->ShowDialogThenSaveFile();
+    QCOMPARE(readAll(path), unicodeBytes(EncryptText(u"stored"_s, key)));
+
+    // After Close the Save rule turns to the dialog branch, which sees no text.
+    m_window->CloseFile();
+    m_window->SaveRule();
+    QCOMPARE(m_dialogs->fileRequests.size(), 3);
+}
+
+void tst_frmReader::saveFailure_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("missing folder") << u"missing/doc.uni"_s;
+    QTest::newRow("parent is a file") << u"plain.txt/doc.uni"_s;
+    QTest::newRow("target is a folder") << u"folder"_s;
+}
+
+void tst_frmReader::saveFailure()
+{
+    QFETCH(QString, target);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    QVERIFY(writeAll(m_dir->filePath(u"plain.txt"_s), "x"));
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(u"stored"_s)));
+    m_window->switchToAdminMode();
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(1);
+    const QString message = panel(1);
+    const QString size = panel(6);
+
+    // Through Save As: a message names the file; nothing else changes.
+    const QString bad = m_dir->filePath(target);
+    m_dialogs->answerFile(bad);
+    m_window->ShowDialogThenSaveFile();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.constFirst().icon, DialogService::Icon::Error);
+    QVERIFY2(m_dialogs->messages.constFirst().text.contains(bad), qPrintable(m_dialogs->messages.constFirst().text));
+    QCOMPARE(panel(1), message);
+    QCOMPARE(panel(6), size);
+    QCOMPARE(m_window->Text1->text(), u"stored"_s);
+
+    // Through the Save rule, now aimed at the bad name: reported the same way.
+    m_window->SaveRule();
+    QCOMPARE(m_dialogs->messages.size(), 2);
+    QCOMPARE(readAll(path), unicodeBytes(u"stored"_s));
+}
+
+void tst_frmReader::encryptDecryptEmpty()
+{
+    m_window->switchToAdminMode();
+    m_window->EncryptFile();
+    m_window->DecryptFile();
+    QVERIFY(m_window->buf.isEmpty());
+    QVERIFY(m_window->Text1->text().isEmpty());
+    QCOMPARE(panel(1), u"Ready"_s);
+    QCOMPARE(panel(6), u"0 Bytes"_s);
+}
+
+void tst_frmReader::loginWrongAndRight()
+{
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"shown"_s, key))));
+    showWindow();
+    m_dialogs->answerFile(path);
+    pressOnText(Qt::Key_U);
+
+    logIn(password.toUpper());
+    QVERIFY(!m_window->adminMode);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.constFirst().text, u"Login failed :-("_s);
+    QVERIFY(!m_window->m_encrypt->isEnabled());
+
+    logIn(password);
+    QVERIFY(m_window->adminMode);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    for (QAction *action : {m_window->m_encrypt, m_window->m_decrypt, m_window->m_open_a, m_window->m_save,
+                            m_window->m_saveas})
+        QVERIFY(action->isEnabled());
+    QCOMPARE(m_window->Text1->text(), u"shown"_s); // the document is not re-read
+
+    // A wrong password later leaves administrator mode in place.
+    logIn(u"nope"_s);
+    QVERIFY(m_window->adminMode);
+}
+
+QTEST_MAIN(tst_frmReader)
+#include "tst_frmreader.moc"
