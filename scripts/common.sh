@@ -11,7 +11,7 @@ QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 QUORVALE_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsodium-dev libbenchmark-dev
+    libsodium-dev libbenchmark-dev libx11-dev
     xvfb xauth xdotool x11-xkb-utils imagemagick poppler-utils
     fonts-dejavu-core fonts-liberation
 )
