@@ -1,0 +1,112 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "readerstatusbar.h"
+
+#include "keyboardstate.h"
+#include "minuteclock.h"
+#include "twips.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+
+namespace {
+
+constexpr std::array<int, ReaderStatusBar::panelCount> designWidths{3466, 510, 720, 1080, 930, 1440};
+constexpr int messagePanel = 1;
+constexpr int insertPanel = 2;
+constexpr int capsPanel = 3;
+constexpr int datePanel = 4;
+constexpr int timePanel = 5;
+constexpr int sizePanel = 6;
+
+bool inRange(int panel)
+{
+    return panel >= 1 && panel <= ReaderStatusBar::panelCount;
+}
+
+} // namespace
+
+ReaderStatusBar::ReaderStatusBar(QWidget *parent)
+    : ReaderStatusBar(nullptr, nullptr, parent)
+{
+}
+
+ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QWidget *parent)
+    : QStatusBar(parent)
+    , m_keyboard(keyboard ? keyboard : new KeyboardState(this))
+    , m_clock(clock ? clock : new MinuteClock(this))
+{
+    setFont(QFont(QStringLiteral("Times New Roman"), 12));
+    for (int panel = 1; panel <= panelCount; ++panel) {
+        auto *panelLabel = new QLabel(this);
+        panelLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[panel - 1] = panelLabel;
+        // The message panel takes what room the others leave.
+        addWidget(panelLabel, panel == messagePanel ? 1 : 0);
+    }
+    updateWidths();
+
+    connect(m_keyboard, &KeyboardState::insertModeChanged, this, &ReaderStatusBar::showKeyboard);
+    connect(m_keyboard, &KeyboardState::capsLockChanged, this, &ReaderStatusBar::showKeyboard);
+    connect(m_clock, &MinuteClock::minuteChanged, this, &ReaderStatusBar::showClock);
+    showKeyboard();
+    showClock();
+}
+
+void ReaderStatusBar::setPanelText(int panel, const QString &text)
+{
+    if (panel == messagePanel || panel == sizePanel)
+        label(panel)->setText(text);
+}
+
+QString ReaderStatusBar::panelText(int panel) const
+{
+    return inRange(panel) ? label(panel)->text() : QString();
+}
+
+int ReaderStatusBar::panelWidth(int panel) const
+{
+    return inRange(panel) ? label(panel)->minimumWidth() : 0;
+}
+
+int ReaderStatusBar::designWidth(int panel)
+{
+    return inRange(panel) ? designWidths[panel - 1] : 0;
+}
+
+bool ReaderStatusBar::event(QEvent *event)
+{
+    // The widths follow the DPI of the screen the bar is shown on.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
+        updateWidths();
+    return QStatusBar::event(event);
+}
+
+QLabel *ReaderStatusBar::label(int panel) const
+{
+    return m_panels[panel - 1];
+}
+
+void ReaderStatusBar::updateWidths()
+{
+    for (int panel = 1; panel <= panelCount; ++panel) {
+        const int pixels = twips::toPixelsX(designWidth(panel), this);
+        if (panel == messagePanel)
+            label(panel)->setMinimumWidth(pixels);
+        else
+            label(panel)->setFixedWidth(pixels);
+    }
+}
+
+void ReaderStatusBar::showKeyboard()
+{
+    label(insertPanel)->setText(m_keyboard->insertText());
+    label(capsPanel)->setText(m_keyboard->capsText());
+}
+
+void ReaderStatusBar::showClock()
+{
+    label(datePanel)->setText(m_clock->dateText());
+    label(timePanel)->setText(m_clock->timeText());
+}
