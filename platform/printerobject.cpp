@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 #include <vector>
@@ -17,15 +19,27 @@ constexpr qreal TwipsPerInch = 1440;
 constexpr qreal EdgeTwips = 567; // right and bottom margin: 1 cm
 constexpr int TabWidthInSpaces = 8;
 
+// Whether the font, or one Qt falls back on, has a glyph for u.
+bool canShow(const QFont &font, QPaintDevice *device, char16_t u)
+{
+    QTextLayout layout(QString(QChar(u)), font, device);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return !runs.isEmpty() && !runs.first().glyphIndexes().contains(0);
+}
+
 // What a unit prints as: units that would print as nothing, or break the
-// line inside the painter, get a visible stand-in. Tabs, line ends and
-// surrogates are the caller's business.
-char16_t visibleUnit(char16_t u)
+// line inside the painter, get a visible stand-in: a control picture
+// (U+2400 NUL ...) when the fonts have them, otherwise U+FFFD. Tabs, line
+// ends and surrogates are the caller's business.
+char16_t visibleUnit(char16_t u, bool controlPictures)
 {
     if (u < 0x20)
-        return char16_t(0x2400 + u); // control pictures: U+2400 NUL ...
+        return controlPictures ? char16_t(0x2400 + u) : u'\uFFFD';
     if (u == 0x7F)
-        return 0x2421;
+        return controlPictures ? u'\u2421' : u'\uFFFD';
     if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 || u == 0xFFFE || u == 0xFFFF)
         return 0xFFFD;
     return u;
@@ -38,7 +52,7 @@ public:
     LinePrinter(const QFont &font, QPaintDevice *device, qreal width)
         : m_metrics(font, device), m_width(width),
           m_tab(std::max<qreal>(1, TabWidthInSpaces * m_metrics.horizontalAdvance(u' '))),
-          m_advance(0x10000, -1.f)
+          m_controlPictures(canShow(font, device, u'\u2400')), m_advance(0x10000, -1.f)
     {
     }
 
@@ -71,12 +85,10 @@ public:
                 next = i;
                 break;
             }
-            for (qsizetype k = i; k < i + len; ++k) {
-                const char16_t unit = text[k].unicode();
-                m_line.append(QChar(len == 2 || unit == u'\t' ? unit
-                                    : QChar::isSurrogate(unit) ? u'\uFFFD'
-                                                               : visibleUnit(unit)));
-            }
+            if (len == 2)
+                m_line.append(text.sliced(i, 2));
+            else
+                m_line.append(u == u'\t' ? QChar(u) : shown(u));
             x += advance;
             i += len;
         }
@@ -105,11 +117,17 @@ public:
 private:
     qreal nextTab(qreal x) const { return (std::floor(x / m_tab) + 1) * m_tab; }
 
+    // A unit outside a surrogate pair, as printed.
+    QChar shown(char16_t u) const
+    {
+        return QChar(QChar::isSurrogate(u) ? u'\uFFFD' : visibleUnit(u, m_controlPictures));
+    }
+
     qreal advanceOf(char16_t u)
     {
         float &cached = m_advance[u];
         if (cached < 0)
-            cached = float(m_metrics.horizontalAdvance(QChar(QChar::isSurrogate(u) ? u'\uFFFD' : visibleUnit(u))));
+            cached = float(m_metrics.horizontalAdvance(shown(u)));
         return cached;
     }
 
@@ -142,6 +160,7 @@ private:
     QFontMetricsF m_metrics;
     qreal m_width;
     qreal m_tab;
+    bool m_controlPictures;
     std::vector<float> m_advance; // by UTF-16 unit; negative: not measured yet
     QString m_line;
 };
