@@ -1,3 +1,179 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-int main() { return 0; }
+
+// quorvale-admin: the administrator's tool for scripts and cron jobs. It sets
+// up a configuration and encrypts or decrypts documents without the window.
+//   quorvale-admin [--config FILE] COMMAND [options] [arguments]
+// Exit status: 0 done, 1 failed (one line on stderr), 2 wrong command line.
+
+#include "admincommand.h"
+#include "configuration.h"
+#include "quorvale_version.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <sodium.h>
+
+#include <algorithm>
+
+namespace {
+
+const QCommandLineOption configOption(
+    QStringLiteral("config"),
+    QStringLiteral("Use exactly this configuration file. Default: the installation's file "
+                   "($XDG_CONFIG_DIRS, /etc/xdg)/Quorvale/quorvale.conf overridden by the user's "
+                   "($XDG_CONFIG_HOME, ~/.config)/Quorvale/quorvale.conf, which is the one written."),
+    QStringLiteral("FILE"));
+
+// Only -h and --help: QCommandLineParser's own help option adds --help-all,
+// which lists Qt's options, of no use here.
+const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                    QStringLiteral("Show this help."));
+
+// A parser's error text ends with a full stop; usageError adds its own.
+QString withoutFullStop(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+// QCommandLineParser's help, with a usage line that names the command.
+QString helpText(const QCommandLineParser &parser, const QString &usage)
+{
+    QString text = parser.helpText();
+    const qsizetype endOfUsage = text.indexOf(QLatin1Char('\n'));
+    return usage + text.mid(endOfUsage);
+}
+
+QString globalHelp(const QCommandLineParser &parser)
+{
+    QString commands = QStringLiteral("\nCommands:\n");
+    for (const AdminCommand &command : adminCommands())
+        commands += QStringLiteral("  %1%2\n").arg(command.name.leftJustified(9), command.summary);
+    commands += QStringLiteral("  help     Show the help of a command: quorvale-admin help COMMAND.\n");
+    return helpText(parser, QStringLiteral("Usage: quorvale-admin [--config FILE] COMMAND [options]")) + commands;
+}
+
+const AdminCommand *findCommand(const QString &name)
+{
+    const auto &commands = adminCommands();
+    const auto found = std::find_if(commands.cbegin(), commands.cend(),
+                                    [&](const AdminCommand &command) { return command.name == name; });
+    return found == commands.cend() ? nullptr : &*found;
+}
+
+// A parser holding the command's own options, and --config, which may also
+// follow the command's name.
+void setUpCommandParser(QCommandLineParser &parser, const AdminCommand &command)
+{
+    parser.setApplicationDescription(command.description);
+    parser.addOption(helpOption);
+    parser.addOption(configOption);
+    command.addOptions(parser);
+}
+
+QString commandHelp(const AdminCommand &command)
+{
+    QCommandLineParser parser;
+    setUpCommandParser(parser, command);
+    return helpText(parser, usageLine(command));
+}
+
+void printHelp(const QString &help)
+{
+    printLine(help.endsWith(QLatin1Char('\n')) ? help.chopped(1) : help);
+}
+
+int runCommand(const AdminCommand &command, const QStringList &arguments, const QString &globalConfig)
+{
+    QCommandLineParser parser;
+    setUpCommandParser(parser, command);
+    if (!parser.parse(QStringList{QStringLiteral("quorvale-admin")} + arguments))
+        return usageError(withoutFullStop(parser.errorText()), command.name);
+    if (parser.isSet(helpOption)) {
+        printHelp(helpText(parser, usageLine(command)));
+        return ExitSuccess;
+    }
+    const qsizetype given = parser.positionalArguments().size();
+    if (given != command.argumentCount) {
+        return usageError(command.argumentCount == 0
+                              ? QStringLiteral("%1 takes no arguments").arg(command.name)
+                              : QStringLiteral("%1 takes %2 arguments (%3), not %4")
+                                    .arg(command.name)
+                                    .arg(command.argumentCount)
+                                    .arg(command.arguments)
+                                    .arg(given),
+                          command.name);
+    }
+
+    const QString configFile = parser.isSet(configOption) ? parser.value(configOption) : globalConfig;
+    if (parser.isSet(configOption) && configFile.isEmpty())
+        return usageError(QStringLiteral("--config needs a file name"), command.name);
+    const ConfigurationStore store = configFile.isEmpty() ? ConfigurationStore() : ConfigurationStore(configFile);
+    return command.run(parser, store);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvale-admin"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(quorvale::version::text));
+    if (sodium_init() < 0)
+        return fail(QStringLiteral("cannot initialise libsodium"));
+
+    // Global options end at the command's name; the rest belongs to the command.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The administrator's tool of Quorvale: sets up the configuration and encrypts or\n"
+                       "decrypts log documents from scripts."));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.addOption(helpOption);
+    parser.addVersionOption();
+    parser.addOption(configOption);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(withoutFullStop(parser.errorText()), QString());
+    if (parser.isSet(QStringLiteral("version"))) {
+        printLine(QStringLiteral("quorvale-admin %1").arg(QCoreApplication::applicationVersion()));
+        return ExitSuccess;
+    }
+
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        if (parser.isSet(helpOption)) {
+            printHelp(globalHelp(parser));
+            return ExitSuccess;
+        }
+        return usageError(QStringLiteral("no command given"), QString());
+    }
+    if (parser.isSet(configOption) && parser.value(configOption).isEmpty())
+        return usageError(QStringLiteral("--config needs a file name"), QString());
+
+    const QString name = words.first();
+    if (parser.isSet(helpOption)) {
+        const AdminCommand *command = findCommand(name);
+        if (!command)
+            return usageError(QStringLiteral("unknown command \"%1\"").arg(name), QString());
+        printHelp(commandHelp(*command));
+        return ExitSuccess;
+    }
+    if (name == QLatin1String("help")) {
+        if (words.size() == 1) {
+            printHelp(globalHelp(parser));
+            return ExitSuccess;
+        }
+        const AdminCommand *command = words.size() == 2 ? findCommand(words.at(1)) : nullptr;
+        if (!command)
+            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt or check"),
+                              QString());
+        printHelp(commandHelp(*command));
+        return ExitSuccess;
+    }
+    const AdminCommand *command = findCommand(name);
+    if (!command)
+        return usageError(QStringLiteral("unknown command \"%1\"").arg(name), QString());
+    return runCommand(*command, words.mid(1), parser.value(configOption));
+}
