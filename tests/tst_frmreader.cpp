@@ -7,6 +7,7 @@
 #include "printerobject.h"
 #include "readerstatusbar.h"
 #include "scripteddialogservice.h"
+#include "startup.h"
 #include "textview.h"
 
 #include <QAbstractButton>
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void saveFailure();
     void encryptDecryptEmpty();
     void loginWrongAndRight();
+    void brokenConfiguration_data();
+    void brokenConfiguration();
 
 private:
     void showWindow();
@@ -598,6 +601,43 @@ void tst_frmReader::loginWrongAndRight()
     // A wrong password later leaves administrator mode in place.
     logIn(u"nope"_s);
     QVERIFY(m_window->adminMode);
+}
+
+void tst_frmReader::brokenConfiguration_data()
+{
+    QTest::addColumn<QString>("contents"); // empty: no file at all
+    QTest::addColumn<QString>("setting");
+
+    const QString folder = u"startFolder=/tmp\n"_s;
+    QTest::newRow("no file") << QString() << QString();
+    QTest::newRow("no key") << u"[admin]\npasswordHash=HASH\n[files]\n"_s + folder << u"cipher/key"_s;
+    QTest::newRow("empty key") << u"[cipher]\nkey=\n[admin]\npasswordHash=HASH\n[files]\n"_s + folder
+                               << u"cipher/key"_s;
+    QTest::newRow("bad hash") << u"[cipher]\nkey=k\n[admin]\npasswordHash=plain-password\n[files]\n"_s + folder
+                              << u"admin/passwordHash"_s;
+    QTest::newRow("relative start folder")
+        << u"[cipher]\nkey=k\n[admin]\npasswordHash=HASH\n[files]\nstartFolder=logs\n"_s
+        << u"files/startFolder"_s;
+}
+
+void tst_frmReader::brokenConfiguration()
+{
+    QFETCH(QString, contents);
+    QFETCH(QString, setting);
+
+    const QString file = m_dir->filePath(u"quorvale.conf"_s);
+    if (!contents.isEmpty()) {
+        contents.replace(u"HASH"_s, u'"' + m_hash + u'"');
+        QVERIFY(writeAll(file, contents.toUtf8()));
+    }
+    const std::optional<Configuration> loaded = loadConfigurationOrExplain(ConfigurationStore(file), *m_dialogs);
+    QVERIFY(!loaded);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const ScriptedDialogService::Message message = m_dialogs->messages.constFirst();
+    QCOMPARE(message.icon, DialogService::Icon::Error);
+    QVERIFY2(message.text.contains(file), qPrintable(message.text));
+    QVERIFY2(message.text.contains(setting), qPrintable(message.text));
+    QVERIFY2(message.text.contains(u"quorvale-admin init"_s), qPrintable(message.text));
 }
 
 QTEST_MAIN(tst_frmReader)
