@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmhelp.h"
+
+#include "twips.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+frmHelp::frmHelp(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(u"Help"_s);
+    QIcon icon(u":/icons/quorvale.png"_s);
+    icon.addFile(u":/icons/quorvale16.png"_s);
+    setWindowIcon(icon);
+    // No layout: the controls keep their places whatever the window's size.
+    resize(twips::toPixelsX(4680, this), twips::toPixelsY(3195, this));
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(u"Image2"_s);
+    Image2->setGeometry(twips::toPixels(120, 240, 480, 480, this));
+    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image2->setPixmap(icon.pixmap(QSize(32, 32)));
+
+    QFont textFont(u"Comic Sans MS"_s);
+    textFont.setPointSizeF(9.75);
+    textFont.setBold(true);
+    Label1 = new QLabel(u"Quorvale is written exclusively to prevent modification attempts to log "
+                        "files. Every log file will be encrypted before made available. Quorvale will "
+                        "be able to decrypt them."_s,
+                        this);
+    Label1->setObjectName(u"Label1"_s);
+    Label1->setGeometry(twips::toPixels(840, 240, 3015, 2175, this));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setWordWrap(true);
+    Label1->setFont(textFont);
+    QPalette blue = Label1->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    Label1->setPalette(blue);
+
+    Command1 = new QPushButton(u"OK"_s, this);
+    Command1->setObjectName(u"Command1"_s);
+    Command1->setGeometry(twips::toPixels(3480, 2640, 975, 375, this));
+    connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
+}
