@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Quorvale developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Drives the real quorvale binary in a real X window (Xvfb), only with key
+# presses as a person would, and checks the document it saves byte for byte.
+#   realwindow.sh QUORVALE QUORVALE_ADMIN SCREENSHOT_DIR
+set -euo pipefail
+
+quorvale=$1 admin=$2 shots=$3
+for tool in xvfb-run xdotool import; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+if [ -z "${QUORVALE_IN_XVFB:-}" ]; then
+    export QUORVALE_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/docs" "$work/run" "$work/config" "$work/system" "$shots"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=$work/system
+export QT_QPA_PLATFORM=xcb
+unset QT_FATAL_WARNINGS
+
+password=Admin-Pass7
+printf 'k3yforthewindowtest\n' > "$work/key.txt"
+printf '%s\n' "$password" | "$admin" init --password-stdin --hash-strength minimum \
+    --key-file "$work/key.txt" --start-folder "$work/docs" >/dev/null
+printf '09:00 backup started\r\n09:42 backup finished, 0 errors\r\n09:43 caf\xe9 \x80 report sent\r\n' \
+    > "$work/docs/plain.txt"
+printf '%s\n' "$password" | "$admin" encrypt --password-stdin --ascii "$work/docs/plain.txt" "$work/expected.uni"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits for a window with exactly this title and prints its id.
+window() {
+    local id
+    id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) \
+        || fail "no window \"$1\""
+    echo "$id"
+}
+gone() {
+    local i
+    for i in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "window \"$1\" did not close"
+}
+focus() { xdotool windowfocus --sync "$1"; }
+press() { xdotool key --clearmodifiers "$@"; }
+type_text() { xdotool type --delay 20 "$1"; }
+shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
+wait_exit() {
+    local i
+    for i in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+        sleep 0.1
+    done
+    kill "$1"; fail "quorvale did not exit"
+}
+
+# The administrator: log in, open the plain log, encrypt it, save it as a document.
+"$quorvale" & pid=$!
+main=$(window Quorvale)
+focus "$main"
+press ctrl+l
+dialog=$(window "Log In")
+focus "$dialog"
+type_text "$password"
+shot "$dialog" login
+press alt+o
+gone "Log In"
+
+focus "$main"
+press ctrl+n
+dialog=$(window "Open an ASCII File")
+focus "$dialog"
+type_text "$work/docs/plain.txt"
+press Return
+gone "Open an ASCII File"
+
+focus "$main"
+press ctrl+e
+shot "$main" administrator-encrypted
+press ctrl+a
+dialog=$(window "Save File")
+focus "$dialog"
+type_text "$work/docs/published.uni"
+press Return
+gone "Save File"
+for i in $(seq 50); do [ -s "$work/docs/published.uni" ] && break; sleep 0.1; done
+
+focus "$main"
+press ctrl+q
+press ctrl+x
+wait_exit "$pid" || fail "quorvale exited with status $?"
+cmp "$work/expected.uni" "$work/docs/published.uni" || fail "the saved document differs from the expected encryption"
+
+# A reader: the new document opens decrypted; the About dialog; exit.
+"$quorvale" & pid=$!
+main=$(window Quorvale)
+focus "$main"
+press ctrl+u
+dialog=$(window "Open a UNICODE File")
+focus "$dialog"
+type_text "$work/docs/published.uni"
+press Return
+gone "Open a UNICODE File"
+focus "$main"
+shot "$main" reader-decrypted
+
+press alt+a
+sleep 0.3
+press a
+dialog=$(window About)
+shot "$dialog" about
+focus "$dialog"
+press Return
+gone About
+
+focus "$main"
+press ctrl+x
+wait_exit "$pid" || fail "quorvale exited with status $?"
+echo "PASS: document saved byte for byte; screenshots in $shots"
