@@ -1,0 +1,454 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "configuration.h"
+#include "passwordhash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class tst_Configuration : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void loadExplicitFile();
+    void codePageDefaultsToWindows1252();
+    void standardLocations();
+    void userFileOverridesValueByValue();
+    void firstXdgConfigDirWins();
+    void brokenValues_data();
+    void brokenValues();
+    void problemNamesTheFileItIsIn();
+    void missingStartFolderIsAWarning();
+    void unquotedHashIsAccepted();
+
+    void saveRoundTrip();
+    void saveGivesInstallationFileReadableMode();
+    void saveFailures_data();
+    void saveFailures();
+    void savePasswordHashKeepsOtherSettings();
+
+    void verify_data();
+    void verify();
+    void isValidHash_data();
+    void isValidHash();
+    void moderateHashUsesModerateLimits();
+    void wipeOverwritesTheBuffer();
+    void wipeLeavesOtherCopiesAlone();
+
+private:
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    QString write(const QString &relative, const QByteArray &text) const;
+    QByteArray ini(const QString &key, const QString &folder, const QString &codePage = QString()) const;
+    static QFileDevice::Permissions mode0600()
+    {
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_hash; // of "Secret", with the minimum limits
+};
+
+void tst_Configuration::initTestCase()
+{
+    m_hash = passwordhash::hash(QStringLiteral("Secret"), passwordhash::Strength::Minimum);
+    QVERIFY(m_hash.startsWith(QLatin1String("$argon2id$")));
+}
+
+// Every test gets its own folders and a home that is not the real one.
+void tst_Configuration::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("user"))));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(path(QStringLiteral("sys"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+}
+
+QString tst_Configuration::write(const QString &relative, const QByteArray &text) const
+{
+    const QString file = path(relative);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        qFatal("cannot write the fixture %s", qPrintable(file));
+    return file;
+}
+
+QByteArray tst_Configuration::ini(const QString &key, const QString &folder, const QString &codePage) const
+{
+    QByteArray text = "[cipher]\nkey=" + key.toUtf8() + "\n[admin]\npasswordHash=\"" + m_hash.toLatin1()
+        + "\"\n[files]\nstartFolder=" + folder.toUtf8() + "\n";
+    if (!codePage.isEmpty())
+        text += "codePage=" + codePage.toUtf8() + "\n";
+    return text;
+}
+
+void tst_Configuration::loadExplicitFile()
+{
+    const QString home = path(QStringLiteral("home"));
+    const QString file = write(QStringLiteral("q.conf"), ini(QStringLiteral("k3y"), home, QStringLiteral("windows-1250")));
+
+    const ConfigurationStore store(file);
+    QCOMPARE(store.files(), QStringList{file});
+    QCOMPARE(store.writableFile(), file);
+    const auto loaded = store.load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    const Configuration &c = loaded.value();
+    QCOMPARE(c.key, QStringLiteral("k3y"));
+    QCOMPARE(c.passwordHash, m_hash);
+    QCOMPARE(c.startFolder, home);
+    QCOMPARE(c.codePage, QStringLiteral("windows-1250"));
+    for (const QString &source : {c.keySource, c.passwordHashSource, c.startFolderSource, c.codePageSource})
+        QCOMPARE(source, file);
+    QVERIFY(c.warnings.isEmpty());
+}
+
+void tst_Configuration::codePageDefaultsToWindows1252()
+{
+    const QString file = write(QStringLiteral("q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    const auto loaded = ConfigurationStore(file).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().codePage, QStringLiteral("windows-1252"));
+    QVERIFY(loaded.value().codePageSource.isEmpty());
+}
+
+void tst_Configuration::standardLocations()
+{
+    const ConfigurationStore store;
+    const QString user = path(QStringLiteral("user/Quorvale/quorvale.conf"));
+    QCOMPARE(store.files(), (QStringList{path(QStringLiteral("sys/Quorvale/quorvale.conf")), user}));
+    QCOMPARE(store.writableFile(), user);
+
+    // Unset or relative XDG variables fall back to ~/.config and /etc/xdg.
+    qputenv("XDG_CONFIG_HOME", "relative/dir");
+    qunsetenv("XDG_CONFIG_DIRS");
+    QCOMPARE(store.files(), (QStringList{QStringLiteral("/etc/xdg/Quorvale/quorvale.conf"),
+                                         path(QStringLiteral("home/.config/Quorvale/quorvale.conf"))}));
+}
+
+void tst_Configuration::userFileOverridesValueByValue()
+{
+    const QString home = path(QStringLiteral("home"));
+    const QString installation = write(QStringLiteral("sys/Quorvale/quorvale.conf"),
+                                       ini(QStringLiteral("system-key"), QStringLiteral("/srv/logs"),
+                                           QStringLiteral("windows-1250")));
+    const QString user = write(QStringLiteral("user/Quorvale/quorvale.conf"),
+                               "[cipher]\nkey=user-key\n[files]\nstartFolder=" + home.toUtf8() + "\n");
+
+    const auto loaded = ConfigurationStore().load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    const Configuration &c = loaded.value();
+    QCOMPARE(c.key, QStringLiteral("user-key"));
+    QCOMPARE(c.keySource, user);
+    QCOMPARE(c.startFolder, home);
+    QCOMPARE(c.startFolderSource, user);
+    QCOMPARE(c.passwordHash, m_hash);
+    QCOMPARE(c.passwordHashSource, installation);
+    QCOMPARE(c.codePage, QStringLiteral("windows-1250"));
+    QCOMPARE(c.codePageSource, installation);
+}
+
+void tst_Configuration::firstXdgConfigDirWins()
+{
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(path(QStringLiteral("first")) + QLatin1Char(':')
+                                                 + path(QStringLiteral("second"))));
+    const QString home = path(QStringLiteral("home"));
+    const QString first = write(QStringLiteral("first/Quorvale/quorvale.conf"), "[cipher]\nkey=first\n");
+    write(QStringLiteral("second/Quorvale/quorvale.conf"), ini(QStringLiteral("second"), home));
+
+    const ConfigurationStore store;
+    QCOMPARE(store.files().first(), path(QStringLiteral("second/Quorvale/quorvale.conf")));
+    const auto loaded = store.load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().key, QStringLiteral("first"));
+    QCOMPARE(loaded.value().keySource, first);
+}
+
+void tst_Configuration::brokenValues_data()
+{
+    // %DIR% stands for the test's folder, which exists only once the test runs.
+    QTest::addColumn<QByteArray>("text"); // null: no file at all
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray hash = "passwordHash=\"" + m_hash.toLatin1() + "\"\n";
+    const QByteArray folder = "startFolder=%DIR%/home\n";
+    const QString fix = QStringLiteral("quorvale-admin --config %DIR%/q.conf init");
+
+    QTest::newRow("missing file") << QByteArray() << QStringList{QStringLiteral("no configuration file"), fix};
+    QTest::newRow("empty file") << QByteArray("")
+                                << QStringList{QStringLiteral("cipher/key is not set"),
+                                               QStringLiteral("admin/passwordHash is not set"),
+                                               QStringLiteral("files/startFolder is not set"), fix};
+    QTest::newRow("empty key") << "[cipher]\nkey=\n[admin]\n" + hash + "[files]\n" + folder
+                               << QStringList{QStringLiteral("cipher/key is empty"), fix};
+    QTest::newRow("key with unquoted comma")
+        << "[cipher]\nkey=a, b\n[admin]\n" + hash + "[files]\n" + folder
+        << QStringList{QStringLiteral("cipher/key holds a comma outside double quotes")};
+    QTest::newRow("bad hash") << "[cipher]\nkey=k\n[admin]\npasswordHash=Secret\n[files]\n" + folder
+                              << QStringList{QStringLiteral("admin/passwordHash is not a password hash"), fix};
+    QTest::newRow("truncated hash")
+        << "[cipher]\nkey=k\n[admin]\npasswordHash=\"" + m_hash.chopped(10).toLatin1() + "\"\n[files]\n" + folder
+        << QStringList{QStringLiteral("admin/passwordHash is not a password hash"), fix};
+    QTest::newRow("relative start folder")
+        << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\nstartFolder=logs\n"
+        << QStringList{QStringLiteral("files/startFolder \"logs\" is not an absolute folder path"), fix};
+    QTest::newRow("empty start folder")
+        << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\nstartFolder=\n"
+        << QStringList{QStringLiteral("files/startFolder \"\" is not an absolute folder path")};
+    QTest::newRow("unknown code page")
+        << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\n" + folder + "codePage=klingon\n"
+        << QStringList{QStringLiteral("files/codePage \"klingon\" is not a single-byte code page"), fix};
+    QTest::newRow("multi-byte code page")
+        << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\n" + folder + "codePage=UTF-8\n"
+        << QStringList{QStringLiteral("files/codePage \"UTF-8\"")};
+    QTest::newRow("every problem at once")
+        << QByteArray("[cipher]\nkey=\n[admin]\npasswordHash=x\n[files]\nstartFolder=a\ncodePage=b\n")
+        << QStringList{QStringLiteral("cipher/key"), QStringLiteral("admin/passwordHash"),
+                       QStringLiteral("files/startFolder"), QStringLiteral("files/codePage")};
+}
+
+void tst_Configuration::brokenValues()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, expected);
+
+    const QString file = path(QStringLiteral("q.conf"));
+    if (!text.isNull())
+        write(QStringLiteral("q.conf"), text.replace("%DIR%", QFile::encodeName(m_dir->path())));
+    const auto loaded = ConfigurationStore(file).load();
+    QVERIFY(!loaded.ok());
+    QCOMPARE(loaded.error().path, file);
+    const QString message = loaded.error().message();
+    QVERIFY2(!message.contains(QLatin1Char('\n')), qPrintable(message));
+    for (QString part : expected)
+        QVERIFY2(message.contains(part.replace(QLatin1String("%DIR%"), m_dir->path())), qPrintable(message));
+}
+
+void tst_Configuration::problemNamesTheFileItIsIn()
+{
+    const QString installation = write(QStringLiteral("sys/Quorvale/quorvale.conf"),
+                                       "[files]\ncodePage=klingon\n");
+    const QString user = write(QStringLiteral("user/Quorvale/quorvale.conf"),
+                               ini(QStringLiteral(""), path(QStringLiteral("home"))));
+
+    const auto loaded = ConfigurationStore().load();
+    QVERIFY(!loaded.ok());
+    QCOMPARE(loaded.error().path, user); // the key's problem comes first
+    const QString reason = loaded.error().reason;
+    QVERIFY2(reason.contains(QStringLiteral("cipher/key is empty")), qPrintable(reason));
+    QVERIFY2(reason.contains(installation + QStringLiteral(": files/codePage \"klingon\"")), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("quorvale-admin init")), qPrintable(reason));
+}
+
+void tst_Configuration::missingStartFolderIsAWarning()
+{
+    const QString gone = path(QStringLiteral("gone"));
+    const QString file = write(QStringLiteral("q.conf"), ini(QStringLiteral("k"), gone));
+    const auto loaded = ConfigurationStore(file).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().warnings.size(), 1);
+    const QString warning = loaded.value().warnings.first();
+    QVERIFY2(warning.startsWith(file + QStringLiteral(": files/startFolder")), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("does not exist")), qPrintable(warning));
+}
+
+// A hash pasted into the file by hand, without quotes, still loads: its commas
+// make the INI reader split it, and joining restores it.
+void tst_Configuration::unquotedHashIsAccepted()
+{
+    QVERIFY(m_hash.contains(QLatin1Char(',')));
+    const QString file = write(QStringLiteral("q.conf"),
+                               "[cipher]\nkey=k\n[admin]\npasswordHash=" + m_hash.toLatin1() + "\n[files]\nstartFolder="
+                                   + QFile::encodeName(path(QStringLiteral("home"))) + "\n");
+    const auto loaded = ConfigurationStore(file).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().passwordHash, m_hash);
+}
+
+void tst_Configuration::saveRoundTrip()
+{
+    // Characters the INI format must escape or quote.
+    Configuration c;
+    c.key = QString::fromUtf8(" a,b;c=d #e\\f \"q\" @g caf\xC3\xA9 ");
+    c.passwordHash = m_hash;
+    c.startFolder = path(QStringLiteral("home"));
+    c.codePage = QStringLiteral("windows-1250");
+
+    const QString file = path(QStringLiteral("new/folder/q.conf"));
+    const ConfigurationStore store(file);
+    const auto saved = store.save(c);
+    QVERIFY2(saved.ok(), qPrintable(saved.error().message()));
+    QCOMPARE(QFile::permissions(file), mode0600());
+    QCOMPARE(QDir(path(QStringLiteral("new/folder"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("q.conf")});
+
+    const auto loaded = store.load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().key, c.key);
+    QCOMPARE(loaded.value().passwordHash, c.passwordHash);
+    QCOMPARE(loaded.value().startFolder, c.startFolder);
+    QCOMPARE(loaded.value().codePage, c.codePage);
+
+    // Saving over a readable file makes it private again.
+    QVERIFY(QFile::setPermissions(file, mode0600() | QFileDevice::ReadOther));
+    QVERIFY(store.save(c).ok());
+    QCOMPARE(QFile::permissions(file), mode0600());
+}
+
+void tst_Configuration::saveGivesInstallationFileReadableMode()
+{
+    const QString file = path(QStringLiteral("sys/Quorvale/quorvale.conf"));
+    Configuration c{QStringLiteral("k"), m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    QVERIFY(ConfigurationStore(file).save(c).ok());
+    QCOMPARE(QFile::permissions(file), mode0600() | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const auto loaded = ConfigurationStore().load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().keySource, file);
+}
+
+void tst_Configuration::saveFailures_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("parent is a regular file") << QStringLiteral("plain/q.conf");
+    QTest::newRow("target is a folder") << QStringLiteral("folder");
+}
+
+void tst_Configuration::saveFailures()
+{
+    QFETCH(QString, target);
+    write(QStringLiteral("plain"), "not a folder");
+    QVERIFY(QDir().mkpath(path(QStringLiteral("folder"))));
+
+    Configuration c{QStringLiteral("k"), m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    const auto saved = ConfigurationStore(path(target)).save(c);
+    QVERIFY(!saved.ok());
+    QVERIFY2(!saved.error().reason.isEmpty(), qPrintable(saved.error().message()));
+    QVERIFY2(saved.error().path.startsWith(path(target.section(QLatin1Char('/'), 0, 0))),
+             qPrintable(saved.error().message()));
+    QVERIFY(QFileInfo(path(QStringLiteral("plain"))).isFile());
+    QVERIFY(QFileInfo(path(QStringLiteral("folder"))).isDir());
+}
+
+void tst_Configuration::savePasswordHashKeepsOtherSettings()
+{
+    const QString file = write(QStringLiteral("q.conf"),
+                               ini(QStringLiteral("k3y"), path(QStringLiteral("home"))) + "[extra]\nnote=kept\n");
+    const ConfigurationStore store(file);
+    const QString fresh = passwordhash::hash(QStringLiteral("Other"), passwordhash::Strength::Minimum);
+    QVERIFY(store.savePasswordHash(fresh).ok());
+    QCOMPARE(QFile::permissions(file), mode0600());
+
+    const auto loaded = store.load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().passwordHash, fresh);
+    QCOMPARE(loaded.value().key, QStringLiteral("k3y"));
+    QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("extra/note")).toString(),
+             QStringLiteral("kept"));
+}
+
+void tst_Configuration::verify_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("right") << QStringLiteral("Secret") << QStringLiteral("Secret") << true;
+    QTest::newRow("other case") << QStringLiteral("Secret") << QStringLiteral("secret") << false;
+    QTest::newRow("trailing space") << QStringLiteral("Secret") << QStringLiteral("Secret ") << false;
+    QTest::newRow("prefix") << QStringLiteral("Secret") << QStringLiteral("Secre") << false;
+    QTest::newRow("empty typed") << QStringLiteral("Secret") << QString() << false;
+    QTest::newRow("non-ASCII right")
+        << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC") << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC")
+        << true;
+    QTest::newRow("non-ASCII other letter")
+        << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd") << QString::fromUtf8("passw\xC3\xB6rd") << false;
+}
+
+void tst_Configuration::verify()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+
+    const QString hash = passwordhash::hash(password, passwordhash::Strength::Minimum);
+    QVERIFY(passwordhash::isValidHash(hash));
+    QVERIFY(!hash.contains(password));
+    QCOMPARE(passwordhash::verifyAndWipe(hash, typed), accepted);
+    QVERIFY(typed.isEmpty());
+}
+
+void tst_Configuration::isValidHash_data()
+{
+    QTest::addColumn<QString>("hash");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("made by hash()") << m_hash << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("clear text") << QStringLiteral("Secret") << false;
+    QTest::newRow("truncated") << m_hash.chopped(10) << false;
+    QTest::newRow("trailing newline") << m_hash + QLatin1Char('\n') << false;
+    QTest::newRow("unknown algorithm") << QString(m_hash).replace(QLatin1String("argon2id"), QLatin1String("argon9"))
+                                       << false;
+}
+
+void tst_Configuration::isValidHash()
+{
+    QFETCH(QString, hash);
+    QFETCH(bool, valid);
+    QCOMPARE(passwordhash::isValidHash(hash), valid);
+}
+
+// What installations get: libsodium's MODERATE limits (256 MiB, 3 passes).
+void tst_Configuration::moderateHashUsesModerateLimits()
+{
+    const QString hash = passwordhash::hash(QStringLiteral("Secret"));
+    QVERIFY2(hash.startsWith(QLatin1String("$argon2id$v=19$m=262144,t=3,p=1$")), qPrintable(hash));
+    QString typed = QStringLiteral("Secret");
+    QVERIFY(passwordhash::verifyAndWipe(hash, typed));
+}
+
+void tst_Configuration::wipeOverwritesTheBuffer()
+{
+    // The spare room after a shortened text still holds the removed part.
+    QString secret = QString::fromUtf8("Secretpassword");
+    secret.chop(8);
+    const char16_t *units = reinterpret_cast<const char16_t *>(secret.constData());
+    passwordhash::wipe(secret);
+    QVERIFY(secret.isEmpty());
+    QCOMPARE(reinterpret_cast<const char16_t *>(secret.constData()), units); // still this string's buffer
+    for (int i = 0; i < 14; ++i)
+        QCOMPARE(units[i], char16_t(0));
+
+    QString typed = QString::fromUtf8("Secret");
+    const char16_t *typedUnits = reinterpret_cast<const char16_t *>(typed.constData());
+    QVERIFY(passwordhash::verifyAndWipe(m_hash, typed));
+    QCOMPARE(reinterpret_cast<const char16_t *>(typed.constData()), typedUnits);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(typedUnits[i], char16_t(0));
+}
+
+void tst_Configuration::wipeLeavesOtherCopiesAlone()
+{
+    QString secret = QString::fromUtf8("Secret");
+    const QString copy = secret; // shares the buffer
+    passwordhash::wipe(secret);
+    QVERIFY(secret.isEmpty());
+    QCOMPARE(copy, QStringLiteral("Secret"));
+
+    QString literal = QStringLiteral("Secret"); // read-only static data
+    passwordhash::wipe(literal);
+    QVERIFY(literal.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_Configuration)
+#include "tst_configuration.moc"
