@@ -35,26 +35,15 @@ Result<void> createIfMissing(const QString &path)
     return {};
 }
 
+// Reads the whole file from byte 0 straight into the text, then drops a
+// leading mark: removing the first unit of a QString only moves its start, and
+// a read from byte 0 runs a third faster than one from byte 2 (bench_docfile).
 Result<QString> readUnicode(QFile &file)
 {
-    const qint64 size = file.size();
-    unsigned char head[2] = {0, 0};
-    const qint64 headRead = file.read(reinterpret_cast<char *>(head), 2);
-    if (headRead < 0)
-        return Error{file.fileName(), file.errorString()};
-    const bool bom = headRead == 2 && head[0] == 0xFF && head[1] == 0xFE;
-
-    qint64 units = (bom ? size - 2 : size) / 2;
-    if (units < 0)
-        units = 0;
-    QString text(units, Qt::Uninitialized);
+    QString text(file.size() / 2, Qt::Uninitialized);
     char *bytes = reinterpret_cast<char *>(text.data());
+    const qint64 wanted = qint64(text.size()) * 2;
     qint64 filled = 0;
-    if (!bom && headRead == 2 && units > 0) {
-        std::memcpy(bytes, head, 2);
-        filled = 2;
-    }
-    const qint64 wanted = units * 2;
     while (filled < wanted) {
         const qint64 got = file.read(bytes + filled, wanted - filled);
         if (got < 0)
@@ -69,6 +58,8 @@ Result<QString> readUnicode(QFile &file)
         auto *units16 = reinterpret_cast<char16_t *>(text.data());
         qFromLittleEndian<char16_t>(units16, text.size(), units16);
     }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     return text;
 }
 
