@@ -1,0 +1,253 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ReadTextFile (UNICODE) and WriteUnicodeFile of 1, 64 and 256 MiB documents
+// beside raw reads and writes of the same bytes. Files live in a temporary
+// folder under $TMPDIR (default /tmp), so reads come from the page cache.
+//
+// Counters:
+//   time_x_raw  time of the call / time of raw/readAll (reads) or raw/write
+//               (writes) for the same size, best of a few runs each
+//   peak_MiB    how far the resident set rose above where it stood before one
+//               call (VmHWM after resetting it through /proc/self/clear_refs)
+//   peak_x_doc  peak_MiB / the document's size: 1.0 is one copy of the text
+#include "docfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+qsizetype documentBytes(const benchmark::State &state)
+{
+    return qsizetype(state.range(0)) << 20;
+}
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A log-like document of the given size in bytes (2 bytes a unit).
+const QString &document(qsizetype bytes)
+{
+    static QMap<qsizetype, QString> cache;
+    auto it = cache.find(bytes);
+    if (it == cache.end()) {
+        const QString line = QStringLiteral("2026-12-22 16:49:14.123 INFO  [worker-3] request 4711 served in 12 ms\r\n");
+        QString text = line.repeated(bytes / 2 / line.size() + 1);
+        text.truncate(bytes / 2);
+        it = cache.insert(bytes, text);
+    }
+    return *it;
+}
+
+// A UNICODE file holding document(bytes), written once.
+QString documentFile(qsizetype bytes)
+{
+    const QString path = folder().filePath(QStringLiteral("doc-%1.uni").arg(bytes));
+    if (!QFile::exists(path) && !WriteUnicodeFile(path, document(bytes)).ok())
+        return QString();
+    return path;
+}
+
+QString scratchFile(const char *name)
+{
+    return folder().filePath(QString::fromLatin1(name));
+}
+
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Writing 5 to clear_refs sets VmHWM back to the current resident set.
+bool resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// Adds peak_MiB and peak_x_doc for one call of run.
+void addPeak(benchmark::State &state, const std::function<void()> &run)
+{
+    if (!resetPeak()) {
+        state.SetLabel("peak not measured: /proc/self/clear_refs refused");
+        return;
+    }
+    const qint64 before = statusKiB("VmRSS");
+    run();
+    const double peakMiB = double(statusKiB("VmHWM") - before) / 1024.0;
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["peak_x_doc"] = peakMiB / double(documentBytes(state) >> 20);
+}
+
+double bestSeconds(const std::function<void()> &run)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+QByteArray rawReadAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool rawWrite(const QString &path, const QString &text, bool sync)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    static constexpr char bom[2] = {'\xFF', '\xFE'};
+    const qint64 bytes = text.size() * 2;
+    bool ok = file.write(bom, 2) == 2 && file.write(reinterpret_cast<const char *>(text.constData()), bytes) == bytes;
+    ok = file.flush() && ok;
+    if (sync)
+        ok = ::fsync(file.handle()) == 0 && ok;
+    return ok;
+}
+
+// Seconds of one raw call for this size, measured once and kept.
+double rawSeconds(const char *kind, qsizetype bytes)
+{
+    static QMap<QByteArray, double> cache;
+    const QByteArray cacheKey = QByteArray(kind) + QByteArray::number(bytes);
+    if (!cache.contains(cacheKey)) {
+        const QString path = documentFile(bytes);
+        const QString &text = document(bytes);
+        const QString target = scratchFile("raw-baseline.uni");
+        cache[cacheKey] = std::strcmp(kind, "read") == 0
+            ? bestSeconds([&] { benchmark::DoNotOptimize(rawReadAll(path).constData()); })
+            : bestSeconds([&] { rawWrite(target, text, false); });
+    }
+    return cache.value(cacheKey);
+}
+
+void BM_RawReadAll(benchmark::State &state)
+{
+    const QString path = documentFile(documentBytes(state));
+    for (auto _ : state) {
+        const QByteArray bytes = rawReadAll(path);
+        if (bytes.isEmpty()) {
+            state.SkipWithError("raw read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * documentBytes(state));
+    addPeak(state, [&] { benchmark::DoNotOptimize(rawReadAll(path).constData()); });
+}
+
+void BM_RawReadPreallocated(benchmark::State &state)
+{
+    const QString path = documentFile(documentBytes(state));
+    const qint64 size = QFile(path).size();
+    auto buffer = std::make_unique<char[]>(size_t(size));
+    std::memset(buffer.get(), 0, size_t(size));
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.read(buffer.get(), size) != size) {
+            state.SkipWithError("raw read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    state.SetBytesProcessed(state.iterations() * documentBytes(state));
+}
+
+void BM_ReadTextFile(benchmark::State &state)
+{
+    const qsizetype bytes = documentBytes(state);
+    const QString path = documentFile(bytes);
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const auto read = ReadTextFile(path, Encoding::Unicode);
+        if (!read.ok() || read.value().size() != bytes / 2) {
+            state.SkipWithError("ReadTextFile failed");
+            break;
+        }
+        benchmark::DoNotOptimize(read.value().constData());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["time_x_raw"] = seconds / rawSeconds("read", bytes);
+    addPeak(state, [&] { benchmark::DoNotOptimize(ReadTextFile(path, Encoding::Unicode).ok()); });
+}
+
+void BM_RawWrite(benchmark::State &state, bool sync)
+{
+    const QString &text = document(documentBytes(state));
+    const QString target = scratchFile("raw-write.uni");
+    for (auto _ : state) {
+        if (!rawWrite(target, text, sync)) {
+            state.SkipWithError("raw write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * documentBytes(state));
+    addPeak(state, [&] { rawWrite(target, text, sync); });
+}
+
+void BM_WriteUnicodeFile(benchmark::State &state)
+{
+    const qsizetype bytes = documentBytes(state);
+    const QString &text = document(bytes);
+    const QString target = scratchFile("write.uni");
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const auto written = WriteUnicodeFile(target, text);
+        if (!written.ok()) {
+            state.SkipWithError(qPrintable(written.error().message()));
+            break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["time_x_raw"] = seconds / rawSeconds("write", bytes);
+    addPeak(state, [&] { benchmark::DoNotOptimize(WriteUnicodeFile(target, text).ok()); });
+}
+
+void sizes(benchmark::internal::Benchmark *bench)
+{
+    bench->ArgName("MiB")->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_RawReadPreallocated)->Name("raw/read-preallocated")->Apply(sizes);
+BENCHMARK(BM_RawReadAll)->Name("raw/readAll")->Apply(sizes);
+BENCHMARK(BM_ReadTextFile)->Name("ReadTextFile/UNICODE")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_RawWrite, plain, false)->Name("raw/write")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_RawWrite, fsync, true)->Name("raw/write+fsync")->Apply(sizes);
+BENCHMARK(BM_WriteUnicodeFile)->Name("WriteUnicodeFile")->Apply(sizes);
+
+BENCHMARK_MAIN();
