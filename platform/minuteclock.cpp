@@ -3,6 +3,7 @@
 #include "minuteclock.h"
 
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -28,15 +29,16 @@ MinuteClock::MinuteClock(QObject *parent)
 MinuteClock::MinuteClock(TimeSource source, QObject *parent)
     : QObject(parent)
     , m_source(source ? std::move(source) : TimeSource(&QDateTime::currentDateTime))
+    , m_timer(new QTimer(this))
 {
     // A coarse timer may fire up to 5% early, seconds before the minute.
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &MinuteClock::tick);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &MinuteClock::tick);
 
     const QDateTime now = m_source();
     m_current = toMinute(now);
-    m_timer.start(msecsToNextMinute(now));
+    m_timer->start(msecsToNextMinute(now));
 }
 
 QString MinuteClock::dateText() const
@@ -54,7 +56,7 @@ void MinuteClock::tick()
     const QDateTime now = m_source();
     // Re-armed from the reading, so a timer that woke a little early simply
     // waits out the rest of the minute.
-    m_timer.start(msecsToNextMinute(now));
+    m_timer->start(msecsToNextMinute(now));
     if (const QDateTime minute = toMinute(now); minute != m_current) {
         m_current = minute;
         Q_EMIT minuteChanged(m_current);

@@ -4,9 +4,10 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
+
+class QTimer;
 
 // Local date and time to the minute, announced as each minute begins. One
 // single-shot timer is re-armed for the next minute boundary each time, so
@@ -37,5 +38,5 @@ private:
 
     TimeSource m_source;
     QDateTime m_current;
-    QTimer m_timer;
+    QTimer *m_timer = nullptr; // single-shot, armed for the next minute
 };

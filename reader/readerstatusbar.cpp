@@ -40,6 +40,7 @@ ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QW
     setFont(QFont(QStringLiteral("Times New Roman"), 12));
     for (int panel = 1; panel <= panelCount; ++panel) {
         auto *panelLabel = new QLabel(this);
+        panelLabel->setObjectName(QStringLiteral("panel%1").arg(panel));
         panelLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[panel - 1] = panelLabel;
         // The message panel takes what room the others leave.
