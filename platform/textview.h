@@ -1,0 +1,199 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <QRectF>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+class QScrollBar;
+
+// A read-only view of a document buffer that stays fast on any document.
+//
+// The view shares the buffer it is given (no copy) and never changes a unit.
+// Lines end at LF, CR LF and a lone CR only; nothing wraps. setText() makes
+// one pass over the text that records where each line starts (4 bytes a
+// line) and the pen position every 4096 units (8 bytes), so the width of the
+// widest line is exact and any point of a line of millions of units is found
+// by a binary search and a scan of at most 4096 units. Widths come from a
+// per-unit advance table that is filled as units are met; every unit is one
+// cell drawn at its own position, so a glyph, the selection and the scroll
+// range always agree. Units that would not show (0, unpaired surrogates,
+// controls, marks, format characters, missing glyphs) get a visible cell:
+// a control picture or a box with the unit's hex code.
+//
+// Scrolling is by line vertically and by pixel horizontally. When a range
+// does not fit a scroll bar (above maximumScrollBarRange()), the bar moves in
+// steps of several pixels (or lines) and its maximum maps to the exact end.
+//
+// There is no caret and no editing. Ctrl+C (QKeySequence::Copy) copies;
+// Shift with the movement keys selects; plain movement keys scroll. Other
+// shortcuts (Ctrl+A, Ctrl+X, Ctrl+N, Ctrl+S, ...) are left to the window.
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TextView(QWidget *parent = nullptr);
+    ~TextView() override;
+
+    // Shows text, sharing its data; scroll position and selection go back to
+    // the start.
+    void setText(const QString &text);
+    const QString &text() const { return m_text; }
+    void clear();
+
+    qsizetype lineCount() const { return qsizetype(m_lineLow.size()); }
+    QStringView line(qsizetype index) const; // without its line end
+    qsizetype lineStart(qsizetype index) const;
+    qsizetype lineEnd(qsizetype index) const; // where its line end (if any) begins
+    qsizetype lineAt(qsizetype position) const;
+
+    // The selection runs between an anchor and a moving end, in units.
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    qsizetype selectionStart() const { return qMin(m_anchor, m_cursor); }
+    qsizetype selectionEnd() const { return qMax(m_anchor, m_cursor); }
+    void setSelection(qsizetype anchor, qsizetype position);
+    QString selectedText() const;
+    void selectAll(); // deliberately not bound to any key
+    void copy() const;
+
+    // Viewport geometry of a position between units: a 1-pixel-wide rect as
+    // tall as the line; and the nearest position to a viewport point.
+    QRect cursorRect(qsizetype position) const;
+    qsizetype positionAt(const QPoint &viewportPoint) const;
+
+    // Scroll state in document terms, not scroll bar values.
+    qsizetype firstVisibleLine() const { return m_top; }
+    qint64 horizontalOffset() const { return m_left; }
+    qint64 maximumHorizontalOffset() const { return m_leftMax; }
+    qint64 contentWidth() const; // pixels, margins included
+    void scrollToLine(qsizetype line);
+    void setHorizontalOffset(qint64 pixels);
+    void ensureVisible(qsizetype position);
+
+    int maximumScrollBarRange() const { return m_barLimit; }
+    void setMaximumScrollBarRange(int range);
+
+    // Bytes the view holds beyond the shared text: line index, pen
+    // checkpoints and glyph caches.
+    qsizetype memoryUsage() const;
+
+Q_SIGNALS:
+    void selectionChanged();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // Advances are in 1/64 pixel. Negative table entries mark units handled
+    // outside the table.
+    static constexpr qint32 Unresolved = -1;
+    static constexpr qint32 LineEndUnit = -2;
+    static constexpr qint32 TabUnit = -3;
+    static constexpr qint32 SurrogateUnit = -4;
+    static constexpr qsizetype CheckpointStep = 4096;
+
+    enum class CellKind : quint8 { Glyph, Box };
+    struct Glyph {
+        quint32 index = 0;
+        quint16 font = 0; // into m_fonts
+        CellKind kind = CellKind::Box;
+    };
+    struct Cell {
+        qint32 advance = 0;
+        Glyph glyph;
+    };
+    enum class Move { PreviousChar, NextChar, PreviousLine, NextLine, LineStart, LineEnd,
+                      PreviousPage, NextPage, DocumentStart, DocumentEnd };
+
+    void updateMetrics();
+    void buildIndex();
+    void updateScrollBars();
+    void syncBars();
+    int visibleLines() const;
+    bool handleSelectionKey(QKeyEvent *event);
+    bool handleScrollKey(QKeyEvent *event);
+    bool isHandledKey(QKeyEvent *event) const;
+    qsizetype moved(qsizetype position, Move move);
+    void moveCursor(qsizetype position, bool keepDesiredX = false);
+    void selectWordAt(const QPoint &viewportPoint);
+    void publishSelection();
+
+    Cell resolve(char32_t ucs) const;
+    Cell boxCell() const;
+    bool findGlyph(char32_t ucs, Glyph *glyph, qreal *advance) const;
+    // The cell at i (not a tab or line end); *length is 1 or 2 units.
+    Cell cellAt(qsizetype i, qsizetype end, int *length) const;
+    qint64 nextTabStop(qint64 x) const { return (x / m_tabWidth + 1) * m_tabWidth; }
+    // Pen start for a scan of line `line` reaching `position`: the last
+    // checkpoint at or before it, or the line start.
+    void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
+    qint64 xAt(qsizetype line, qsizetype position) const;
+    // The position in `line` at pen x (1/64 px): the nearest cell boundary,
+    // or with nearest false the start of the cell containing x.
+    qsizetype positionAtX(qsizetype line, qint64 x, bool nearest, qint64 *cellX = nullptr) const;
+
+    QString m_text;
+    std::vector<quint32> m_lineLow;   // low 32 bits of each line's first unit
+    std::vector<qsizetype> m_lineHigh; // first line at or beyond each further 2^32 units
+    std::vector<qint64> m_checkX;     // pen x before unit k * CheckpointStep, in its line
+    qint64 m_maxWidth = 0;            // widest line, 1/64 px
+
+    mutable std::vector<qint32> m_advance; // per BMP unit
+    mutable std::vector<Glyph> m_glyph;    // per BMP unit
+    mutable QHash<char32_t, Cell> m_astral;
+    mutable QList<QRawFont> m_fonts;       // [0] is the widget's font
+    QRawFont m_boxFont;
+    quint32 m_boxDigits[16] = {};
+    qreal m_boxDigitWidth = 0;
+    qreal m_boxAscent = 0;
+    qint32 m_boxAdvance = 0;
+    qint64 m_tabWidth = 1;
+    qint32 m_spaceAdvance = 0;
+    int m_lineHeight = 1;
+    int m_ascent = 0;
+
+    qsizetype m_top = 0;
+    qint64 m_left = 0;
+    qsizetype m_topMax = 0;
+    qint64 m_leftMax = 0;
+    qint64 m_leftFactor = 1; // pixels per horizontal scroll bar step
+    qint64 m_topFactor = 1;  // lines per vertical scroll bar step
+    int m_barLimit = 1 << 30;
+    bool m_syncing = false;
+
+    qsizetype m_anchor = 0;
+    qsizetype m_cursor = 0;
+    qint64 m_desiredX = -1; // pen x kept over Shift+Up/Down
+    bool m_dragging = false;
+    int m_wheelRemainderX = 0;
+    int m_wheelRemainderY = 0;
+
+    // Scratch lists for painting, kept to avoid reallocating every frame.
+    struct Batch {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Batch> m_batches;
+    QList<QRectF> m_boxRects;
+};
