@@ -5,8 +5,9 @@
 // folder under $TMPDIR (default /tmp), so reads come from the page cache.
 //
 // Counters:
-//   time_x_raw  time of the call / time of raw/readAll (reads) or raw/write
-//               (writes) for the same size, best of a few runs each
+//   time_x_raw  time of the call / time of raw/readAll (reads) or of
+//               raw/write+fdatasync (writes: QSaveFile::commit syncs the data
+//               before it renames the file) for the same size, best of 5 runs
 //   peak_MiB    how far the resident set rose above where it stood before one
 //               call (VmHWM after resetting it through /proc/self/clear_refs)
 //   peak_x_doc  peak_MiB / the document's size: 1.0 is one copy of the text
@@ -132,7 +133,7 @@ bool rawWrite(const QString &path, const QString &text, bool sync)
     bool ok = file.write(bom, 2) == 2 && file.write(reinterpret_cast<const char *>(text.constData()), bytes) == bytes;
     ok = file.flush() && ok;
     if (sync)
-        ok = ::fsync(file.handle()) == 0 && ok;
+        ok = ::fdatasync(file.handle()) == 0 && ok;
     return ok;
 }
 
@@ -147,7 +148,7 @@ double rawSeconds(const char *kind, qsizetype bytes)
         const QString target = scratchFile("raw-baseline.uni");
         cache[cacheKey] = std::strcmp(kind, "read") == 0
             ? bestSeconds([&] { benchmark::DoNotOptimize(rawReadAll(path).constData()); })
-            : bestSeconds([&] { rawWrite(target, text, false); });
+            : bestSeconds([&] { rawWrite(target, text, true); });
     }
     return cache.value(cacheKey);
 }
@@ -247,7 +248,7 @@ BENCHMARK(BM_RawReadPreallocated)->Name("raw/read-preallocated")->Apply(sizes);
 BENCHMARK(BM_RawReadAll)->Name("raw/readAll")->Apply(sizes);
 BENCHMARK(BM_ReadTextFile)->Name("ReadTextFile/UNICODE")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_RawWrite, plain, false)->Name("raw/write")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_RawWrite, fsync, true)->Name("raw/write+fsync")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_RawWrite, sync, true)->Name("raw/write+fdatasync")->Apply(sizes);
 BENCHMARK(BM_WriteUnicodeFile)->Name("WriteUnicodeFile")->Apply(sizes);
 
 BENCHMARK_MAIN();
