@@ -44,7 +44,8 @@ KeyboardState::KeyboardState(QObject *parent)
 
 #ifdef QUORVALE_READ_XKB
     if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        if (Display *display = x11->display(); display && xkbCapsLock(display)) {
+        // Any answer, on or off, shows that the server has the keyboard extension.
+        if (Display *display = x11->display(); display && xkbCapsLock(display).has_value()) {
             m_x11Display = display;
             readCapsLock();
         }
