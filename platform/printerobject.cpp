@@ -3,11 +3,13 @@
 #include "printerobject.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -52,6 +54,7 @@ public:
     LinePrinter(const QFont &font, QPaintDevice *device, qreal width)
         : m_metrics(font, device), m_width(width),
           m_tab(std::max<qreal>(1, TabWidthInSpaces * m_metrics.horizontalAdvance(u' '))),
+          m_sumIsShaped(QFontInfo(font).fixedPitch() || !font.kerning()),
           m_controlPictures(canShow(font, device, u'\u2400')), m_advance(0x10000, -1.f)
     {
     }
@@ -94,8 +97,11 @@ public:
         }
         // ...then checked against the shaped line, which kerning and complex
         // scripts can make wider; the line gives back characters until it fits.
+        // Below U+0300 a font without kerning shapes to the sum of advances.
         const qsizetype taken = m_line.size();
-        while (m_line.size() > 1 && shapedWidth() > m_width) {
+        const bool exact = m_sumIsShaped
+                           && std::all_of(m_line.cbegin(), m_line.cend(), [](QChar c) { return c.unicode() < 0x300; });
+        while (!exact && m_line.size() > 1 && shapedWidth() > m_width) {
             const qsizetype size = m_line.size();
             const bool pair = size >= 2 && m_line[size - 1].isLowSurrogate() && m_line[size - 2].isHighSurrogate();
             if (pair && size == 2)
@@ -160,6 +166,7 @@ private:
     QFontMetricsF m_metrics;
     qreal m_width;
     qreal m_tab;
+    bool m_sumIsShaped;
     bool m_controlPictures;
     std::vector<float> m_advance; // by UTF-16 unit; negative: not measured yet
     QString m_line;

@@ -1,0 +1,130 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// PrinterObject::PrintDocument of log documents into a PDF file, at the print
+// position and font the window gives the printer (DejaVu Sans Mono 10 pt).
+// "peak_MiB" is the peak resident memory while printing beyond what the
+// process held before (the document included), from VmHWM after resetting it;
+// a printout that streams page by page keeps it flat as the document grows.
+#include "printerobject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// Kibibytes of the /proc/self/status field name ("VmHWM:", "VmRSS:").
+qint64 statusKiB(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith(name))
+            return line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Makes VmHWM start again from the current resident size.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The page count pdfinfo reads from the file; 0 without poppler-utils.
+int pdfPages(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(60000))
+        return 0;
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    return pages.match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).toInt();
+}
+
+QString logDocument(qsizetype bytes)
+{
+    const QString lines = QStringLiteral(
+        "2026-12-22 16:49:14.123 INFO  [worker-3] request 4711 served in 12 ms\r\n"
+        "2026-12-22 16:49:14.125 WARN  [worker-1] slow query: SELECT id, name, state FROM jobs WHERE state = 'queued' ORDER BY created LIMIT 500 (1834 ms)\r\n"
+        "2026-12-22 16:49:14.130 DEBUG [main]\tqueue depth 17\tworkers 3/4\r\n");
+    QString text = lines.repeated(bytes / 2 / lines.size() + 1);
+    text.truncate(bytes / 2);
+    return text;
+}
+
+// One line without a line end, cut only at the right margin.
+QString singleLine(qsizetype bytes)
+{
+    const QString run = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz-");
+    QString text = run.repeated(bytes / 2 / run.size() + 1);
+    text.truncate(bytes / 2);
+    return text;
+}
+
+void BM_Print(benchmark::State &state, QString (*make)(qsizetype))
+{
+    const qsizetype bytes = qsizetype(state.range(0)) << 20;
+    const QString text = make(bytes);
+    QTemporaryDir dir;
+    PrinterObject printer;
+    printer.printer().setOutputFormat(QPrinter::PdfFormat);
+    printer.printer().setPageSize(QPageSize(QPageSize::A4));
+    printer.printer().setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    printer.CurrentX = 200 + 2835;
+    printer.CurrentY = 420 + 200 + 3402;
+    printer.FontName = QStringLiteral("DejaVu Sans Mono");
+    printer.FontSize = 10;
+
+    qint64 peakKiB = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const qint64 before = statusKiB("VmRSS:");
+        resetPeak();
+        const Result<void> result = printer.PrintDocument(text);
+        peakKiB = std::max(peakKiB, statusKiB("VmHWM:") - before);
+        if (!result.ok()) {
+            state.SkipWithError(qPrintable(result.error().message()));
+            break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const QFileInfo pdf(printer.printer().outputFileName());
+    const int pages = pdfPages(pdf.filePath());
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = pages * double(state.iterations()) / seconds;
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+    state.counters["pdf_MiB"] = double(pdf.size()) / (1 << 20);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_Print, logs, logDocument)
+    ->Name("PrintDocument/logs")->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Print, oneline, singleLine)
+    ->Name("PrintDocument/one-line")->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // QPrinter needs the font database
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
