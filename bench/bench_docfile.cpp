@@ -11,6 +11,8 @@
 //   peak_MiB    how far the resident set rose above where it stood before one
 //               call (VmHWM after resetting it through /proc/self/clear_refs)
 //   peak_x_doc  peak_MiB / the document's size: 1.0 is one copy of the text
+//               (0 at 1 MiB: malloc hands back heap pages that are still
+//               resident from the timed runs, so the resident set stays put)
 #include "docfile.h"
 
 #include <benchmark/benchmark.h>
