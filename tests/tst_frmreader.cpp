@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +175,9 @@ void tst_frmReader::logIn(const QString &typed)
         ok->click();
     });
     pressOnText(Qt::Key_L);
+    // Without a window manager nothing gives the window back its activation.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 void tst_frmReader::startUpState()
@@ -263,6 +267,7 @@ void tst_frmReader::administratorRoad()
 
     m_dialogs->answerFile(source);
     pressOnText(Qt::Key_N);
+    QCOMPARE(m_dialogs->fileRequests.size(), 1);
     QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Open an ASCII File"_s);
     QCOMPARE(m_window->Text1->text(), plain); // shown as stored, not decrypted
     QCOMPARE(panel(6), QString::number(ascii.size()) + u" Bytes"_s);
@@ -637,7 +642,8 @@ void tst_frmReader::brokenConfiguration()
     QCOMPARE(message.icon, DialogService::Icon::Error);
     QVERIFY2(message.text.contains(file), qPrintable(message.text));
     QVERIFY2(message.text.contains(setting), qPrintable(message.text));
-    QVERIFY2(message.text.contains(u"quorvale-admin init"_s), qPrintable(message.text));
+    static const QRegularExpression fix(u"quorvale-admin( --config \\S+)? init"_s);
+    QVERIFY2(message.text.contains(fix), qPrintable(message.text));
 }
 
 QTEST_MAIN(tst_frmReader)
