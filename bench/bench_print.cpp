@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PrinterObject::PrintDocument of log documents into a PDF file, at the print
-// position and font the window gives the printer (DejaVu Sans Mono 10 pt).
+// position the window gives the printer, in a 10 pt font.
 // "peak_MiB" is the peak resident memory while printing beyond what the
 // process held before (the document included), from VmHWM after resetting it;
 // a printout that streams page by page keeps it flat as the document grows.
@@ -73,7 +73,7 @@ QString singleLine(qsizetype bytes)
     return text;
 }
 
-void BM_Print(benchmark::State &state, QString (*make)(qsizetype))
+void BM_Print(benchmark::State &state, QString (*make)(qsizetype), const char *font)
 {
     const qsizetype bytes = qsizetype(state.range(0)) << 20;
     const QString text = make(bytes);
@@ -84,7 +84,7 @@ void BM_Print(benchmark::State &state, QString (*make)(qsizetype))
     printer.printer().setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
     printer.CurrentX = 200 + 2835;
     printer.CurrentY = 420 + 200 + 3402;
-    printer.FontName = QStringLiteral("DejaVu Sans Mono");
+    printer.FontName = QString::fromLatin1(font);
     printer.FontSize = 10;
 
     qint64 peakKiB = 0;
@@ -111,9 +111,12 @@ void BM_Print(benchmark::State &state, QString (*make)(qsizetype))
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Print, logs, logDocument)
+BENCHMARK_CAPTURE(BM_Print, logs, logDocument, "DejaVu Sans Mono")
     ->Name("PrintDocument/logs")->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Print, oneline, singleLine)
+// A kerned proportional font: each printed line is also shaped to fit it.
+BENCHMARK_CAPTURE(BM_Print, proportional, logDocument, "DejaVu Serif")
+    ->Name("PrintDocument/logs-proportional")->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Print, oneline, singleLine, "DejaVu Sans Mono")
     ->Name("PrintDocument/one-line")->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)

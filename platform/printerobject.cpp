@@ -63,52 +63,33 @@ public:
     qsizetype take(QStringView text, qsizetype pos)
     {
         m_line.clear();
-        const qsizetype n = text.size();
+        m_simple = true;
         qsizetype i = pos;
-        qsizetype next = n;
-        qreal x = 0;
         // Greedy cut on per-character advances, which cost a table look-up...
-        while (i < n) {
-            const char16_t u = text[i].unicode();
-            if (u == u'\n' || u == u'\r') {
-                next = i + 1 + (u == u'\r' && i + 1 < n && text[i + 1] == u'\n');
+        Stop stop = fill(text, i, 0);
+        if (m_sumIsShaped && m_simple)
+            return stop.next;
+        // ...then fitted to the shaped line, which kerning makes narrower and
+        // complex scripts either way: fill the room the shaping left, and give
+        // characters back while the line is too wide.
+        for (int round = 0; round < 4 && stop.full; ++round) {
+            const qreal width = shapedWidth();
+            if (width > m_width)
                 break;
-            }
-            qsizetype len = 1;
-            qreal advance;
-            if (u == u'\t') {
-                advance = nextTab(x) - x;
-            } else if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-                len = 2;
-                advance = m_metrics.horizontalAdvance(QString::fromRawData(text.data() + i, 2));
-            } else {
-                advance = advanceOf(u);
-            }
-            if (x + advance > m_width && !m_line.isEmpty()) {
-                next = i;
+            const qsizetype before = i;
+            stop = fill(text, i, width);
+            if (i == before)
                 break;
-            }
-            if (len == 2)
-                m_line.append(text.sliced(i, 2));
-            else
-                m_line.append(u == u'\t' ? QChar(u) : shown(u));
-            x += advance;
-            i += len;
         }
-        // ...then checked against the shaped line, which kerning and complex
-        // scripts can make wider; the line gives back characters until it fits.
-        // Below U+0300 a font without kerning shapes to the sum of advances.
-        const qsizetype taken = m_line.size();
-        const bool exact = m_sumIsShaped
-                           && std::all_of(m_line.cbegin(), m_line.cend(), [](QChar c) { return c.unicode() < 0x300; });
-        while (!exact && m_line.size() > 1 && shapedWidth() > m_width) {
+        const qsizetype filled = m_line.size();
+        while (m_line.size() > 1 && shapedWidth() > m_width) {
             const qsizetype size = m_line.size();
-            const bool pair = size >= 2 && m_line[size - 1].isLowSurrogate() && m_line[size - 2].isHighSurrogate();
+            const bool pair = m_line[size - 1].isLowSurrogate() && m_line[size - 2].isHighSurrogate();
             if (pair && size == 2)
                 break;
             m_line.chop(pair ? 2 : 1);
         }
-        return m_line.size() == taken ? next : pos + m_line.size();
+        return m_line.size() == filled ? stop.next : pos + m_line.size();
     }
 
     // Draws the line taken last with its left end at x and its baseline at y.
@@ -121,6 +102,46 @@ public:
     }
 
 private:
+    struct Stop {
+        bool full;      // cut at the right margin, not at a line end or the end
+        qsizetype next; // where the next printed line begins
+    };
+
+    // Appends text from i to the line while its advances, from x on, stay
+    // within the width; the first character of a line always goes in.
+    Stop fill(QStringView text, qsizetype &i, qreal x)
+    {
+        const qsizetype n = text.size();
+        while (i < n) {
+            const char16_t u = text[i].unicode();
+            if (u == u'\n' || u == u'\r')
+                return {false, i + 1 + (u == u'\r' && i + 1 < n && text[i + 1] == u'\n')};
+            qsizetype len = 1;
+            qreal advance;
+            if (u == u'\t') {
+                advance = nextTab(x) - x;
+            } else if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                len = 2;
+                advance = m_metrics.horizontalAdvance(QString::fromRawData(text.data() + i, 2));
+            } else {
+                advance = advanceOf(u);
+            }
+            if (x + advance > m_width && !m_line.isEmpty())
+                return {true, i};
+            if (len == 2) {
+                m_line.append(text.sliced(i, 2));
+                m_simple = false;
+            } else {
+                const QChar c = u == u'\t' ? QChar(u) : shown(u);
+                m_line.append(c);
+                m_simple = m_simple && c.unicode() < 0x300;
+            }
+            x += advance;
+            i += len;
+        }
+        return {false, n};
+    }
+
     qreal nextTab(qreal x) const { return (std::floor(x / m_tab) + 1) * m_tab; }
 
     // A unit outside a surrogate pair, as printed.
@@ -166,7 +187,8 @@ private:
     QFontMetricsF m_metrics;
     qreal m_width;
     qreal m_tab;
-    bool m_sumIsShaped;
+    bool m_sumIsShaped; // the font's advances add up to its shaped width below U+0300
+    bool m_simple = true; // the line holds only units below U+0300
     bool m_controlPictures;
     std::vector<float> m_advance; // by UTF-16 unit; negative: not measured yet
     QString m_line;

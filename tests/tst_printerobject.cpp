@@ -24,7 +24,9 @@ private Q_SLOTS:
     void pagesKeepTheMarginsAndAreNumbered();
     void lineEnds_data();
     void lineEnds();
+    void longLineIsCutAtTheRightMargin_data();
     void longLineIsCutAtTheRightMargin();
+    void tabsStopEveryEightSpaces();
     void unprintableUnitsShowUp_data();
     void unprintableUnitsShowUp();
     void unwritableOutputFails_data();
@@ -225,16 +227,27 @@ void tst_PrinterObject::lineEnds()
     QCOMPARE(printed, lines);
 }
 
+void tst_PrinterObject::longLineIsCutAtTheRightMargin_data()
+{
+    QTest::addColumn<QString>("font");
+
+    // A fixed-pitch font is cut on the sum of advances, a kerned one is checked shaped.
+    QTest::newRow("fixed pitch") << u"DejaVu Sans Mono"_s;
+    QTest::newRow("proportional, kerned") << u"DejaVu Serif"_s;
+}
+
 void tst_PrinterObject::longLineIsCutAtTheRightMargin()
 {
+    QFETCH(QString, font);
     if (m_pdftotext.isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
 
     QString line;
     for (int i = 0; i < 1000; ++i)
-        line += u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 36];
+        line += u"0123456789AVAWATavaYoWeLTo"[i % 26];
     PrinterObject printer;
     preparePdf(printer, u"long.pdf"_s);
+    printer.FontName = font;
     printer.CurrentX = 2835;
     QVERIFY(printer.PrintDocument(line + u"\nnext"_s).ok());
 
@@ -251,9 +264,35 @@ void tst_PrinterObject::longLineIsCutAtTheRightMargin()
         QVERIFY(words[i].box.right() <= right + 0.5);
         QCOMPARE(words[i].box.left(), words[0].box.left());
         if (i + 1 < words.size()) // full up to the margin, give or take one character
-            QVERIFY2(words[i].box.right() > right - 7, qPrintable(QString::number(words[i].box.right())));
+            QVERIFY2(words[i].box.right() > right - 10, qPrintable(QString::number(words[i].box.right())));
     }
     QCOMPARE(joined, line);
+}
+
+void tst_PrinterObject::tabsStopEveryEightSpaces()
+{
+    if (m_pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+
+    PrinterObject printer;
+    preparePdf(printer, u"tabs.pdf"_s);
+    printer.CurrentX = 1440;
+    // Stops are counted from the left margin, also on a continued line.
+    QVERIFY(printer.PrintDocument(u"a\tb\nabcdefghi\tc\n\t\td"_s).ok());
+
+    const qreal space = QFontMetricsF(printer.font(), &printer.printer()).horizontalAdvance(u' ') * 72
+                        / printer.printer().resolution();
+    const QList<Page> pages = pageWords(printer.printer().outputFileName());
+    QCOMPARE(pages.size(), 1);
+    const QList<Word> &words = pages[0].words;
+    QCOMPARE(words.size(), 6); // a b abcdefghi c d and the page number
+    const auto column = [&](int i) { return qRound((words[i].box.left() - 72) / space); };
+    QCOMPARE(words[1].text, u"b"_s);
+    QCOMPARE(column(1), 8);
+    QCOMPARE(words[3].text, u"c"_s);
+    QCOMPARE(column(3), 16);
+    QCOMPARE(words[4].text, u"d"_s);
+    QCOMPARE(column(4), 16);
 }
 
 void tst_PrinterObject::unprintableUnitsShowUp_data()
