@@ -239,7 +239,7 @@ void TextView::updateMetrics()
     // The box for a unit without a glyph holds its code as two rows of two
     // hex digits, so it is about two digits wide.
     QFont boxFont(font());
-    boxFont.setPixelSize(qMax(4, int(((m_lineHeight - 3) / 2.0 - 1) / 0.73)));
+    boxFont.setPixelSize(qMax(4, int((m_lineHeight - 3) / 2.0 / 0.73)));
     m_boxFont = QRawFont::fromFont(boxFont);
     const QString digits = QStringLiteral("0123456789ABCDEF");
     int count = 16;
@@ -427,11 +427,15 @@ qint64 TextView::contentWidth() const
     return (m_maxWidth + 63) / 64 + 2 * Margin + 1;
 }
 
-qsizetype TextView::memoryUsage() const
+qsizetype TextView::indexMemory() const
 {
     return qsizetype(m_lineLow.capacity() * sizeof(quint32) + m_lineHigh.capacity() * sizeof(qsizetype)
-                     + m_checkX.capacity() * sizeof(qint64) + m_advance.capacity() * sizeof(qint32)
-                     + m_glyph.capacity() * sizeof(Glyph))
+                     + m_checkX.capacity() * sizeof(qint64));
+}
+
+qsizetype TextView::memoryUsage() const
+{
+    return indexMemory() + qsizetype(m_advance.capacity() * sizeof(qint32) + m_glyph.capacity() * sizeof(Glyph))
         + m_astral.size() * qsizetype(sizeof(Cell) + sizeof(char32_t) + 16);
 }
 
@@ -466,15 +470,19 @@ void TextView::syncBars()
 {
     const QScopedValueRollback<bool> guard(m_syncing, true);
     QScrollBar *vertical = verticalScrollBar();
-    vertical->setRange(0, int((m_topMax + m_topFactor - 1) / m_topFactor));
+    // The end maps to the bar's maximum even when the factor does not divide
+    // the range.
+    const int verticalMax = int((m_topMax + m_topFactor - 1) / m_topFactor);
+    vertical->setRange(0, verticalMax);
     vertical->setPageStep(int(qMax<qint64>(1, visibleLines() / m_topFactor)));
     vertical->setSingleStep(1);
-    vertical->setValue(int(m_top / m_topFactor));
+    vertical->setValue(m_top == m_topMax ? verticalMax : int(m_top / m_topFactor));
     QScrollBar *horizontal = horizontalScrollBar();
-    horizontal->setRange(0, int((m_leftMax + m_leftFactor - 1) / m_leftFactor));
+    const int horizontalMax = int((m_leftMax + m_leftFactor - 1) / m_leftFactor);
+    horizontal->setRange(0, horizontalMax);
     horizontal->setPageStep(int(qMax<qint64>(1, viewport()->width() / m_leftFactor)));
     horizontal->setSingleStep(int(qMax<qint64>(1, 2 * m_spaceAdvance / 64 / m_leftFactor)));
-    horizontal->setValue(int(m_left / m_leftFactor));
+    horizontal->setValue(m_left == m_leftMax ? horizontalMax : int(m_left / m_leftFactor));
 }
 
 void TextView::scrollContentsBy(int, int)

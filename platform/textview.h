@@ -81,8 +81,10 @@ public:
     int maximumScrollBarRange() const { return m_barLimit; }
     void setMaximumScrollBarRange(int range);
 
-    // Bytes the view holds beyond the shared text: line index, pen
-    // checkpoints and glyph caches.
+    // Bytes the view holds beyond the shared text: indexMemory() grows with
+    // the document (4 bytes a line, 8 per 4096 units); memoryUsage() adds the
+    // glyph tables (about 0.8 MiB whatever the document).
+    qsizetype indexMemory() const;
     qsizetype memoryUsage() const;
 
 Q_SIGNALS:

@@ -1,0 +1,446 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "awkwardtexts.h"
+#include "textview.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+// One user action on the view, at a position between units or on a key.
+struct Step {
+    enum Kind { Click, ShiftClick, DragTo, DoubleClick, Key } kind;
+    qsizetype position = 0;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+using Steps = QList<Step>;
+Q_DECLARE_METATYPE(Steps)
+
+namespace {
+
+Step click(qsizetype p) { return {Step::Click, p}; }
+Step shiftClick(qsizetype p) { return {Step::ShiftClick, p}; }
+Step dragTo(qsizetype p) { return {Step::DragTo, p}; }
+Step doubleClick(qsizetype p) { return {Step::DoubleClick, p}; }
+Step key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { return {Step::Key, 0, k, m}; }
+
+// A line as an encrypted document has it: units of mostly CJK and symbols,
+// no line ends, a few distinct values.
+QString encryptedLine(qsizetype length)
+{
+    static const char16_t plain[] = u"2026-12-22 16:49:14 INFO worker ready ";
+    static const char16_t key[] = u"k3y9s7q2m4x8w1v6b5n0c7z2l9j4h3d";
+    QString s(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = plain[i % 38];
+        s[i] = QChar(char16_t(((c << 8) | (c >> 8)) ^ key[(i + 1) % 31]));
+    }
+    return s;
+}
+
+QString manyLines(int count)
+{
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += QStringLiteral("line %1 of the log\n").arg(i);
+    return s;
+}
+
+QPoint pointOf(const TextView &view, qsizetype position)
+{
+    return view.cursorRect(position).center();
+}
+
+} // namespace
+
+class tst_TextView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void lines_data();
+    void lines();
+    void replacementsAreVisible_data();
+    void replacementsAreVisible();
+    void selectionAndCopy_data();
+    void selectionAndCopy();
+    void windowShortcutsPassThrough_data();
+    void windowShortcutsPassThrough();
+    void scrolling_data();
+    void scrolling();
+    void farEndReachable_data();
+    void farEndReachable();
+    void accessibleText();
+};
+
+void tst_TextView::cleanup()
+{
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_TextView::lines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty") << QString() << 1 << 0 << QString();
+    QTest::newRow("one unit") << QStringLiteral("a") << 1 << 0 << QStringLiteral("a");
+    QTest::newRow("only CR LF") << QStringLiteral("\r\n") << 2 << 1 << QString();
+    QTest::newRow("zero unit") << units({u'a', 0, 0, u'b'}) << 1 << 0 << units({u'a', 0, 0, u'b'});
+    QTest::newRow("lone high surrogate") << units({u'a', 0xD800, 0xD800, u'\n', u'b'}) << 2 << 0
+                                         << units({u'a', 0xD800, 0xD800});
+    QTest::newRow("lone low surrogate at line start") << units({u'x', u'\n', 0xDC00, u'z'}) << 2 << 1
+                                                      << units({0xDC00, u'z'});
+    QTest::newRow("surrogate pair") << QString::fromUtf8("\xF0\x9F\x98\x80 smile\nx") << 2 << 0
+                                    << QString::fromUtf8("\xF0\x9F\x98\x80 smile");
+    QTest::newRow("tab") << QStringLiteral("a\tb\t\tc") << 1 << 0 << QStringLiteral("a\tb\t\tc");
+    QTest::newRow("100,000-unit line") << QString(100000, u'w') + QStringLiteral("\ny") << 2 << 0 << QString(100000, u'w');
+    QTest::newRow("mixed line ends") << QStringLiteral("a\nb\r\nc\rd\r\r\n") << 6 << 3 << QStringLiteral("d");
+    QTest::newRow("CR then LF ends one line") << QStringLiteral("a\r\nb") << 2 << 1 << QStringLiteral("b");
+    QTest::newRow("LF CR ends two lines") << QStringLiteral("a\n\rb") << 3 << 1 << QString();
+    QTest::newRow("separators and form feed are not line ends")
+        << units({u'a', 0x2028, u'b', 0x2029, u'c', 0x000C, u'd', 0x0085, u'e', 0x000B})
+        << 1 << 0 << units({u'a', 0x2028, u'b', 0x2029, u'c', 0x000C, u'd', 0x0085, u'e', 0x000B});
+    QTest::newRow("encrypted line") << encryptedLine(10000) << 1 << 0 << encryptedLine(10000);
+}
+
+// Line structure, the buffer kept as given, and one cell per unit: every
+// position of the line lies strictly right of the one before it.
+void tst_TextView::lines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+
+    TextView view;
+    view.resize(400, 300);
+    view.setText(text);
+    QCOMPARE(view.lineCount(), count);
+    QCOMPARE(view.line(index).toString(), expected);
+    QCOMPARE(view.text(), text);
+    if (!text.isEmpty())
+        QCOMPARE(view.text().constData(), text.constData()); // shared, not copied
+
+    const qsizetype start = view.lineStart(index);
+    const qsizetype end = qMin(view.lineEnd(index), start + 300);
+    int previous = view.cursorRect(start).x();
+    for (qsizetype p = start + 1; p <= end; ++p) {
+        if (p < text.size() && text[p].isLowSurrogate() && text[p - 1].isHighSurrogate())
+            continue;
+        const int x = view.cursorRect(p).x();
+        QVERIFY2(x > previous, qPrintable(QStringLiteral("position %1").arg(p)));
+        previous = x;
+    }
+}
+
+void tst_TextView::replacementsAreVisible_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("zero") << units({0x0000});
+    QTest::newRow("lone high surrogate") << units({0xD83D});
+    QTest::newRow("lone low surrogate") << units({0xDE00});
+    QTest::newRow("C0 control") << units({0x001B});
+    QTest::newRow("DEL") << units({0x007F});
+    QTest::newRow("C1 control") << units({0x0085});
+    QTest::newRow("zero width space") << units({0x200B});
+    QTest::newRow("line separator") << units({0x2028});
+    QTest::newRow("combining mark alone") << units({0x0301});
+    QTest::newRow("noncharacter") << units({0xFFFF});
+    QTest::newRow("surrogate pair") << QString::fromUtf8("\xF0\x9F\x98\x80");
+}
+
+// A unit the font cannot show still gets a cell with something drawn in it.
+void tst_TextView::replacementsAreVisible()
+{
+    QFETCH(QString, unit);
+
+    TextView view;
+    view.resize(200, 100);
+    view.setText(u'[' + unit + u']');
+    const int left = view.cursorRect(1).x();
+    const int right = view.cursorRect(1 + unit.size()).x();
+    QVERIFY2(right - left >= 3, qPrintable(QString::number(right - left)));
+
+    const QImage image = view.viewport()->grab().toImage();
+    const QRgb base = view.palette().color(QPalette::Base).rgb();
+    const QRect cell = view.cursorRect(1).adjusted(1, 0, right - left - 1, 0);
+    bool ink = false;
+    for (int y = cell.top(); y <= cell.bottom() && !ink; ++y)
+        for (int x = cell.left(); x <= cell.right() && !ink; ++x)
+            ink = image.pixel(x, y) != base;
+    QVERIFY(ink);
+}
+
+void tst_TextView::selectionAndCopy_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QString>("expected");
+
+    const QString words = QStringLiteral("alpha beta_2 gamma");
+    QTest::newRow("drag within a line") << words << Steps{click(2), dragTo(9)} << QStringLiteral("pha bet");
+    QTest::newRow("drag backwards over CR LF") << QStringLiteral("one\r\ntwo") << Steps{click(6), dragTo(1)}
+                                               << QStringLiteral("ne\r\nt");
+    QTest::newRow("double-click a word") << words << Steps{doubleClick(8)} << QStringLiteral("beta_2");
+    QTest::newRow("double-click punctuation") << QStringLiteral("a,,b") << Steps{doubleClick(1)}
+                                              << QStringLiteral(",");
+    QTest::newRow("shift+click extends") << words << Steps{click(1), shiftClick(4)} << QStringLiteral("lph");
+    QTest::newRow("shift+click backwards") << words << Steps{click(4), shiftClick(1)} << QStringLiteral("lph");
+    QTest::newRow("shift+right over a surrogate pair")
+        << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << Steps{click(1), key(Qt::Key_Right, Qt::ShiftModifier)}
+        << QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("shift+right over CR LF")
+        << QStringLiteral("ab\r\ncd")
+        << Steps{click(2), key(Qt::Key_Right, Qt::ShiftModifier), key(Qt::Key_Right, Qt::ShiftModifier)}
+        << QStringLiteral("\r\nc");
+    QTest::newRow("shift+left over a lone CR") << QStringLiteral("ab\rcd")
+                                               << Steps{click(3), key(Qt::Key_Left, Qt::ShiftModifier)}
+                                               << QStringLiteral("\r");
+    QTest::newRow("shift+down keeps the column") << QStringLiteral("abcdef\nabcdef\n")
+                                                 << Steps{click(2), key(Qt::Key_Down, Qt::ShiftModifier)}
+                                                 << QStringLiteral("cdef\nab");
+    QTest::newRow("shift+end") << QStringLiteral("abc def\nx") << Steps{click(4), key(Qt::Key_End, Qt::ShiftModifier)}
+                               << QStringLiteral("def");
+    QTest::newRow("ctrl+shift+end")
+        << QStringLiteral("ab\ncd") << Steps{click(1), key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier)}
+        << QStringLiteral("b\ncd");
+    QTest::newRow("zero unit and lone surrogate copied as they are")
+        << units({u'a', 0, 0xD800, u'b'}) << Steps{click(0), dragTo(4)} << units({u'a', 0, 0xD800, u'b'});
+    QTest::newRow("past a tab") << QStringLiteral("a\tb") << Steps{click(0), dragTo(2)} << QStringLiteral("a\t");
+    QTest::newRow("plain keys scroll, not select") << QStringLiteral("abc\ndef")
+                                                   << Steps{click(0), key(Qt::Key_Right), key(Qt::Key_Down)}
+                                                   << QString();
+    QTest::newRow("ctrl+a selects nothing") << words << Steps{click(3), key(Qt::Key_A, Qt::ControlModifier)}
+                                            << QString();
+}
+
+void tst_TextView::selectionAndCopy()
+{
+    QFETCH(QString, text);
+    QFETCH(Steps, steps);
+    QFETCH(QString, expected);
+
+    TextView view;
+    view.resize(400, 200);
+    view.setText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QWidget *viewport = view.viewport();
+    for (const Step &step : std::as_const(steps)) {
+        switch (step.kind) {
+        case Step::Click:
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOf(view, step.position));
+            break;
+        case Step::ShiftClick:
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointOf(view, step.position));
+            break;
+        case Step::DragTo: {
+            // Continues the last click as a drag: press again there, move, release.
+            const QPoint from = pointOf(view, view.selectionEnd());
+            QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, pointOf(view, step.position), viewport->mapToGlobal(pointOf(view, step.position)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOf(view, step.position));
+            break;
+        }
+        case Step::DoubleClick: {
+            // The cell's middle, as a user points at a character.
+            const QPoint at((view.cursorRect(step.position).x() + view.cursorRect(step.position + 1).x()) / 2,
+                            pointOf(view, step.position).y());
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+            break;
+        }
+        case Step::Key:
+            QTest::keyClick(&view, Qt::Key(step.key), step.modifiers);
+            break;
+        }
+    }
+    QCOMPARE(view.selectedText(), expected);
+
+    const QString marker = QStringLiteral("clipboard before");
+    QGuiApplication::clipboard()->setText(marker);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected.isEmpty() ? marker : expected);
+}
+
+void tst_TextView::windowShortcutsPassThrough_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A);
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X);
+    QTest::newRow("Ctrl+N") << int(Qt::Key_N);
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S);
+}
+
+// The window's menu shortcuts fire while the view has the focus and a
+// selection, and the view itself does nothing with the key.
+void tst_TextView::windowShortcutsPassThrough()
+{
+    QFETCH(int, key);
+
+    QMainWindow window;
+    auto *view = new TextView;
+    window.setCentralWidget(view);
+    QAction action(QStringLiteral("command"));
+    action.setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key(key)));
+    window.addAction(&action);
+    QSignalSpy triggered(&action, &QAction::triggered);
+    view->setText(QStringLiteral("some text\nand more"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    view->setSelection(0, 4);
+
+    QTest::keyClick(view, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(view->selectedText(), QStringLiteral("some"));
+    QCOMPARE(view->text(), QStringLiteral("some text\nand more"));
+}
+
+void tst_TextView::scrolling_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<int>("top");      // -1: one page
+    QTest::addColumn<int>("left");     // 0: none, 1: some, 2: all the way
+
+    QTest::newRow("down arrow") << Steps{key(Qt::Key_Down), key(Qt::Key_Down)} << 2 << 0;
+    QTest::newRow("page down") << Steps{key(Qt::Key_PageDown)} << -1 << 0;
+    QTest::newRow("page down and up") << Steps{key(Qt::Key_PageDown), key(Qt::Key_PageUp)} << 0 << 0;
+    QTest::newRow("wheel down") << Steps{{Step::Key, 0, -120}} << 3 << 0;
+    QTest::newRow("shift+wheel") << Steps{{Step::Key, 0, -120, Qt::ShiftModifier}} << 0 << 1;
+    QTest::newRow("right arrow") << Steps{key(Qt::Key_Right)} << 0 << 1;
+    QTest::newRow("end") << Steps{key(Qt::Key_End)} << 0 << 2;
+    QTest::newRow("end then home") << Steps{key(Qt::Key_End), key(Qt::Key_Home)} << 0 << 0;
+    QTest::newRow("ctrl+end then ctrl+home")
+        << Steps{key(Qt::Key_End, Qt::ControlModifier), key(Qt::Key_Home, Qt::ControlModifier)} << 0 << 0;
+}
+
+// Keys and the wheel scroll a view with long and many lines (a wheel step
+// is a Key step with a negative key: the angle delta).
+void tst_TextView::scrolling()
+{
+    QFETCH(Steps, steps);
+    QFETCH(int, top);
+    QFETCH(int, left);
+
+    TextView view;
+    view.resize(300, 200);
+    view.setText(QString(500, u'x') + QStringLiteral("\n") + manyLines(100));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (const Step &step : std::as_const(steps)) {
+        if (step.key < 0) {
+            const QPoint at(10, 10);
+            QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, step.key),
+                              Qt::NoButton, step.modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+        } else {
+            QTest::keyClick(&view, Qt::Key(step.key), step.modifiers);
+        }
+    }
+    const qsizetype page = (view.viewport()->height() - 2) / view.cursorRect(0).height();
+    QCOMPARE(view.firstVisibleLine(), top < 0 ? page : top);
+    QCOMPARE(view.verticalScrollBar()->value(), int(view.firstVisibleLine()));
+    if (left == 0)
+        QCOMPARE(view.horizontalOffset(), 0);
+    else if (left == 1)
+        QVERIFY(view.horizontalOffset() > 0 && view.horizontalOffset() < view.maximumHorizontalOffset());
+    else
+        QCOMPARE(view.horizontalOffset(), view.maximumHorizontalOffset());
+    QCOMPARE(view.horizontalScrollBar()->value(), int(view.horizontalOffset()));
+}
+
+void tst_TextView::farEndReachable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("barLimit");
+
+    const QString line = encryptedLine(3'000'000);
+    QTest::newRow("3 million units on one line") << line << (1 << 30);
+    QTest::newRow("one line, bar in steps of many pixels") << line << 1000;
+    const QString lines = manyLines(200'000);
+    QTest::newRow("200,000 lines") << lines << (1 << 30);
+    QTest::newRow("200,000 lines, bar in steps of many lines") << lines << 100;
+}
+
+// Ctrl+End then End, and the scroll bars at their maximum, show the end of
+// the document at the edge of the view; the slice there paints cleanly.
+void tst_TextView::farEndReachable()
+{
+    QFETCH(QString, text);
+    QFETCH(int, barLimit);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+
+    TextView view;
+    view.resize(600, 400);
+    view.setMaximumScrollBarRange(barLimit);
+    view.setText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *horizontal = view.horizontalScrollBar();
+    QScrollBar *vertical = view.verticalScrollBar();
+    QVERIFY(horizontal->maximum() <= barLimit && vertical->maximum() <= barLimit);
+
+    const QRect area = view.viewport()->rect();
+    const qsizetype lastLine = view.lineCount() - 1;
+    const bool oneLine = lastLine == 0;
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(view.horizontalOffset(), view.maximumHorizontalOffset());
+    QCOMPARE(horizontal->value(), horizontal->maximum());
+    QCOMPARE(vertical->value(), vertical->maximum());
+    const QRect end = view.cursorRect(text.size());
+    QVERIFY2(area.contains(end), qPrintable(QStringLiteral("%1,%2").arg(end.x()).arg(end.y())));
+    if (oneLine)
+        QVERIFY2(end.x() >= area.width() - 10, qPrintable(QString::number(end.x())));
+    QVERIFY(!view.viewport()->grab().isNull());
+
+    // The same by the scroll bars, from the start.
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view.horizontalOffset(), 0);
+    horizontal->setValue(horizontal->maximum());
+    vertical->setValue(vertical->maximum());
+    QCOMPARE(view.horizontalOffset(), view.maximumHorizontalOffset());
+    QVERIFY(area.contains(view.cursorRect(oneLine ? text.size() : view.lineStart(lastLine))));
+    QVERIFY(!view.viewport()->grab().isNull());
+}
+
+void tst_TextView::accessibleText()
+{
+    TextView view;
+    const QString text = units({u'a', 0, u'\r', u'\n', 0xD800, u'b'});
+    view.setText(text);
+    view.setSelection(1, 4);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QVERIFY(iface->state().readOnly);
+    QVERIFY(iface->state().multiLine);
+    QCOMPARE(iface->text(QAccessible::Value), text);
+    QAccessibleTextInterface *textInterface = iface->textInterface();
+    QVERIFY(textInterface);
+    QCOMPARE(textInterface->characterCount(), text.size());
+    QCOMPARE(textInterface->text(0, int(text.size())), text);
+    int start = -1;
+    int end = -1;
+    textInterface->selection(0, &start, &end);
+    QCOMPARE(start, 1);
+    QCOMPARE(end, 4);
+}
+
+QTEST_MAIN(tst_TextView)
+#include "tst_textview.moc"
