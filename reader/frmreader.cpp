@@ -59,10 +59,7 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
     offset = 200;
     StatusBar1->setPanelText(sizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(messagePanel, u"Ready"_s);
-    move(0, 0);
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    resize(twips::toPixelsX(startWidthTwips, this) - frameExtra.width(),
-           startHeightPixels - frameExtra.height());
+    placeAtStart();
     xMargin = 2835;
     yMargin = 3402;
     keyString = configuration.key;
@@ -75,6 +72,24 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
 }
 
 frmReader::~frmReader() = default;
+
+void frmReader::placeAtStart()
+{
+    // The outer size includes the frame, which is known only once the window
+    // exists on the screen; showEvent places it again then.
+    move(0, 0);
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(twips::toPixelsX(startWidthTwips, this) - frame.width(), startHeightPixels - frame.height());
+}
+
+void frmReader::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeAtStart();
+    }
+}
 
 void frmReader::createClientArea()
 {

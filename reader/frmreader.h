@@ -122,8 +122,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void placeAtStart();
     void createMenus();
     void createToolBar();
     void createClientArea();
@@ -142,4 +144,5 @@ private:
     QRectF m_text1;
     QLineF m_line1;
     QLineF m_line2;
+    bool m_placed = false;
 };

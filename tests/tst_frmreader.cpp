@@ -9,6 +9,7 @@
 #include "scripteddialogservice.h"
 #include "startup.h"
 #include "textview.h"
+#include "twips.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,12 +19,16 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
@@ -106,6 +111,13 @@ private Q_SLOTS:
     void encryptDecryptEmpty();
     void loginWrongAndRight();
     void brokenConfiguration_data();
+    void layoutRule_data();
+    void layoutRule();
+    void layoutAtStartSize();
+    void toolbarLooks();
+    void printEmptyDocument();
+    void printCancelled();
+    void printToPdf();
     void brokenConfiguration();
 
 private:
@@ -644,6 +656,154 @@ void tst_frmReader::brokenConfiguration()
     QVERIFY2(message.text.contains(setting), qPrintable(message.text));
     static const QRegularExpression fix(u"quorvale-admin( --config \\S+)? init"_s);
     QVERIFY2(message.text.contains(fix), qPrintable(message.text));
+}
+
+void tst_frmReader::layoutRule_data()
+{
+    // Client sizes in twips, laid out one after the other from a first size
+    // of 6000 x 5000; the expected text area width and height after the last.
+    QTest::addColumn<QList<QSizeF>>("sizes");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("heightBelowFirst"); // text area height minus the first size's
+
+    const QSizeF first(6000, 5000);
+    QTest::newRow("ordinary") << QList<QSizeF>{first} << 5600.0f << 0.0f;
+    QTest::newRow("wider and taller") << QList<QSizeF>{first, {7000, 5500}} << 6600.0f << 500.0f;
+    QTest::newRow("width computes exactly 0") << QList<QSizeF>{first, {400, 5000}} << 1.0f << 0.0f;
+    QTest::newRow("negative width keeps the width") << QList<QSizeF>{first, {300, 5000}} << 5600.0f << 0.0f;
+    QTest::newRow("negative height keeps the height") << QList<QSizeF>{first, {6000, 100}} << 5600.0f << 0.0f;
+    QTest::newRow("minimised keeps the size") << QList<QSizeF>{first, {0, 0}} << 5600.0f << 0.0f;
+    QTest::newRow("minimised and restored") << QList<QSizeF>{first, {0, 0}, first} << 5600.0f << 0.0f;
+}
+
+void tst_frmReader::layoutRule()
+{
+    QFETCH(QList<QSizeF>, sizes);
+    QFETCH(float, width);
+    QFETCH(float, heightBelowFirst);
+
+    const float toolbar = float(twips::fromPixelsY(m_window->Toolbar1->height(), m_window.get()));
+    const float status = float(twips::fromPixelsY(m_window->StatusBar1->height(), m_window.get()));
+    for (const QSizeF &size : sizes)
+        m_window->layoutClientArea(float(size.width()), float(size.height()));
+
+    const QRectF text1 = m_window->text1Twips();
+    QCOMPARE(text1.left(), 200.0);
+    QCOMPARE(float(text1.top()), toolbar + 200);
+    QCOMPARE(float(text1.width()), width);
+    QCOMPARE(float(text1.height()), 5000 - toolbar - 400 - status + heightBelowFirst);
+
+    // The separator lines span the last client width at fixed heights.
+    const float last = float(sizes.constLast().width());
+    QCOMPARE(m_window->line1Twips(), QLineF(0, 630, last, 630));
+    QCOMPARE(m_window->line2Twips(), QLineF(0, 650, last, 650));
+    QCOMPARE(m_window->Line1->isVisible() || !m_window->isVisible(), true);
+}
+
+void tst_frmReader::layoutAtStartSize()
+{
+    showWindow();
+    // 8500 twips wide outside, 600 pixels high outside, at the top-left corner.
+    QCOMPARE(m_window->frameGeometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(m_window->frameGeometry().height(), 600);
+    QCOMPARE(m_window->frameGeometry().width(), twips::toPixelsX(8500, m_window.get()));
+
+    const float scaleWidth = float(twips::fromPixelsX(m_window->centralWidget()->width(), m_window.get()));
+    QCOMPARE(float(m_window->text1Twips().width()), scaleWidth - 400);
+    QCOMPARE(m_window->Text1->x(), twips::toPixelsX(200, m_window.get()));
+    QCOMPARE(m_window->Line1->y(), twips::toPixelsY(630, m_window.get()));
+    QCOMPARE(m_window->Line2->y(), twips::toPixelsY(650, m_window.get()));
+    QCOMPARE(m_window->Line1->width(), m_window->centralWidget()->width());
+    QVERIFY(m_window->Text1->geometry().bottom() < m_window->StatusBar1->geometry().top());
+    QVERIFY(m_window->Text1->geometry().top() > m_window->Toolbar1->geometry().bottom());
+}
+
+void tst_frmReader::toolbarLooks()
+{
+    const QStringList tooltips = {u"Open a simple text file"_s, u"Save file"_s, u"Save file as"_s,
+                                  u"Print current file"_s, u"Close current file"_s, u"Ecrypt current file"_s,
+                                  u"Decrypt current file"_s};
+    const QStringList keys = {u"open"_s, u"save"_s, u"saveas"_s, u"print"_s, u"close"_s, u"encrypt"_s, u"decrypt"_s};
+    for (int number = 1; number <= 7; ++number) {
+        QToolButton *button = m_window->toolbarButton(number);
+        QCOMPARE(button->toolTip(), tooltips.at(number - 1));
+        QCOMPARE(button->property("imageKey").toString(), keys.at(number - 1));
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+    QCOMPARE(m_window->toolbarMenuItem(1)->text(), u"Open &ASCII"_s);
+    QCOMPARE(m_window->toolbarMenuItem(2)->text(), u"Open &UNICODE"_s);
+}
+
+void tst_frmReader::printEmptyDocument()
+{
+    m_window->PrintFile();
+    QVERIFY(m_dialogs->printerTitles.isEmpty());
+}
+
+void tst_frmReader::printCancelled()
+{
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"to print"_s, key))));
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(1);
+    const float x = m_printer->CurrentX;
+    const QString family = m_printer->FontName;
+
+    m_dialogs->answerPrinter(DialogResult::Cancelled);
+    m_window->PrintFile();
+    QCOMPARE(m_dialogs->printerTitles, QStringList{u"Print"_s});
+    QCOMPARE(m_dialogs->printerFlags, QList<qint32>{264});
+    QCOMPARE(m_printer->CurrentX, x);
+    QCOMPARE(m_printer->FontName, family);
+    QVERIFY(m_window->CommonDialog1.CancelError);
+}
+
+void tst_frmReader::printToPdf()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QString plain;
+    for (int line = 1; line <= 120; ++line)
+        plain += u"line %1 of the printed log\r\n"_s.arg(line);
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, key))));
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(1);
+    QFont font(u"DejaVu Sans Mono"_s, 11);
+    font.setItalic(true);
+    font.setUnderline(true);
+    m_window->Text1->setFont(font);
+    const QString message = panel(1);
+
+    const QString pdf = m_dir->filePath(u"out.pdf"_s);
+    m_printer->printer().setOutputFormat(QPrinter::PdfFormat);
+    m_printer->printer().setOutputFileName(pdf);
+    m_dialogs->answerPrinter(DialogResult::Confirmed);
+    m_window->PrintFile();
+
+    // Positioned at the text area shifted by the margins, in the text area's font.
+    QCOMPARE(m_printer->CurrentX, float(m_window->text1Twips().left()) + 2835);
+    QCOMPARE(m_printer->CurrentY, float(m_window->text1Twips().top()) + 3402);
+    QCOMPARE(m_printer->FontName, font.family());
+    QCOMPARE(m_printer->FontSize, float(font.pointSizeF()));
+    QCOMPARE(m_printer->FontItalic, true);
+    QCOMPARE(m_printer->FontUnderline, true);
+    QCOMPARE(m_printer->FontBold, false);
+    QCOMPARE(m_printer->FontStrikethru, false);
+    QCOMPARE(panel(1), message);
+    QCOMPARE(m_window->buf, plain);
+
+    QProcess extract;
+    extract.start(pdftotext, {u"-layout"_s, pdf, u"-"_s});
+    QVERIFY(extract.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(extract.readAllStandardOutput()).split(u'\f');
+    QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+    QVERIFY(pages.constFirst().contains(u"line 1 of the printed log"_s));
+    QVERIFY(!pages.constFirst().contains(u"line 120 of"_s));
+    QVERIFY(pages.join(QString()).contains(u"line 120 of the printed log"_s));
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 QTEST_MAIN(tst_frmReader)
