@@ -228,7 +228,7 @@ QFont PrinterObject::font() const
     return font;
 }
 
-Result<void> PrinterObject::PrintDocument(QStringView text)
+Result<void> PrinterObject::PrintDocument(QStringView text, const Progress &progress)
 {
     const QString file = m_printer.outputFileName();
     const QString target = file.isEmpty() ? m_printer.printerName() : file;
@@ -272,6 +272,11 @@ Result<void> PrinterObject::PrintDocument(QStringView text)
 
         if (pos >= text.size())
             break;
+        if (progress && !progress(pos, text.size())) {
+            m_printer.abort();
+            painter.end();
+            return Error{target, u"Printing was cancelled"_s};
+        }
         if (!m_printer.newPage()) {
             painter.end();
             return Error{target, u"Page %1 could not be started"_s.arg(page + 1)};

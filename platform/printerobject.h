@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // The program's printer: the platform printer the print dialog chooses (or a
 // PDF file, QPrinter::PdfFormat with an output file name), a print position
 // and the font properties the window copies from its text area.
@@ -47,7 +49,11 @@ public:
     // so memory does not grow with the document. Fails with the output file
     // (or printer name) as path when the job cannot start or a page cannot be
     // added.
-    Result<void> PrintDocument(QStringView text);
+    //
+    // progress, when given, is called after every page with the units printed
+    // so far and the total; returning false cancels the job.
+    using Progress = std::function<bool(qsizetype done, qsizetype total)>;
+    Result<void> PrintDocument(QStringView text, const Progress &progress = {});
 
 private:
     QPrinter m_printer;

@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QResizeEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -389,8 +390,17 @@ void frmReader::PrintFile()
     if (shown != DialogResult::Confirmed)
         return; // no printer was chosen: prepared, but nothing to print to
 
-    const Result<void> printed = m_printer.PrintDocument(Text1->text());
-    if (!printed)
+    // A long document prints for a while: show how far it got and allow a
+    // cancel. The copy keeps the buffer alive while events are processed.
+    const QString document = Text1->text();
+    QProgressDialog progress(tr("Printing %1...").arg(CommonDialog1.FileTitle), tr("Cancel"), 0, 1000, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);
+    const Result<void> printed = m_printer.PrintDocument(document, [&](qsizetype done, qsizetype total) {
+        progress.setValue(int(done * 1000 / total));
+        return !progress.wasCanceled();
+    });
+    if (!printed && !progress.wasCanceled())
         m_dialogs.showMessage(this, DialogService::Icon::Error, u"Print failed"_s,
                               tr("The document was not printed:\n%1").arg(printed.error().message()));
 }

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void unwritableOutputFails();
     void fontFromProperties_data();
     void fontFromProperties();
+    void progressCanCancel();
 
 private:
     struct Word {
@@ -396,6 +397,32 @@ void tst_PrinterObject::fontFromProperties()
     QCOMPARE(font.italic(), italic);
     QCOMPARE(font.underline(), underline);
     QCOMPARE(font.strikeOut(), strikethru);
+}
+
+void tst_PrinterObject::progressCanCancel()
+{
+    PrinterObject printer;
+    preparePdf(printer, u"cancelled.pdf"_s);
+    const QString text = u"a line\n"_s.repeated(1000);
+
+    // Reported after every page, with the units printed so far.
+    QList<qsizetype> reports;
+    QVERIFY(printer.PrintDocument(text, [&](qsizetype done, qsizetype total) {
+        reports.append(done);
+        return total == text.size();
+    }).ok());
+    QVERIFY(reports.size() >= 2);
+    QVERIFY(std::is_sorted(reports.cbegin(), reports.cend()));
+    QVERIFY(reports.constFirst() > 0 && reports.constLast() < text.size());
+
+    // Returning false ends the job after that page.
+    int calls = 0;
+    const Result<void> cancelled = printer.PrintDocument(text, [&](qsizetype, qsizetype) {
+        ++calls;
+        return false;
+    });
+    QVERIFY(!cancelled.ok());
+    QCOMPARE(calls, 1);
 }
 
 QTEST_MAIN(tst_PrinterObject)
