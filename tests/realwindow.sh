@@ -17,7 +17,7 @@ if [ -z "${QUORVALE_IN_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ "${KEEP_WORK:-}" ] && echo "work: $work" || rm -rf "$work"' EXIT
 mkdir -p "$work/docs" "$work/run" "$work/config" "$work/system" "$shots"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=$work/system
