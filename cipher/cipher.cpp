@@ -21,11 +21,12 @@ constexpr qsizetype minStreamUnits = 4096;
 
 enum class Direction { Encrypt, Decrypt };
 
-QString transform(QStringView text, QStringView key, Direction direction)
+// Transforms n units from in to out; in and out may be the same buffer.
+void transform(const char16_t *in, char16_t *out, qsizetype n, QStringView key, Direction direction)
 {
     Q_ASSERT_X(!key.isEmpty(), "cipher", "the key must hold at least one unit");
-    if (text.isEmpty() || key.isEmpty())
-        return QString();
+    if (n == 0 || key.isEmpty())
+        return;
 
     // Decrypt is byteswap(c) XOR byteswap(q): the same kernel on a swapped key.
     const qsizetype keyLength = key.size();
@@ -37,10 +38,6 @@ QString transform(QStringView text, QStringView key, Direction direction)
         stream[m] = direction == Direction::Encrypt ? q : swapBytes(q);
     }
 
-    const qsizetype n = text.size();
-    QString result(n, Qt::Uninitialized);
-    const char16_t *in = text.utf16();
-    char16_t *out = reinterpret_cast<char16_t *>(result.data());
     const char16_t *ks = stream.constData();
     for (qsizetype start = 0; start < n; start += period) {
         const qsizetype count = std::min(period, n - start);
@@ -49,17 +46,43 @@ QString transform(QStringView text, QStringView key, Direction direction)
         for (qsizetype m = 0; m < count; ++m)
             dst[m] = char16_t(swapBytes(src[m]) ^ ks[m]);
     }
+}
+
+QString transformed(QStringView text, QStringView key, Direction direction)
+{
+    if (text.isEmpty())
+        return QString();
+    QString result(text.size(), Qt::Uninitialized);
+    transform(text.utf16(), reinterpret_cast<char16_t *>(result.data()), text.size(), key, direction);
     return result;
+}
+
+void transformInPlace(QString &text, QStringView key, Direction direction)
+{
+    if (text.isEmpty())
+        return;
+    char16_t *units = reinterpret_cast<char16_t *>(text.data()); // detaches a shared buffer
+    transform(units, units, text.size(), key, direction);
 }
 
 } // namespace
 
 QString EncryptText(QStringView text, QStringView key)
 {
-    return transform(text, key, Direction::Encrypt);
+    return transformed(text, key, Direction::Encrypt);
 }
 
 QString DecryptText(QStringView text, QStringView key)
 {
-    return transform(text, key, Direction::Decrypt);
+    return transformed(text, key, Direction::Decrypt);
+}
+
+void EncryptInPlace(QString &text, QStringView key)
+{
+    transformInPlace(text, key, Direction::Encrypt);
+}
+
+void DecryptInPlace(QString &text, QStringView key)
+{
+    transformInPlace(text, key, Direction::Decrypt);
 }

@@ -18,3 +18,8 @@
 
 QString EncryptText(QStringView text, QStringView key);
 QString DecryptText(QStringView text, QStringView key);
+
+// The same transforms over the text's own buffer: no second copy of a large
+// document when the buffer is not shared (a shared one is copied first).
+void EncryptInPlace(QString &text, QStringView key);
+void DecryptInPlace(QString &text, QStringView key);

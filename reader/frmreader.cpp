@@ -360,18 +360,19 @@ void frmReader::EncryptFile()
 {
     if (buf.isEmpty())
         return;
-    const QString result = EncryptText(buf, keyString);
-    Text1->setText(result);
-    buf = result;
+    // The view lets go of the buffer first, so the transform needs no second copy.
+    Text1->clear();
+    EncryptInPlace(buf, keyString);
+    Text1->setText(buf);
 }
 
 void frmReader::DecryptFile()
 {
     if (buf.isEmpty())
         return;
-    const QString result = DecryptText(buf, keyString);
-    Text1->setText(result);
-    buf = result;
+    Text1->clear();
+    DecryptInPlace(buf, keyString);
+    Text1->setText(buf);
 }
 
 void frmReader::PrintFile()

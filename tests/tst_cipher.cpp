@@ -75,6 +75,15 @@ void tst_Cipher::roundTrip()
         QVERIFY(encrypted != text);
     QCOMPARE(DecryptText(encrypted, key), text);
     QCOMPARE(EncryptText(DecryptText(text, key), key), text);
+
+    // In place gives the same units, and leaves other holders of a shared buffer alone.
+    const QString original(text.constData(), text.size()); // a deep copy
+    QString inPlace = text;
+    EncryptInPlace(inPlace, key);
+    QCOMPARE(inPlace, encrypted);
+    QCOMPARE(text, original);
+    DecryptInPlace(inPlace, key);
+    QCOMPARE(inPlace, text);
 }
 
 void tst_Cipher::randomBuffers()

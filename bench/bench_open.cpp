@@ -1,0 +1,119 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole open command in reader mode, as a reader meets it: the (scripted)
+// dialog confirms an encrypted document, the file is read, decrypted, shown
+// and its first screen painted; beside a raw read of the same file.
+//
+// Counters:
+//   x_raw_read   time of the open command / best raw QFile::readAll of the file
+//   peak_x_file  how far the resident set rose during one open, over the file's size
+#include "cipher.h"
+#include "docfile.h"
+#include "frmreader.h"
+#include "peakmemory.h"
+#include "printerobject.h"
+#include "scripteddialogservice.h"
+#include "textview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+const QString key = QStringLiteral("0123456789abcdefghijklmnopqrstu");
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// An encrypted log document of about the given size in bytes, written once.
+QString encryptedDocument(qsizetype bytes)
+{
+    const QString path = folder().filePath(QStringLiteral("log-%1.uni").arg(bytes));
+    if (QFile::exists(path))
+        return path;
+    const QString line = QStringLiteral("2026-12-22 16:49:14.123 INFO  [worker-3] request 4711 served in 12 ms\r\n");
+    QString text = line.repeated(bytes / 2 / line.size() + 1);
+    text.truncate(bytes / 2 - 1);
+    return WriteUnicodeFile(path, EncryptText(text, key)).ok() ? path : QString();
+}
+
+double rawReadSeconds(const QString &path)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        benchmark::DoNotOptimize(file.readAll());
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+void BM_OpenCommand(benchmark::State &state)
+{
+    const QString path = encryptedDocument(qsizetype(state.range(0)) << 20);
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the document");
+        return;
+    }
+    Configuration configuration;
+    configuration.key = key;
+    configuration.passwordHash = QStringLiteral("unused");
+    configuration.startFolder = folder().path();
+    configuration.codePage = QStringLiteral("windows-1252");
+    ScriptedDialogService dialogs;
+    PrinterObject printer;
+    frmReader window(configuration, dialogs, printer);
+    window.show();
+    QCoreApplication::processEvents();
+
+    auto open = [&] {
+        dialogs.answerFile(path);
+        window.OpenFile(1);
+        window.Text1->repaint(); // paints the first screen now
+    };
+    for (auto _ : state) {
+        window.CloseFile();
+        open();
+    }
+    const double rawSeconds = rawReadSeconds(path);
+    QElapsedTimer timer;
+    window.CloseFile();
+    timer.start();
+    open();
+    const double openSeconds = timer.nsecsElapsed() / 1e9;
+    window.CloseFile();
+    const double peak = peakmemory::riseMiB(open);
+
+    state.counters["raw_read_ms"] = rawSeconds * 1e3;
+    state.counters["open_ms"] = openSeconds * 1e3;
+    state.counters["x_raw_read"] = openSeconds / rawSeconds;
+    state.counters["peak_x_file"] = peak / double(QFileInfo(path).size() >> 20);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(BM_OpenCommand)->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,44 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+
+#include <functional>
+
+// Peak resident memory of one call, from /proc/self/status: writing 5 to
+// /proc/self/clear_refs sets VmHWM back to the current resident set.
+namespace peakmemory {
+
+inline qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+inline bool resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// How far the resident set rose above where it stood before run, in MiB; -1
+// when the kernel does not let the peak be reset.
+inline double riseMiB(const std::function<void()> &run)
+{
+    if (!resetPeak())
+        return -1;
+    const qint64 before = statusKiB("VmRSS");
+    run();
+    return double(statusKiB("VmHWM") - before) / 1024.0;
+}
+
+} // namespace peakmemory
