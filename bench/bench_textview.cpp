@@ -194,6 +194,13 @@ void jumpAndPaint(benchmark::State &state, Widget widget, Kind kind, int mib)
         total += seconds;
     }
     f.jump = total / double(state.iterations());
+    if (widget == Widget::View) {
+        // Above 2^30 pixels the horizontal bar moves several pixels a step.
+        auto *view = static_cast<TextView *>(w.get());
+        state.counters["width_px"] = double(view->contentWidth());
+        state.counters["px_per_bar_step"] =
+            horizontal->maximum() > 0 ? double(view->maximumHorizontalOffset()) / horizontal->maximum() : 1;
+    }
 }
 
 // Where QPlainTextEdit finishes within a minute (measured beforehand).

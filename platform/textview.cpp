@@ -306,6 +306,13 @@ bool TextView::findGlyph(char32_t ucs, Glyph *glyph, qreal *advance) const
         *advance = pen.x();
         return true;
     }
+    // Scripts that only show right when shaped in context cannot be drawn a
+    // unit at a time; searching fallback fonts for them also makes the
+    // toolkit print a warning per font family.
+    const QChar::Script script = QChar::script(ucs);
+    if ((script >= QChar::Script_Syriac && script <= QChar::Script_Sinhala) || script == QChar::Script_Khmer
+        || script == QChar::Script_Nko)
+        return false;
     QTextLayout layout(QString(chars, length), font());
     layout.beginLayout();
     layout.createLine();
