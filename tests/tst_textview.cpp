@@ -79,6 +79,7 @@ private Q_SLOTS:
     void scrolling();
     void farEndReachable_data();
     void farEndReachable();
+    void focusFrame();
     void accessibleText();
 };
 
@@ -417,6 +418,25 @@ void tst_TextView::farEndReachable()
     QCOMPARE(view.horizontalOffset(), view.maximumHorizontalOffset());
     QVERIFY(area.contains(view.cursorRect(oneLine ? text.size() : view.lineStart(lastLine))));
     QVERIFY(!view.viewport()->grab().isNull());
+}
+
+// The frame shows the focus in the highlight colour, and only the focus.
+void tst_TextView::focusFrame()
+{
+    QWidget window;
+    auto *view = new TextView(&window);
+    auto *other = new TextView(&window);
+    view->setGeometry(0, 0, 200, 100);
+    other->setGeometry(0, 100, 200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QRgb highlight = view->palette().color(QPalette::Highlight).rgb();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QCOMPARE(view->grab().toImage().pixel(0, 50), highlight);
+    other->setFocus();
+    QTRY_VERIFY(!view->hasFocus());
+    QVERIFY(view->grab().toImage().pixel(0, 50) != highlight);
 }
 
 void tst_TextView::accessibleText()
