@@ -794,15 +794,27 @@ void TextView::selectWordAt(const QPoint &point)
 
 // ---- events ----
 
+namespace {
+
+// A navigation key the view handles. Some platforms (X11) bind letters with
+// Ctrl to moves as well, Ctrl+E to the end of a line: those belong to the
+// window's menu shortcuts here, so only keys without a letter count.
+bool isNavigation(const QKeyEvent *event, QKeySequence::StandardKey key)
+{
+    return event->matches(key) && !(event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z);
+}
+
+} // namespace
+
 bool TextView::isHandledKey(QKeyEvent *event) const
 {
     if (event->matches(QKeySequence::Copy))
         return true;
     for (QKeySequence::StandardKey key : SelectKeys)
-        if (event->matches(key))
+        if (isNavigation(event, key))
             return true;
     for (QKeySequence::StandardKey key : ScrollKeys)
-        if (event->matches(key))
+        if (isNavigation(event, key))
             return true;
     return false;
 }
@@ -840,7 +852,7 @@ bool TextView::handleSelectionKey(QKeyEvent *event)
         Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
     };
     for (size_t i = 0; i < std::size(SelectKeys); ++i) {
-        if (!event->matches(SelectKeys[i]))
+        if (!isNavigation(event, SelectKeys[i]))
             continue;
         const Move move = moves[i];
         const bool vertical = move == Move::PreviousLine || move == Move::NextLine
@@ -859,26 +871,26 @@ bool TextView::handleSelectionKey(QKeyEvent *event)
 bool TextView::handleScrollKey(QKeyEvent *event)
 {
     const qint64 step = qMax<qint64>(1, 2 * m_spaceAdvance / 64);
-    if (event->matches(QKeySequence::MoveToPreviousLine))
+    if (isNavigation(event, QKeySequence::MoveToPreviousLine))
         scrollToLine(m_top - 1);
-    else if (event->matches(QKeySequence::MoveToNextLine))
+    else if (isNavigation(event, QKeySequence::MoveToNextLine))
         scrollToLine(m_top + 1);
-    else if (event->matches(QKeySequence::MoveToPreviousPage))
+    else if (isNavigation(event, QKeySequence::MoveToPreviousPage))
         scrollToLine(m_top - visibleLines());
-    else if (event->matches(QKeySequence::MoveToNextPage))
+    else if (isNavigation(event, QKeySequence::MoveToNextPage))
         scrollToLine(m_top + visibleLines());
-    else if (event->matches(QKeySequence::MoveToPreviousChar))
+    else if (isNavigation(event, QKeySequence::MoveToPreviousChar))
         setHorizontalOffset(m_left - step);
-    else if (event->matches(QKeySequence::MoveToNextChar))
+    else if (isNavigation(event, QKeySequence::MoveToNextChar))
         setHorizontalOffset(m_left + step);
-    else if (event->matches(QKeySequence::MoveToStartOfLine))
+    else if (isNavigation(event, QKeySequence::MoveToStartOfLine))
         setHorizontalOffset(0);
-    else if (event->matches(QKeySequence::MoveToEndOfLine))
+    else if (isNavigation(event, QKeySequence::MoveToEndOfLine))
         setHorizontalOffset(m_leftMax);
-    else if (event->matches(QKeySequence::MoveToStartOfDocument)) {
+    else if (isNavigation(event, QKeySequence::MoveToStartOfDocument)) {
         m_left = 0;
         scrollToLine(0);
-    } else if (event->matches(QKeySequence::MoveToEndOfDocument)) {
+    } else if (isNavigation(event, QKeySequence::MoveToEndOfDocument)) {
         m_top = m_topMax;
         ensureVisible(m_text.size());
     } else
