@@ -92,11 +92,9 @@ QLabel *ReaderStatusBar::label(int panel) const
 void ReaderStatusBar::updateWidths()
 {
     for (int panel = 1; panel <= panelCount; ++panel) {
-        const int pixels = twips::toPixelsX(designWidth(panel), this);
-        if (panel == messagePanel)
-            label(panel)->setMinimumWidth(pixels);
-        else
-            label(panel)->setFixedWidth(pixels);
+        // The design width, or wider where the text needs it (a long date
+        // format); only the message panel takes the spare width.
+        label(panel)->setMinimumWidth(twips::toPixelsX(designWidth(panel), this));
     }
 }
 

@@ -101,7 +101,7 @@ void tst_ReaderStatusBar::designWidths_data()
 {
     QTest::addColumn<int>("panel");
     QTest::addColumn<int>("twips");
-    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<bool>("fixed"); // false: takes the spare width
 
     QTest::newRow("1 message grows") << 1 << 3466 << false;
     QTest::newRow("2 INS") << 2 << 510 << true;
@@ -127,9 +127,10 @@ void tst_ReaderStatusBar::designWidths()
     auto *label = window.bar->findChild<QLabel *>(QStringLiteral("panel%1").arg(panel));
     QVERIFY(label);
     QCOMPARE(label->frameShadow(), QFrame::Sunken);
-    // The window is wider than all panels together: only the message panel takes the rest.
+    // The window is wider than all panels together: only the message panel
+    // takes the rest; the others are their design width, or their text's.
     QTRY_VERIFY(label->width() >= pixels);
-    QCOMPARE(label->width() == pixels, fixed);
+    QCOMPARE(label->width() == qMax(pixels, label->sizeHint().width()), fixed);
 }
 
 void tst_ReaderStatusBar::font()
