@@ -28,14 +28,20 @@ quorvale_install_packages() {
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
         "${missing[@]}" >/dev/null
 }
 
 quorvale_build() {
     if [ ! -f "$QUORVALE_BUILD/build.ninja" ]; then
+        echo "Configuring and building in $QUORVALE_BUILD (the first time takes a few minutes)"
         cmake -S "$QUORVALE_ROOT" -B "$QUORVALE_BUILD" -G Ninja \
             -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     fi
-    cmake --build "$QUORVALE_BUILD" -- --quiet 2>/dev/null || cmake --build "$QUORVALE_BUILD"
+    local log=$QUORVALE_BUILD/build.log
+    if ! cmake --build "$QUORVALE_BUILD" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "The build failed; the whole log is in $log" >&2
+        return 1
+    fi
 }
