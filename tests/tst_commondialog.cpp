@@ -1,0 +1,137 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commondialog.h"
+#include "scripteddialogservice.h"
+
+#include <QPrinter>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_CommonDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nameFilters_data();
+    void nameFilters();
+    void outcomes_data();
+    void outcomes();
+    void filterPositionIsRemembered();
+    void printerDialogGetsTitleAndFlags();
+};
+
+void tst_CommonDialog::nameFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("three pairs")
+        << u"UNICODE Files (*.uni)|*.uni|ASCII Files (*.txt)|*.txt|All Files (*.*)|*.*"_s
+        << QStringList{u"UNICODE Files (*.uni)"_s, u"ASCII Files (*.txt)"_s, u"All Files (*)"_s};
+    QTest::newRow("description without pattern") << u"Logs|*.log"_s << QStringList{u"Logs (*.log)"_s};
+    QTest::newRow("several patterns") << u"Text|*.txt;*.log"_s << QStringList{u"Text (*.txt *.log)"_s};
+    QTest::newRow("unpaired tail ignored") << u"Logs|*.log|Dangling"_s << QStringList{u"Logs (*.log)"_s};
+    QTest::newRow("empty") << QString() << QStringList();
+}
+
+void tst_CommonDialog::nameFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(CommonDialog::nameFilters(filter), expected);
+}
+
+void tst_CommonDialog::outcomes_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("answerPath");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("fileTitle");
+
+    const QString before = u"/logs/before.uni"_s;
+    QTest::newRow("open confirmed") << false << int(DialogResult::Confirmed) << u"/logs/x/new.uni"_s
+                                    << int(DialogResult::Confirmed) << u"/logs/x/new.uni"_s << u"new.uni"_s;
+    QTest::newRow("save confirmed") << true << int(DialogResult::Confirmed) << u"/logs/out"_s
+                                    << int(DialogResult::Confirmed) << u"/logs/out"_s << u"out"_s;
+    QTest::newRow("open cancelled") << false << int(DialogResult::Cancelled) << QString()
+                                    << int(DialogResult::Cancelled) << before << u"before.uni"_s;
+    QTest::newRow("save failed") << true << int(DialogResult::Failed) << QString() << int(DialogResult::Failed)
+                                 << before << u"before.uni"_s;
+    QTest::newRow("confirmed without a path counts as failed")
+        << false << int(DialogResult::Confirmed) << QString() << int(DialogResult::Failed) << before
+        << u"before.uni"_s;
+}
+
+void tst_CommonDialog::outcomes()
+{
+    QFETCH(bool, save);
+    QFETCH(int, result);
+    QFETCH(QString, answerPath);
+    QFETCH(int, expected);
+    QFETCH(QString, fileName);
+    QFETCH(QString, fileTitle);
+
+    ScriptedDialogService service;
+    CommonDialog dialog(service);
+    dialog.FileName = u"/logs/before.uni"_s;
+    dialog.FileTitle = u"before.uni"_s;
+    dialog.DialogTitle = u"Title"_s;
+    dialog.InitDir = u"/start"_s;
+    dialog.Filter = u"Logs|*.log"_s;
+    dialog.Flags = 264;
+    service.fileAnswers.append({DialogResult(result), answerPath, 0});
+
+    QCOMPARE(int(save ? dialog.ShowSave() : dialog.ShowOpen()), expected);
+    QCOMPARE(dialog.FileName, fileName);
+    QCOMPARE(dialog.FileTitle, fileTitle);
+
+    // The dialog was given the shared properties and the current file.
+    QCOMPARE(service.fileRequests.size(), 1);
+    const DialogService::FileRequest request = service.fileRequests.constFirst();
+    QCOMPARE(request.save, save);
+    QCOMPARE(request.title, u"Title"_s);
+    QCOMPARE(request.initialFolder, u"/start"_s);
+    QCOMPARE(request.proposedName, u"/logs/before.uni"_s);
+    QCOMPARE(request.nameFilters, QStringList{u"Logs (*.log)"_s});
+    QCOMPARE(request.flags, 264);
+}
+
+void tst_CommonDialog::filterPositionIsRemembered()
+{
+    ScriptedDialogService service;
+    CommonDialog dialog(service);
+    dialog.Filter = u"A|*.a|B|*.b|C|*.c"_s;
+
+    dialog.ShowOpen(); // cancelled: the first pair
+    service.answerFile(u"/x.c"_s, 2);
+    dialog.ShowSave(); // confirmed with the third pair
+    service.answerFile(DialogResult::Cancelled);
+    dialog.ShowOpen(); // offers the third pair; a cancel does not change it
+    dialog.ShowOpen();
+    dialog.Filter = u"Only|*.*"_s;
+    dialog.ShowOpen(); // a shorter filter: back to its first pair
+
+    QList<int> offered;
+    for (const DialogService::FileRequest &request : std::as_const(service.fileRequests))
+        offered << request.selectedFilter;
+    QCOMPARE(offered, (QList<int>{0, 0, 2, 2, 0}));
+}
+
+void tst_CommonDialog::printerDialogGetsTitleAndFlags()
+{
+    ScriptedDialogService service;
+    CommonDialog dialog(service);
+    dialog.DialogTitle = u"Print"_s;
+    dialog.Flags = 264;
+    QPrinter printer;
+    service.answerPrinter(DialogResult::Confirmed);
+    QCOMPARE(dialog.ShowPrinter(printer), DialogResult::Confirmed);
+    QCOMPARE(dialog.ShowPrinter(printer), DialogResult::Cancelled);
+    QCOMPARE(service.printerTitles, (QStringList{u"Print"_s, u"Print"_s}));
+    QCOMPARE(service.printerFlags, (QList<qint32>{264, 264}));
+}
+
+QTEST_MAIN(tst_CommonDialog)
+#include "tst_commondialog.moc"
