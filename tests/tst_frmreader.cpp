@@ -100,6 +100,8 @@ private Q_SLOTS:
     void commandAvailability();
     void toolbarDispatch();
     void openCancelled();
+    void openDialogFailed();
+    void printDialogFailed();
     void openFlag_data();
     void openFlag();
     void openFailure_data();
@@ -426,6 +428,39 @@ void tst_frmReader::openCancelled()
     QCOMPARE(m_window->CommonDialog1.FileName, path);
     // The dialog proposes the current file.
     QCOMPARE(m_dialogs->fileRequests.constLast().proposedName, path);
+}
+
+void tst_frmReader::openDialogFailed()
+{
+    // A dialog that breaks down is no cancel: the open goes on with the
+    // current file, read afresh, so its text is shown decrypted once.
+    const QString path = m_dir->filePath(u"first.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"first"_s, key))));
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(1);
+    m_dialogs->answerFile(DialogResult::Failed);
+    m_window->OpenFile(1);
+    QCOMPARE(m_window->buf, u"first"_s);
+    QCOMPARE(panel(1), u"first.uni"_s);
+    QCOMPARE(m_window->CommonDialog1.FileName, path);
+}
+
+void tst_frmReader::printDialogFailed()
+{
+    // A failed print dialog still prepares the printer, but prints nothing.
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"to print"_s, key))));
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(1);
+    const QString pdf = m_dir->filePath(u"never.pdf"_s);
+    m_printer->printer().setOutputFormat(QPrinter::PdfFormat);
+    m_printer->printer().setOutputFileName(pdf);
+    m_dialogs->answerPrinter(DialogResult::Failed);
+    m_window->PrintFile();
+    QCOMPARE(m_printer->CurrentX, float(m_window->text1Twips().left()) + 2835);
+    QCOMPARE(m_printer->FontName, m_window->Text1->font().family());
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 void tst_frmReader::openFlag_data()
