@@ -291,13 +291,14 @@ void frmReader::OpenFile(const qint32 &flag)
     if (shown == DialogResult::Cancelled)
         return;
 
+    // The previous document goes first: it is replaced either way (a failed
+    // read must not leave it to be decrypted a second time), and two large
+    // documents need not be held at once.
+    buf.clear();
+    Text1->clear();
     Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
                                         codePage);
     if (!read) {
-        // Show the failure rather than the previous document, which must not
-        // be decrypted a second time.
-        buf.clear();
-        Text1->clear();
         showFileSize(CommonDialog1.FileName);
         StatusBar1->setPanelText(messagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
                                                    + read.error().reason);
