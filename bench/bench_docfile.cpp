@@ -14,6 +14,7 @@
 //               (0 at 1 MiB: malloc hands back heap pages that are still
 //               resident from the timed runs, so the resident set stays put)
 #include "docfile.h"
+#include "peakmemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,36 +73,14 @@ QString scratchFile(const char *name)
     return folder().filePath(QString::fromLatin1(name));
 }
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Writing 5 to clear_refs sets VmHWM back to the current resident set.
-bool resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
 // Adds peak_MiB and peak_x_doc for one call of run.
 void addPeak(benchmark::State &state, const std::function<void()> &run)
 {
-    if (!resetPeak()) {
+    const double peakMiB = peakmemory::riseMiB(run);
+    if (peakMiB < 0) {
         state.SetLabel("peak not measured: /proc/self/clear_refs refused");
         return;
     }
-    const qint64 before = statusKiB("VmRSS");
-    run();
-    const double peakMiB = double(statusKiB("VmHWM") - before) / 1024.0;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["peak_x_doc"] = peakMiB / double(documentBytes(state) >> 20);
 }

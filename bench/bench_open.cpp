@@ -7,6 +7,7 @@
 // Counters:
 //   x_raw_read   time of the open command / best raw QFile::readAll of the file
 //   peak_x_file  how far the resident set rose during one open, over the file's size
+#include "benchmain.h"
 #include "cipher.h"
 #include "docfile.h"
 #include "frmreader.h"
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -107,13 +107,4 @@ BENCHMARK(BM_OpenCommand)->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION()

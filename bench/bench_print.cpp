@@ -4,43 +4,23 @@
 // position the window gives the printer, in a 10 pt font.
 // "peak_MiB" is the peak resident memory while printing beyond what the
 // process held before (the document included), from VmHWM after resetting it;
-// a printout that streams page by page keeps it flat as the document grows.
+// a printout that streams page by page keeps it flat as the document grows
+// (-1: the kernel refused to reset the peak).
+#include "benchmain.h"
+#include "peakmemory.h"
 #include "printerobject.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace {
-
-// Kibibytes of the /proc/self/status field name ("VmHWM:", "VmRSS:").
-qint64 statusKiB(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith(name))
-            return line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Makes VmHWM start again from the current resident size.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // The page count pdfinfo reads from the file; 0 without poppler-utils.
 int pdfPages(const QString &pdf)
@@ -87,13 +67,11 @@ void BM_Print(benchmark::State &state, QString (*make)(qsizetype), const char *f
     printer.FontName = QString::fromLatin1(font);
     printer.FontSize = 10;
 
-    qint64 peakKiB = 0;
+    double peakMiB = -1;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const qint64 before = statusKiB("VmRSS:");
-        resetPeak();
-        const Result<void> result = printer.PrintDocument(text);
-        peakKiB = std::max(peakKiB, statusKiB("VmHWM:") - before);
+        Result<void> result;
+        peakMiB = std::max(peakMiB, peakmemory::riseMiB([&] { result = printer.PrintDocument(text); }));
         if (!result.ok()) {
             state.SkipWithError(qPrintable(result.error().message()));
             break;
@@ -105,7 +83,7 @@ void BM_Print(benchmark::State &state, QString (*make)(qsizetype), const char *f
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] = pages * double(state.iterations()) / seconds;
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+    state.counters["peak_MiB"] = peakMiB;
     state.counters["pdf_MiB"] = double(pdf.size()) / (1 << 20);
 }
 
@@ -119,15 +97,4 @@ BENCHMARK_CAPTURE(BM_Print, proportional, logDocument, "DejaVu Serif")
 BENCHMARK_CAPTURE(BM_Print, oneline, singleLine, "DejaVu Sans Mono")
     ->Name("PrintDocument/one-line")->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv); // QPrinter needs the font database
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION() // QPrinter needs the font database

@@ -15,13 +15,14 @@
 //
 // QPlainTextEdit runs only where it finishes within a minute (all log sizes,
 // encrypted up to 16 MiB). At the end a summary table is printed.
+#include "benchmain.h"
 #include "cipher.h"
+#include "peakmemory.h"
 #include "textview.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -81,26 +82,6 @@ const QString &document(Kind kind, int mib)
     return kind == Kind::Log ? log : encrypted;
 }
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 struct Figures {
     double setPaint = -1;
     double jump = -1;
@@ -143,16 +124,17 @@ void setAndPaint(benchmark::State &state, Widget widget, Kind kind, int mib)
     double total = 0;
     for (auto _ : state) {
         auto w = makeWidget(widget);
-        resetPeak();
-        const qint64 before = statusKiB("VmRSS");
-        const auto start = Clock::now();
-        setText(w.get(), widget, text);
-        QPixmap shot = w->grab();
-        benchmark::DoNotOptimize(shot);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        malloc_trim(0); // the resident set starts without the heap's free pages
+        double seconds = 0;
+        f.peakMiB = peakmemory::riseMiB([&] {
+            const auto start = Clock::now();
+            setText(w.get(), widget, text);
+            QPixmap shot = w->grab();
+            benchmark::DoNotOptimize(shot);
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        });
         state.SetIterationTime(seconds);
         total += seconds;
-        f.peakMiB = double(statusKiB("VmHWM") - before) / 1024;
         if (widget == Widget::View) {
             auto *view = static_cast<TextView *>(w.get());
             f.indexMiB = double(view->indexMemory()) / (1 << 20);
@@ -251,15 +233,9 @@ void printSummary()
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Registered in this order so that each document is built once.
+void registerBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
     for (int mib : {1, 16, 64, 256}) {
         for (Kind kind : {Kind::Log, Kind::Encrypted}) {
             const std::string doc = std::to_string(mib) + "MiB_" + (kind == Kind::Log ? "log" : "encrypted");
@@ -277,8 +253,15 @@ int main(int argc, char **argv)
                 ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
         }
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printSummary();
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    registerBenchmarks();
+    const int status = benchmain::runWithApplication(argc, argv);
+    if (status == 0)
+        printSummary();
+    return status;
 }

@@ -11,6 +11,8 @@
 // /proc/self/clear_refs sets VmHWM back to the current resident set.
 namespace peakmemory {
 
+// The value of a /proc/self/status field given in KiB ("VmRSS", "VmHWM");
+// -1 when it cannot be read.
 inline qint64 statusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -30,15 +32,14 @@ inline bool resetPeak()
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
-// How far the resident set rose above where it stood before run, in MiB; -1
-// when the kernel does not let the peak be reset.
+// Runs run once and returns how far the resident set rose above where it
+// stood before, in MiB; -1 when the kernel does not let the peak be reset.
 inline double riseMiB(const std::function<void()> &run)
 {
-    if (!resetPeak())
-        return -1;
+    const bool reset = resetPeak();
     const qint64 before = statusKiB("VmRSS");
     run();
-    return double(statusKiB("VmHWM") - before) / 1024.0;
+    return reset ? double(statusKiB("VmHWM") - before) / 1024.0 : -1;
 }
 
 } // namespace peakmemory
