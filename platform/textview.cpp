@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,7 +15,6 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -80,7 +78,7 @@ TextView::TextView(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    updateMetrics();
+    m_cells.setFont(font());
     buildIndex();
     updateScrollBars();
 }
@@ -175,7 +173,7 @@ void TextView::buildIndex()
     };
     pushLine(0);
 
-    const qint32 *advance = m_advance.data();
+    const qint32 *advance = m_cells.advances();
     const qsizetype checkCount = qsizetype(m_checkX.size());
     qint64 x = 0;
     qint64 widest = 0;
@@ -199,163 +197,23 @@ void TextView::buildIndex()
                 ++i;
                 continue;
             }
-            if (a == LineEndUnit) {
+            if (a == CellTable::LineEndUnit) {
                 widest = qMax(widest, x);
                 x = 0;
                 i += (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n') ? 2 : 1;
                 pushLine(i);
-            } else if (a == TabUnit) {
-                x = nextTabStop(x);
+            } else if (a == CellTable::TabUnit) {
+                x = m_cells.nextTabStop(x);
                 ++i;
             } else {
                 int length = 1;
-                x += cellAt(i, n, &length).advance; // resolves the unit on first sight
+                x += m_cells.cellAt(s, i, n, &length).advance; // resolves the unit on first sight
                 i += length;
             }
         }
     }
     m_maxWidth = qMax(widest, x);
     m_lineLow.shrink_to_fit();
-}
-
-// ---- measuring ----
-
-void TextView::updateMetrics()
-{
-    m_fonts.clear();
-    m_fonts.append(QRawFont::fromFont(font()));
-    m_advance.assign(0x10000, Unresolved);
-    m_glyph.assign(0x10000, Glyph{});
-    m_astral.clear();
-    m_advance[u'\n'] = LineEndUnit;
-    m_advance[u'\r'] = LineEndUnit;
-    m_advance[u'\t'] = TabUnit;
-    std::fill(m_advance.begin() + 0xD800, m_advance.begin() + 0xE000, SurrogateUnit);
-
-    const QFontMetrics metrics(font());
-    m_lineHeight = qMax(1, metrics.lineSpacing());
-    m_ascent = metrics.ascent();
-
-    // The box for a unit without a glyph holds its code as two rows of two
-    // hex digits, so it is about two digits wide.
-    QFont boxFont(font());
-    boxFont.setPixelSize(qMax(4, int((m_lineHeight - 3) / 2.0 / 0.73)));
-    m_boxFont = QRawFont::fromFont(boxFont);
-    const QString digits = QStringLiteral("0123456789ABCDEF");
-    int count = 16;
-    m_boxFont.glyphIndexesForChars(digits.constData(), 16, m_boxDigits, &count);
-    QPointF advances[16];
-    m_boxFont.advancesForGlyphIndexes(m_boxDigits, advances, 16);
-    m_boxDigitWidth = 0;
-    for (const QPointF &a : advances)
-        m_boxDigitWidth = qMax(m_boxDigitWidth, a.x());
-    m_boxAscent = m_boxFont.capHeight();
-    m_boxAdvance = qMax(64 * 3, qRound((2 * m_boxDigitWidth + 4) * 64));
-
-    m_spaceAdvance = resolve(U' ').advance;
-    if (m_spaceAdvance <= 0)
-        m_spaceAdvance = qMax(64, metrics.averageCharWidth() * 64);
-    m_tabWidth = 8 * qint64(m_spaceAdvance);
-}
-
-TextView::Cell TextView::boxCell() const
-{
-    return {m_boxAdvance, Glyph{0, 0, CellKind::Box}};
-}
-
-// What a code point shows as. Units that would draw nothing or merge with
-// their neighbour (controls, marks, format and separator characters,
-// unassigned values, missing glyphs) get a box; C0 controls and DEL show
-// their control picture when the fonts have it.
-TextView::Cell TextView::resolve(char32_t ucs) const
-{
-    const QChar::Category category = QChar::category(ucs);
-    const bool invisible = (ucs >= 0x80 && ucs <= 0x9F) || QChar::isNonCharacter(ucs)
-        || category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
-        || category == QChar::Other_Format || category == QChar::Other_NotAssigned
-        || category == QChar::Other_Surrogate || category == QChar::Separator_Line
-        || category == QChar::Separator_Paragraph;
-    if (invisible)
-        return boxCell();
-    const char32_t shown = ucs < 0x20 ? 0x2400 + ucs : ucs == 0x7F ? 0x2421 : ucs;
-    Glyph glyph;
-    qreal advance = 0;
-    if (!findGlyph(shown, &glyph, &advance) || advance <= 0)
-        return boxCell();
-    return {qMax(1, qRound(advance * 64)), glyph};
-}
-
-// The widget's font first; otherwise the font the toolkit falls back to.
-bool TextView::findGlyph(char32_t ucs, Glyph *glyph, qreal *advance) const
-{
-    QChar chars[2];
-    int length = 1;
-    if (QChar::requiresSurrogates(ucs)) {
-        chars[0] = QChar(QChar::highSurrogate(ucs));
-        chars[1] = QChar(QChar::lowSurrogate(ucs));
-        length = 2;
-    } else {
-        chars[0] = QChar(char16_t(ucs));
-    }
-    quint32 index[2] = {};
-    int count = 2;
-    QPointF pen;
-    if (m_fonts[0].glyphIndexesForChars(chars, length, index, &count) && count == 1 && index[0] != 0) {
-        m_fonts[0].advancesForGlyphIndexes(index, &pen, 1);
-        *glyph = {index[0], 0, CellKind::Glyph};
-        *advance = pen.x();
-        return true;
-    }
-    // Scripts that only show right when shaped in context cannot be drawn a
-    // unit at a time; searching fallback fonts for them also makes the
-    // toolkit print a warning per font family.
-    const QChar::Script script = QChar::script(ucs);
-    if ((script >= QChar::Script_Syriac && script <= QChar::Script_Sinhala) || script == QChar::Script_Khmer
-        || script == QChar::Script_Nko)
-        return false;
-    QTextLayout layout(QString(chars, length), font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].glyphIndexes()[0] == 0)
-        return false;
-    const QRawFont raw = runs[0].rawFont();
-    qsizetype slot = m_fonts.indexOf(raw);
-    if (slot < 0) {
-        if (m_fonts.size() >= 0xFFFF)
-            return false;
-        slot = m_fonts.size();
-        m_fonts.append(raw);
-    }
-    index[0] = runs[0].glyphIndexes()[0];
-    raw.advancesForGlyphIndexes(index, &pen, 1);
-    *glyph = {index[0], quint16(slot), CellKind::Glyph};
-    *advance = pen.x();
-    return true;
-}
-
-TextView::Cell TextView::cellAt(qsizetype i, qsizetype end, int *length) const
-{
-    const char16_t *s = unitsOf(m_text);
-    const char16_t c = s[i];
-    if (QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(s[i + 1])) {
-        *length = 2;
-        const char32_t ucs = QChar::surrogateToUcs4(c, s[i + 1]);
-        auto it = m_astral.constFind(ucs);
-        if (it == m_astral.constEnd())
-            it = m_astral.insert(ucs, resolve(ucs));
-        return *it;
-    }
-    *length = 1;
-    if (QChar::isSurrogate(c))
-        return boxCell();
-    if (m_advance[c] == Unresolved) {
-        const Cell cell = resolve(c);
-        m_advance[c] = cell.advance;
-        m_glyph[c] = cell.glyph;
-    }
-    return {m_advance[c], m_glyph[c]};
 }
 
 void TextView::scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const
@@ -375,7 +233,7 @@ void TextView::scanStart(qsizetype line, qsizetype position, qsizetype *start, q
         && QChar::isHighSurrogate(s[checkpoint - 1])) {
         int length = 2;
         *start = checkpoint - 1;
-        *x -= cellAt(checkpoint - 1, m_text.size(), &length).advance;
+        *x -= m_cells.cellAt(s, checkpoint - 1, m_text.size(), &length).advance;
     }
 }
 
@@ -389,7 +247,7 @@ qint64 TextView::xAt(qsizetype line, qsizetype position) const
     const char16_t *s = unitsOf(m_text);
     while (p < position) {
         int length = 1;
-        x = s[p] == u'\t' ? nextTabStop(x) : x + cellAt(p, end, &length).advance;
+        x = s[p] == u'\t' ? m_cells.nextTabStop(x) : x + m_cells.cellAt(s, p, end, &length).advance;
         p += length;
     }
     return x;
@@ -413,7 +271,8 @@ qsizetype TextView::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 *
     const char16_t *s = unitsOf(m_text);
     while (p < end) {
         int length = 1;
-        const qint64 width = s[p] == u'\t' ? nextTabStop(pen) - pen : cellAt(p, end, &length).advance;
+        const qint64 width =
+            s[p] == u'\t' ? m_cells.nextTabStop(pen) - pen : m_cells.cellAt(s, p, end, &length).advance;
         if (pen + width > x) {
             if (nearest && x - pen >= (width + 1) / 2) {
                 pen += width;
@@ -442,15 +301,14 @@ qsizetype TextView::indexMemory() const
 
 qsizetype TextView::memoryUsage() const
 {
-    return indexMemory() + qsizetype(m_advance.capacity() * sizeof(qint32) + m_glyph.capacity() * sizeof(Glyph))
-        + m_astral.size() * qsizetype(sizeof(Cell) + sizeof(char32_t) + 16);
+    return indexMemory() + m_cells.memoryUsage();
 }
 
 // ---- scrolling ----
 
 int TextView::visibleLines() const
 {
-    return qMax(1, (viewport()->height() - TopMargin) / m_lineHeight);
+    return qMax(1, (viewport()->height() - TopMargin) / m_cells.lineHeight());
 }
 
 void TextView::setMaximumScrollBarRange(int range)
@@ -488,7 +346,7 @@ void TextView::syncBars()
     const int horizontalMax = int((m_leftMax + m_leftFactor - 1) / m_leftFactor);
     horizontal->setRange(0, horizontalMax);
     horizontal->setPageStep(int(qMax<qint64>(1, viewport()->width() / m_leftFactor)));
-    horizontal->setSingleStep(int(qMax<qint64>(1, 2 * m_spaceAdvance / 64 / m_leftFactor)));
+    horizontal->setSingleStep(int(qMax<qint64>(1, 2 * m_cells.spaceAdvance() / 64 / m_leftFactor)));
     horizontal->setValue(m_left == m_leftMax ? horizontalMax : int(m_left / m_leftFactor));
 }
 
@@ -548,15 +406,15 @@ QRect TextView::cursorRect(qsizetype position) const
     position = qBound<qsizetype>(0, position, m_text.size());
     const qsizetype line = lineAt(position);
     const qint64 x = Margin + (xAt(line, position) + 32) / 64 - m_left;
-    const qint64 y = TopMargin + (line - m_top) * m_lineHeight;
+    const qint64 y = TopMargin + (line - m_top) * m_cells.lineHeight();
     constexpr qint64 limit = 1 << 30;
-    return QRect(int(qBound(-limit, x, limit)), int(qBound(-limit, y, limit)), 1, m_lineHeight);
+    return QRect(int(qBound(-limit, x, limit)), int(qBound(-limit, y, limit)), 1, m_cells.lineHeight());
 }
 
 qsizetype TextView::positionAt(const QPoint &point) const
 {
-    const int row = point.y() >= TopMargin ? (point.y() - TopMargin) / m_lineHeight
-                                           : -1 - (TopMargin - point.y() - 1) / m_lineHeight;
+    const int row = point.y() >= TopMargin ? (point.y() - TopMargin) / m_cells.lineHeight()
+                                           : -1 - (TopMargin - point.y() - 1) / m_cells.lineHeight();
     const qsizetype line = qBound<qsizetype>(0, m_top + row, lineCount() - 1);
     return positionAtX(line, (m_left + point.x() - Margin) * 64, true);
 }
@@ -588,11 +446,11 @@ void TextView::paintEvent(QPaintEvent *)
         return m_batches[index];
     };
 
-    const qsizetype rows = viewport()->height() / m_lineHeight + 2;
+    const qsizetype rows = viewport()->height() / m_cells.lineHeight() + 2;
     for (qsizetype row = 0; row < rows && m_top + row < lineCount(); ++row) {
         const qsizetype line = m_top + row;
-        const qreal top = TopMargin + qreal(row) * m_lineHeight;
-        const qreal baseline = top + m_ascent;
+        const qreal top = TopMargin + qreal(row) * m_cells.lineHeight();
+        const qreal baseline = top + m_cells.ascent();
         const qsizetype end = lineEnd(line);
         qint64 x = 0;
         qsizetype p = positionAtX(line, origin, false, &x);
@@ -600,9 +458,10 @@ void TextView::paintEvent(QPaintEvent *)
         qint64 highlightTo = -1;
         while (p < end && x < right) {
             int length = 1;
-            Cell cell;
+            CellTable::Cell cell;
             const bool tab = s[p] == u'\t';
-            const qint64 width = tab ? nextTabStop(x) - x : (cell = cellAt(p, end, &length)).advance;
+            const qint64 width =
+                tab ? m_cells.nextTabStop(x) - x : (cell = m_cells.cellAt(s, p, end, &length)).advance;
             const bool selected = p >= selStart && p < selEnd;
             if (selected) {
                 if (highlightFrom < 0)
@@ -612,22 +471,22 @@ void TextView::paintEvent(QPaintEvent *)
             const qreal sx = qreal(x - origin) / 64;
             if (tab) {
                 // nothing to draw
-            } else if (cell.glyph.kind == CellKind::Glyph) {
+            } else if (cell.glyph.kind == CellTable::CellKind::Glyph) {
                 Batch &batch = batchFor(cell.glyph.font, selected);
                 batch.glyphs.append(cell.glyph.index);
                 batch.positions.append(QPointF(sx, baseline));
             } else {
                 const qreal w = qreal(width) / 64;
-                boxes[selected].append(QRectF(sx + 1.5, top + 1.5, w - 3, m_lineHeight - 3));
+                boxes[selected].append(QRectF(sx + 1.5, top + 1.5, w - 3, m_cells.lineHeight() - 3));
                 if (length == 1) {
                     const char16_t code = s[p];
                     Batch &batch = batchFor(-1, selected);
-                    const qreal dx = sx + (w - 2 * m_boxDigitWidth) / 2;
-                    const qreal row1 = top + (m_lineHeight - 1) / 2.0;
-                    const qreal row2 = top + m_lineHeight - 3;
+                    const qreal dx = sx + (w - 2 * m_cells.boxDigitWidth()) / 2;
+                    const qreal row1 = top + (m_cells.lineHeight() - 1) / 2.0;
+                    const qreal row2 = top + m_cells.lineHeight() - 3;
                     for (int d = 0; d < 4; ++d) {
-                        batch.glyphs.append(m_boxDigits[(code >> (12 - 4 * d)) & 0xF]);
-                        batch.positions.append(QPointF(dx + (d % 2) * m_boxDigitWidth, d < 2 ? row1 : row2));
+                        batch.glyphs.append(m_cells.boxDigit((code >> (12 - 4 * d)) & 0xF));
+                        batch.positions.append(QPointF(dx + (d % 2) * m_cells.boxDigitWidth(), d < 2 ? row1 : row2));
                     }
                 }
             }
@@ -638,11 +497,11 @@ void TextView::paintEvent(QPaintEvent *)
         if (p == end && selStart <= end && selEnd > end) {
             if (highlightFrom < 0)
                 highlightFrom = x;
-            highlightTo = x + m_spaceAdvance;
+            highlightTo = x + m_cells.spaceAdvance();
         }
         if (highlightFrom >= 0)
             highlights.append(QRectF(qreal(highlightFrom - origin) / 64, top,
-                                     qreal(highlightTo - highlightFrom) / 64, m_lineHeight));
+                                     qreal(highlightTo - highlightFrom) / 64, m_cells.lineHeight()));
     }
 
     const QColor highlight = pal.color(QPalette::Highlight);
@@ -662,7 +521,7 @@ void TextView::paintEvent(QPaintEvent *)
             continue;
         const qsizetype slot = qsizetype(index / 2) - 1;
         QGlyphRun run;
-        run.setRawFont(slot < 0 ? m_boxFont : m_fonts[slot]);
+        run.setRawFont(slot < 0 ? m_cells.boxFont() : m_cells.font(slot));
         run.setGlyphIndexes(batch.glyphs);
         run.setPositions(batch.positions);
         painter.setPen(colours[index % 2]);
@@ -870,7 +729,7 @@ bool TextView::handleSelectionKey(QKeyEvent *event)
 
 bool TextView::handleScrollKey(QKeyEvent *event)
 {
-    const qint64 step = qMax<qint64>(1, 2 * m_spaceAdvance / 64);
+    const qint64 step = qMax<qint64>(1, 2 * m_cells.spaceAdvance() / 64);
     if (isNavigation(event, QKeySequence::MoveToPreviousLine))
         scrollToLine(m_top - 1);
     else if (isNavigation(event, QKeySequence::MoveToNextLine))
@@ -976,7 +835,7 @@ void TextView::wheelEvent(QWheelEvent *event)
     if (down)
         scrollToLine(m_top - down);
     if (across)
-        setHorizontalOffset(m_left - across * qMax<qint64>(1, m_spaceAdvance / 64));
+        setHorizontalOffset(m_left - across * qMax<qint64>(1, m_cells.spaceAdvance() / 64));
     event->accept();
 }
 
@@ -998,7 +857,7 @@ void TextView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        updateMetrics();
+        m_cells.setFont(font());
         buildIndex();
         updateScrollBars();
         viewport()->update();

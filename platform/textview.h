@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "celltable.h"
+
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
@@ -107,28 +109,11 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    // Advances are in 1/64 pixel. Negative table entries mark units handled
-    // outside the table.
-    static constexpr qint32 Unresolved = -1;
-    static constexpr qint32 LineEndUnit = -2;
-    static constexpr qint32 TabUnit = -3;
-    static constexpr qint32 SurrogateUnit = -4;
     static constexpr qsizetype CheckpointStep = 4096;
 
-    enum class CellKind : quint8 { Glyph, Box };
-    struct Glyph {
-        quint32 index = 0;
-        quint16 font = 0; // into m_fonts
-        CellKind kind = CellKind::Box;
-    };
-    struct Cell {
-        qint32 advance = 0;
-        Glyph glyph;
-    };
     enum class Move { PreviousChar, NextChar, PreviousLine, NextLine, LineStart, LineEnd,
                       PreviousPage, NextPage, DocumentStart, DocumentEnd };
 
-    void updateMetrics();
     void buildIndex();
     void updateScrollBars();
     void syncBars();
@@ -141,12 +126,6 @@ private:
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
 
-    Cell resolve(char32_t ucs) const;
-    Cell boxCell() const;
-    bool findGlyph(char32_t ucs, Glyph *glyph, qreal *advance) const;
-    // The cell at i (not a tab or line end); *length is 1 or 2 units.
-    Cell cellAt(qsizetype i, qsizetype end, int *length) const;
-    qint64 nextTabStop(qint64 x) const { return (x / m_tabWidth + 1) * m_tabWidth; }
     // Pen start for a scan of line `line` reaching `position`: the last
     // checkpoint at or before it, or the line start.
     void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
@@ -161,19 +140,7 @@ private:
     std::vector<qint64> m_checkX;     // pen x before unit k * CheckpointStep, in its line
     qint64 m_maxWidth = 0;            // widest line, 1/64 px
 
-    mutable std::vector<qint32> m_advance; // per BMP unit
-    mutable std::vector<Glyph> m_glyph;    // per BMP unit
-    mutable QHash<char32_t, Cell> m_astral;
-    mutable QList<QRawFont> m_fonts;       // [0] is the widget's font
-    QRawFont m_boxFont;
-    quint32 m_boxDigits[16] = {};
-    qreal m_boxDigitWidth = 0;
-    qreal m_boxAscent = 0;
-    qint32 m_boxAdvance = 0;
-    qint64 m_tabWidth = 1;
-    qint32 m_spaceAdvance = 0;
-    int m_lineHeight = 1;
-    int m_ascent = 0;
+    CellTable m_cells;
 
     qsizetype m_top = 0;
     qint64 m_left = 0;
