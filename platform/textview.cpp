@@ -79,7 +79,7 @@ TextView::TextView(QWidget *parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_cells.setFont(font());
-    buildIndex();
+    m_index.build(m_text);
     updateScrollBars();
 }
 
@@ -95,7 +95,7 @@ void TextView::setText(const QString &text)
     m_anchor = m_cursor = 0;
     m_desiredX = -1;
     m_dragging = false;
-    buildIndex();
+    m_index.build(m_text);
     updateScrollBars();
     viewport()->update();
     if (QAccessible::isActive()) {
@@ -111,197 +111,14 @@ void TextView::clear()
     setText(QString());
 }
 
-// ---- line index ----
-
-qsizetype TextView::lineStart(qsizetype index) const
-{
-    Q_ASSERT(index >= 0 && index < lineCount());
-    qsizetype high = 0;
-    if (!m_lineHigh.empty())
-        high = std::upper_bound(m_lineHigh.begin(), m_lineHigh.end(), index) - m_lineHigh.begin();
-    return qsizetype(m_lineLow[size_t(index)]) + (high << 32);
-}
-
-qsizetype TextView::lineEnd(qsizetype index) const
-{
-    if (index + 1 >= lineCount())
-        return m_text.size();
-    const qsizetype next = lineStart(index + 1);
-    const char16_t *s = unitsOf(m_text);
-    if (s[next - 1] == u'\n' && next - 2 >= lineStart(index) && s[next - 2] == u'\r')
-        return next - 2;
-    return next - 1;
-}
-
-qsizetype TextView::lineAt(qsizetype position) const
-{
-    qsizetype lo = 0;
-    qsizetype hi = lineCount() - 1;
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo + 1) / 2;
-        if (lineStart(mid) <= position)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
-}
-
-QStringView TextView::line(qsizetype index) const
-{
-    if (index < 0 || index >= lineCount())
-        return {};
-    const qsizetype start = lineStart(index);
-    return QStringView(m_text).sliced(start, lineEnd(index) - start);
-}
-
-// One pass over the text: line starts, the pen position every
-// CheckpointStep units, and the widest line. Most units take the first
-// branch: a table load and an add.
-void TextView::buildIndex()
-{
-    m_lineLow.clear();
-    m_lineHigh.clear();
-    const qsizetype n = m_text.size();
-    const char16_t *s = unitsOf(m_text);
-    m_checkX.assign(size_t(n / CheckpointStep + 1), 0);
-
-    auto pushLine = [this](qsizetype start) {
-        while ((start >> 32) > qsizetype(m_lineHigh.size()))
-            m_lineHigh.push_back(lineCount());
-        m_lineLow.push_back(quint32(start));
-    };
-    pushLine(0);
-
-    const qint32 *advance = m_cells.advances();
-    const qsizetype checkCount = qsizetype(m_checkX.size());
-    qint64 x = 0;
-    qint64 widest = 0;
-    qsizetype i = 0;
-    qsizetype k = 0;
-    qsizetype next = 0; // position of checkpoint k
-    for (;;) {
-        // A surrogate pair or CR LF may step over a checkpoint; it then
-        // records the pen after the pair (scanStart() steps back over it).
-        while (k < checkCount && next <= i) {
-            m_checkX[size_t(k++)] = x;
-            next += CheckpointStep;
-        }
-        if (i >= n)
-            break;
-        const qsizetype limit = qMin(n, next);
-        while (i < limit) {
-            const qint32 a = advance[s[i]];
-            if (a >= 0) {
-                x += a;
-                ++i;
-                continue;
-            }
-            if (a == CellTable::LineEndUnit) {
-                widest = qMax(widest, x);
-                x = 0;
-                i += (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n') ? 2 : 1;
-                pushLine(i);
-            } else if (a == CellTable::TabUnit) {
-                x = m_cells.nextTabStop(x);
-                ++i;
-            } else {
-                int length = 1;
-                x += m_cells.cellAt(s, i, n, &length).advance; // resolves the unit on first sight
-                i += length;
-            }
-        }
-    }
-    m_maxWidth = qMax(widest, x);
-    m_lineLow.shrink_to_fit();
-}
-
-void TextView::scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const
-{
-    const qsizetype lineBegin = lineStart(line);
-    const qsizetype k = position / CheckpointStep;
-    const qsizetype checkpoint = k * CheckpointStep;
-    if (checkpoint <= lineBegin) {
-        *start = lineBegin;
-        *x = 0;
-        return;
-    }
-    *start = checkpoint;
-    *x = m_checkX[size_t(k)];
-    const char16_t *s = unitsOf(m_text);
-    if (checkpoint < m_text.size() && QChar::isLowSurrogate(s[checkpoint])
-        && QChar::isHighSurrogate(s[checkpoint - 1])) {
-        int length = 2;
-        *start = checkpoint - 1;
-        *x -= m_cells.cellAt(s, checkpoint - 1, m_text.size(), &length).advance;
-    }
-}
-
-qint64 TextView::xAt(qsizetype line, qsizetype position) const
-{
-    const qsizetype end = lineEnd(line);
-    position = qBound(lineStart(line), position, end);
-    qsizetype p = 0;
-    qint64 x = 0;
-    scanStart(line, position, &p, &x);
-    const char16_t *s = unitsOf(m_text);
-    while (p < position) {
-        int length = 1;
-        x = s[p] == u'\t' ? m_cells.nextTabStop(x) : x + m_cells.cellAt(s, p, end, &length).advance;
-        p += length;
-    }
-    return x;
-}
-
-qsizetype TextView::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 *cellX) const
-{
-    const qsizetype begin = lineStart(line);
-    const qsizetype end = lineEnd(line);
-    // Checkpoints inside the line: find the last one at or before x.
-    qsizetype p = begin;
-    qint64 pen = 0;
-    const qsizetype kFirst = begin / CheckpointStep + 1;
-    const qsizetype kLast = end / CheckpointStep;
-    if (kFirst <= kLast) {
-        const auto first = m_checkX.begin() + kFirst;
-        const auto found = std::upper_bound(first, m_checkX.begin() + kLast + 1, x);
-        if (found != first)
-            scanStart(line, (kFirst + (found - first) - 1) * CheckpointStep, &p, &pen);
-    }
-    const char16_t *s = unitsOf(m_text);
-    while (p < end) {
-        int length = 1;
-        const qint64 width =
-            s[p] == u'\t' ? m_cells.nextTabStop(pen) - pen : m_cells.cellAt(s, p, end, &length).advance;
-        if (pen + width > x) {
-            if (nearest && x - pen >= (width + 1) / 2) {
-                pen += width;
-                p += length;
-            }
-            break;
-        }
-        pen += width;
-        p += length;
-    }
-    if (cellX)
-        *cellX = pen;
-    return p;
-}
-
 qint64 TextView::contentWidth() const
 {
-    return (m_maxWidth + 63) / 64 + 2 * Margin + 1;
-}
-
-qsizetype TextView::indexMemory() const
-{
-    return qsizetype(m_lineLow.capacity() * sizeof(quint32) + m_lineHigh.capacity() * sizeof(qsizetype)
-                     + m_checkX.capacity() * sizeof(qint64));
+    return (m_index.maxWidth() + 63) / 64 + 2 * Margin + 1;
 }
 
 qsizetype TextView::memoryUsage() const
 {
-    return indexMemory() + m_cells.memoryUsage();
+    return m_index.memoryUsage() + m_cells.memoryUsage();
 }
 
 // ---- scrolling ----
@@ -322,7 +139,7 @@ void TextView::setMaximumScrollBarRange(int range)
 // real end and is clamped to it, so the end is always reachable.
 void TextView::updateScrollBars()
 {
-    m_topMax = qMax<qsizetype>(0, lineCount() - visibleLines());
+    m_topMax = qMax<qsizetype>(0, m_index.lineCount() - visibleLines());
     m_leftMax = qMax<qint64>(0, contentWidth() - viewport()->width());
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
     m_left = qBound<qint64>(0, m_left, m_leftMax);
@@ -376,13 +193,13 @@ void TextView::setHorizontalOffset(qint64 pixels)
 void TextView::ensureVisible(qsizetype position)
 {
     position = qBound<qsizetype>(0, position, m_text.size());
-    const qsizetype line = lineAt(position);
+    const qsizetype line = m_index.lineAt(position);
     if (line < m_top)
         m_top = line;
     else if (line >= m_top + visibleLines())
         m_top = line - visibleLines() + 1;
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
-    const qint64 x = Margin + (xAt(line, position) + 32) / 64;
+    const qint64 x = Margin + (m_index.xAt(line, position) + 32) / 64;
     const int width = viewport()->width();
     if (x - m_left < Margin)
         m_left = x - Margin;
@@ -404,8 +221,8 @@ void TextView::resizeEvent(QResizeEvent *event)
 QRect TextView::cursorRect(qsizetype position) const
 {
     position = qBound<qsizetype>(0, position, m_text.size());
-    const qsizetype line = lineAt(position);
-    const qint64 x = Margin + (xAt(line, position) + 32) / 64 - m_left;
+    const qsizetype line = m_index.lineAt(position);
+    const qint64 x = Margin + (m_index.xAt(line, position) + 32) / 64 - m_left;
     const qint64 y = TopMargin + (line - m_top) * m_cells.lineHeight();
     constexpr qint64 limit = 1 << 30;
     return QRect(int(qBound(-limit, x, limit)), int(qBound(-limit, y, limit)), 1, m_cells.lineHeight());
@@ -415,8 +232,8 @@ qsizetype TextView::positionAt(const QPoint &point) const
 {
     const int row = point.y() >= TopMargin ? (point.y() - TopMargin) / m_cells.lineHeight()
                                            : -1 - (TopMargin - point.y() - 1) / m_cells.lineHeight();
-    const qsizetype line = qBound<qsizetype>(0, m_top + row, lineCount() - 1);
-    return positionAtX(line, (m_left + point.x() - Margin) * 64, true);
+    const qsizetype line = qBound<qsizetype>(0, m_top + row, m_index.lineCount() - 1);
+    return m_index.positionAtX(line, (m_left + point.x() - Margin) * 64, true);
 }
 
 // ---- painting ----
@@ -447,13 +264,13 @@ void TextView::paintEvent(QPaintEvent *)
     };
 
     const qsizetype rows = viewport()->height() / m_cells.lineHeight() + 2;
-    for (qsizetype row = 0; row < rows && m_top + row < lineCount(); ++row) {
+    for (qsizetype row = 0; row < rows && m_top + row < m_index.lineCount(); ++row) {
         const qsizetype line = m_top + row;
         const qreal top = TopMargin + qreal(row) * m_cells.lineHeight();
         const qreal baseline = top + m_cells.ascent();
-        const qsizetype end = lineEnd(line);
+        const qsizetype end = m_index.lineEnd(line);
         qint64 x = 0;
-        qsizetype p = positionAtX(line, origin, false, &x);
+        qsizetype p = m_index.positionAtX(line, origin, false, &x);
         qint64 highlightFrom = -1;
         qint64 highlightTo = -1;
         while (p < end && x < right) {
@@ -581,26 +398,26 @@ void TextView::publishSelection()
 qsizetype TextView::moved(qsizetype position, Move move)
 {
     const char16_t *s = unitsOf(m_text);
-    const qsizetype line = lineAt(position);
-    const qsizetype begin = lineStart(line);
-    const qsizetype end = lineEnd(line);
+    const qsizetype line = m_index.lineAt(position);
+    const qsizetype begin = m_index.lineStart(line);
+    const qsizetype end = m_index.lineEnd(line);
     auto toLine = [&](qsizetype target) {
-        target = qBound<qsizetype>(0, target, lineCount() - 1);
+        target = qBound<qsizetype>(0, target, m_index.lineCount() - 1);
         if (m_desiredX < 0)
-            m_desiredX = xAt(line, position);
-        return positionAtX(target, m_desiredX, true);
+            m_desiredX = m_index.xAt(line, position);
+        return m_index.positionAtX(target, m_desiredX, true);
     };
     switch (move) {
     case Move::PreviousChar:
         if (position == begin)
-            return line > 0 ? lineEnd(line - 1) : 0;
+            return line > 0 ? m_index.lineEnd(line - 1) : 0;
         if (position - 2 >= begin && QChar::isLowSurrogate(s[position - 1])
             && QChar::isHighSurrogate(s[position - 2]))
             return position - 2;
         return position - 1;
     case Move::NextChar:
         if (position >= end)
-            return line + 1 < lineCount() ? lineStart(line + 1) : end;
+            return line + 1 < m_index.lineCount() ? m_index.lineStart(line + 1) : end;
         if (position + 1 < end && QChar::isHighSurrogate(s[position]) && QChar::isLowSurrogate(s[position + 1]))
             return position + 2;
         return position + 1;
@@ -627,10 +444,10 @@ qsizetype TextView::moved(qsizetype position, Move move)
 void TextView::selectWordAt(const QPoint &point)
 {
     const qsizetype at = positionAt(point);
-    const qsizetype line = lineAt(at);
-    const qsizetype begin = lineStart(line);
-    const qsizetype end = lineEnd(line);
-    const qsizetype p = positionAtX(line, (m_left + point.x() - Margin) * 64, false);
+    const qsizetype line = m_index.lineAt(at);
+    const qsizetype begin = m_index.lineStart(line);
+    const qsizetype end = m_index.lineEnd(line);
+    const qsizetype p = m_index.positionAtX(line, (m_left + point.x() - Margin) * 64, false);
     if (p >= end) {
         setSelection(end, end);
         return;
@@ -858,7 +675,7 @@ void TextView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_cells.setFont(font());
-        buildIndex();
+        m_index.build(m_text);
         updateScrollBars();
         viewport()->update();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

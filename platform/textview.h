@@ -3,6 +3,7 @@
 #pragma once
 
 #include "celltable.h"
+#include "lineindex.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -51,11 +52,12 @@ public:
     const QString &text() const { return m_text; }
     void clear();
 
-    qsizetype lineCount() const { return qsizetype(m_lineLow.size()); }
-    QStringView line(qsizetype index) const; // without its line end
-    qsizetype lineStart(qsizetype index) const;
-    qsizetype lineEnd(qsizetype index) const; // where its line end (if any) begins
-    qsizetype lineAt(qsizetype position) const;
+    qsizetype lineCount() const { return m_index.lineCount(); }
+    QStringView line(qsizetype index) const { return m_index.line(index); } // without its line end
+    qsizetype lineStart(qsizetype index) const { return m_index.lineStart(index); }
+    // Where its line end (if any) begins.
+    qsizetype lineEnd(qsizetype index) const { return m_index.lineEnd(index); }
+    qsizetype lineAt(qsizetype position) const { return m_index.lineAt(position); }
 
     // The selection runs between an anchor and a moving end, in units.
     bool hasSelection() const { return m_anchor != m_cursor; }
@@ -86,7 +88,7 @@ public:
     // Bytes the view holds beyond the shared text: indexMemory() grows with
     // the document (4 bytes a line, 8 per 4096 units); memoryUsage() adds the
     // glyph tables (about 0.8 MiB whatever the document).
-    qsizetype indexMemory() const;
+    qsizetype indexMemory() const { return m_index.memoryUsage(); }
     qsizetype memoryUsage() const;
 
 Q_SIGNALS:
@@ -109,12 +111,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    static constexpr qsizetype CheckpointStep = 4096;
-
     enum class Move { PreviousChar, NextChar, PreviousLine, NextLine, LineStart, LineEnd,
                       PreviousPage, NextPage, DocumentStart, DocumentEnd };
 
-    void buildIndex();
     void updateScrollBars();
     void syncBars();
     int visibleLines() const;
@@ -122,25 +121,12 @@ private:
     bool handleScrollKey(QKeyEvent *event);
     bool isHandledKey(QKeyEvent *event) const;
     qsizetype moved(qsizetype position, Move move);
-    void moveCursor(qsizetype position, bool keepDesiredX = false);
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
 
-    // Pen start for a scan of line `line` reaching `position`: the last
-    // checkpoint at or before it, or the line start.
-    void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
-    qint64 xAt(qsizetype line, qsizetype position) const;
-    // The position in `line` at pen x (1/64 px): the nearest cell boundary,
-    // or with nearest false the start of the cell containing x.
-    qsizetype positionAtX(qsizetype line, qint64 x, bool nearest, qint64 *cellX = nullptr) const;
-
     QString m_text;
-    std::vector<quint32> m_lineLow;   // low 32 bits of each line's first unit
-    std::vector<qsizetype> m_lineHigh; // first line at or beyond each further 2^32 units
-    std::vector<qint64> m_checkX;     // pen x before unit k * CheckpointStep, in its line
-    qint64 m_maxWidth = 0;            // widest line, 1/64 px
-
     CellTable m_cells;
+    LineIndex m_index{m_cells}; // over m_text, measured by m_cells
 
     qsizetype m_top = 0;
     qint64 m_left = 0;
