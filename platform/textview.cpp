@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,7 +16,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -241,109 +239,8 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    const QPalette pal = palette();
-    const char16_t *s = unitsOf(m_text);
-    const qint64 origin = (m_left - Margin) * 64; // pen x at the viewport's left edge
-    const qint64 right = origin + qint64(viewport()->width()) * 64;
-    const qsizetype selStart = selectionStart();
-    const qsizetype selEnd = selectionEnd();
-
-    for (Batch &batch : m_batches) {
-        batch.glyphs.clear();
-        batch.positions.clear();
-    }
-    QList<QRectF> boxes[2];
-    QList<QRectF> highlights;
-    // Batches: plain and selected box digits, then plain and selected
-    // glyphs of each font.
-    auto batchFor = [this](qsizetype slot, bool selected) -> Batch & {
-        const size_t index = size_t(2 * (slot + 1) + (selected ? 1 : 0));
-        if (index >= m_batches.size())
-            m_batches.resize(index + 1);
-        return m_batches[index];
-    };
-
-    const qsizetype rows = viewport()->height() / m_cells.lineHeight() + 2;
-    for (qsizetype row = 0; row < rows && m_top + row < m_index.lineCount(); ++row) {
-        const qsizetype line = m_top + row;
-        const qreal top = TopMargin + qreal(row) * m_cells.lineHeight();
-        const qreal baseline = top + m_cells.ascent();
-        const qsizetype end = m_index.lineEnd(line);
-        qint64 x = 0;
-        qsizetype p = m_index.positionAtX(line, origin, false, &x);
-        qint64 highlightFrom = -1;
-        qint64 highlightTo = -1;
-        while (p < end && x < right) {
-            int length = 1;
-            CellTable::Cell cell;
-            const bool tab = s[p] == u'\t';
-            const qint64 width =
-                tab ? m_cells.nextTabStop(x) - x : (cell = m_cells.cellAt(s, p, end, &length)).advance;
-            const bool selected = p >= selStart && p < selEnd;
-            if (selected) {
-                if (highlightFrom < 0)
-                    highlightFrom = x;
-                highlightTo = x + width;
-            }
-            const qreal sx = qreal(x - origin) / 64;
-            if (tab) {
-                // nothing to draw
-            } else if (cell.glyph.kind == CellTable::CellKind::Glyph) {
-                Batch &batch = batchFor(cell.glyph.font, selected);
-                batch.glyphs.append(cell.glyph.index);
-                batch.positions.append(QPointF(sx, baseline));
-            } else {
-                const qreal w = qreal(width) / 64;
-                boxes[selected].append(QRectF(sx + 1.5, top + 1.5, w - 3, m_cells.lineHeight() - 3));
-                if (length == 1) {
-                    const char16_t code = s[p];
-                    Batch &batch = batchFor(-1, selected);
-                    const qreal dx = sx + (w - 2 * m_cells.boxDigitWidth()) / 2;
-                    const qreal row1 = top + (m_cells.lineHeight() - 1) / 2.0;
-                    const qreal row2 = top + m_cells.lineHeight() - 3;
-                    for (int d = 0; d < 4; ++d) {
-                        batch.glyphs.append(m_cells.boxDigit((code >> (12 - 4 * d)) & 0xF));
-                        batch.positions.append(QPointF(dx + (d % 2) * m_cells.boxDigitWidth(), d < 2 ? row1 : row2));
-                    }
-                }
-            }
-            x += width;
-            p += length;
-        }
-        // A selected line end shows as a space-wide highlight after the line.
-        if (p == end && selStart <= end && selEnd > end) {
-            if (highlightFrom < 0)
-                highlightFrom = x;
-            highlightTo = x + m_cells.spaceAdvance();
-        }
-        if (highlightFrom >= 0)
-            highlights.append(QRectF(qreal(highlightFrom - origin) / 64, top,
-                                     qreal(highlightTo - highlightFrom) / 64, m_cells.lineHeight()));
-    }
-
-    const QColor highlight = pal.color(QPalette::Highlight);
-    for (const QRectF &r : std::as_const(highlights))
-        painter.fillRect(r, highlight);
-    const QColor colours[2] = {pal.color(QPalette::Text), pal.color(QPalette::HighlightedText)};
-    painter.setBrush(Qt::NoBrush);
-    for (int selected = 0; selected < 2; ++selected) {
-        if (!boxes[selected].isEmpty()) {
-            painter.setPen(QPen(colours[selected], 0));
-            painter.drawRects(boxes[selected]);
-        }
-    }
-    for (size_t index = 0; index < m_batches.size(); ++index) {
-        const Batch &batch = m_batches[index];
-        if (batch.glyphs.isEmpty())
-            continue;
-        const qsizetype slot = qsizetype(index / 2) - 1;
-        QGlyphRun run;
-        run.setRawFont(slot < 0 ? m_cells.boxFont() : m_cells.font(slot));
-        run.setGlyphIndexes(batch.glyphs);
-        run.setPositions(batch.positions);
-        painter.setPen(colours[index % 2]);
-        painter.drawGlyphRun(QPointF(), run);
-    }
+    m_painter.paint(painter, palette(),
+                    {m_top, (m_left - Margin) * 64, TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
 }
 
 // ---- selection ----

@@ -4,33 +4,28 @@
 
 #include "celltable.h"
 #include "lineindex.h"
+#include "textviewpainter.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
-#include <QList>
-#include <QPointF>
-#include <QRawFont>
-#include <QRectF>
 #include <QString>
 #include <QStringView>
-
-#include <vector>
-
-class QScrollBar;
 
 // A read-only view of a document buffer that stays fast on any document.
 //
 // The view shares the buffer it is given (no copy) and never changes a unit.
-// Lines end at LF, CR LF and a lone CR only; nothing wraps. setText() makes
-// one pass over the text that records where each line starts (4 bytes a
-// line) and the pen position every 4096 units (8 bytes), so the width of the
-// widest line is exact and any point of a line of millions of units is found
-// by a binary search and a scan of at most 4096 units. Widths come from a
-// per-unit advance table that is filled as units are met; every unit is one
-// cell drawn at its own position, so a glyph, the selection and the scroll
-// range always agree. Units that would not show (0, unpaired surrogates,
-// controls, marks, format characters, missing glyphs) get a visible cell:
-// a control picture or a box with the unit's hex code.
+// Lines end at LF, CR LF and a lone CR only; nothing wraps. The work is
+// split three ways:
+//
+//   CellTable        what each unit shows as in the widget's font (a glyph,
+//                    a control picture or a hex box) and its advance
+//   LineIndex        one pass over the text at setText(): line starts, pen
+//                    checkpoints every 4096 units, the widest line; position
+//                    <-> pen x within a line
+//   TextViewPainter  draws the visible slice and the selection
+//
+// TextView itself is the widget: scroll bars, selection, keys, mouse and
+// clipboard. Every unit is one cell at its own pen position, so a glyph, the
+// selection and the scroll range always agree.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
 // does not fit a scroll bar (above maximumScrollBarRange()), the bar moves in
@@ -127,6 +122,7 @@ private:
     QString m_text;
     CellTable m_cells;
     LineIndex m_index{m_cells}; // over m_text, measured by m_cells
+    TextViewPainter m_painter{m_index, m_cells};
 
     qsizetype m_top = 0;
     qint64 m_left = 0;
@@ -143,12 +139,4 @@ private:
     bool m_dragging = false;
     int m_wheelRemainderX = 0;
     int m_wheelRemainderY = 0;
-
-    // Scratch lists for painting, kept to avoid reallocating every frame.
-    struct Batch {
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-    };
-    std::vector<Batch> m_batches;
-    QList<QRectF> m_boxRects;
 };

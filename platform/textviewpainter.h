@@ -1,0 +1,51 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QSize>
+
+#include <vector>
+
+class CellTable;
+class LineIndex;
+class QPainter;
+class QPalette;
+
+// Draws the part of an indexed text that a viewport shows: only the cells
+// of the visible lines between the viewport's edges are laid out, so a
+// line of millions of units paints as fast at its far end as at its start.
+// Glyphs go out as one glyph run per font and colour; a box cell is a
+// rectangle with its unit's hex code. The selection is drawn in the
+// palette's highlight colours, a selected line end as a space-wide
+// highlight after the line.
+class TextViewPainter {
+public:
+    // What the viewport shows, in document terms.
+    struct Slice {
+        qsizetype firstLine = 0;
+        qint64 origin = 0; // pen x at the viewport's left edge, 1/64 px
+        int top = 0;       // y of the first line's top edge
+        QSize size;        // of the viewport
+        qsizetype selectionStart = 0;
+        qsizetype selectionEnd = 0;
+    };
+
+    TextViewPainter(const LineIndex &index, const CellTable &cells);
+
+    void paint(QPainter &painter, const QPalette &palette, const Slice &slice);
+
+private:
+    struct Batch {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    Batch &batchFor(qsizetype slot, bool selected);
+
+    const LineIndex &m_index;
+    const CellTable &m_cells;
+    // Plain and selected box digits, then plain and selected glyphs of each
+    // font; kept between frames to avoid reallocating.
+    std::vector<Batch> m_batches;
+};
