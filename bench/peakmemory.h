@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 
 // Peak resident memory of one call, from /proc/self/status: writing 5 to
@@ -33,13 +34,19 @@ inline bool resetPeak()
 }
 
 // Runs run once and returns how far the resident set rose above where it
-// stood before, in MiB; -1 when the kernel does not let the peak be reset.
+// stood before, in MiB; -1 when not measured (no /proc, or the kernel
+// refused the reset).
 inline double riseMiB(const std::function<void()> &run)
 {
     const bool reset = resetPeak();
     const qint64 before = statusKiB("VmRSS");
     run();
-    return reset ? double(statusKiB("VmHWM") - before) / 1024.0 : -1;
+    const qint64 peak = statusKiB("VmHWM");
+    if (!reset || before < 0 || peak < 0)
+        return -1;
+    // The kernel counts resident pages in per-thread batches, so a call that
+    // maps nothing new can read a few pages below where it started.
+    return double(std::max<qint64>(peak - before, 0)) / 1024.0;
 }
 
 } // namespace peakmemory
