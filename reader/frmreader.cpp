@@ -268,7 +268,7 @@ void frmReader::Toolbar1_ButtonMenuClick(int index)
 void frmReader::showText(const QString &text)
 {
     // The view shares the buffer; handing it the same buffer again is no work.
-    if (!Text1->text().isSharedWith(text) || Text1->text().size() != text.size())
+    if (!Text1->text().isSharedWith(text))
         Text1->setText(text);
 }
 
