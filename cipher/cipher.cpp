@@ -25,7 +25,12 @@ enum class Direction { Encrypt, Decrypt };
 void transform(const char16_t *in, char16_t *out, qsizetype n, QStringView key, Direction direction)
 {
     Q_ASSERT_X(!key.isEmpty(), "cipher", "the key must hold at least one unit");
-    if (n == 0 || key.isEmpty())
+    if (key.isEmpty()) { // release build: the units stay as they are
+        if (out != in)
+            std::copy_n(in, n, out);
+        return;
+    }
+    if (n == 0)
         return;
 
     // Decrypt is byteswap(c) XOR byteswap(q): the same kernel on a swapped key.

@@ -14,7 +14,8 @@
 // unpaired surrogates) may go in or come out and is kept as it is.
 //
 // The key must hold at least one unit (the configuration refuses an empty
-// key); an empty key is a programming error and asserts.
+// key); an empty key is a programming error and asserts. A release build
+// then returns the text unchanged.
 
 QString EncryptText(QStringView text, QStringView key);
 QString DecryptText(QStringView text, QStringView key);

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void randomBuffers();
     void keyPositionWraps();
     void sameTransformTwiceIsNotIdentity();
+    void emptyKeyInReleaseBuild();
 };
 
 void tst_Cipher::knownVectors_data()
@@ -127,6 +128,22 @@ void tst_Cipher::sameTransformTwiceIsNotIdentity()
     const QString key = QStringLiteral("abc");
     QVERIFY(EncryptText(EncryptText(text, key), key) != text);
     QVERIFY(DecryptText(DecryptText(text, key), key) != text);
+}
+
+// An empty key asserts in a debug build; a release build must not hand back
+// the output buffer's uninitialised memory, but the text as it was.
+void tst_Cipher::emptyKeyInReleaseBuild()
+{
+#ifndef QT_NO_DEBUG
+    QSKIP("an empty key asserts in a debug build");
+#else
+    const QString text = QStringLiteral("log line ").repeated(4096);
+    QCOMPARE(EncryptText(text, QString()), text);
+    QCOMPARE(DecryptText(text, QString()), text);
+    QString inPlace = text;
+    EncryptInPlace(inPlace, QString());
+    QCOMPARE(inPlace, text);
+#endif
 }
 
 QTEST_APPLESS_MAIN(tst_Cipher)
