@@ -63,11 +63,10 @@ Result<QString> readUnicode(QFile &file)
     return text;
 }
 
+// codePage has passed isKnownCodePage().
 Result<QString> readAscii(QFile &file, const QString &codePage)
 {
     QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        return Error{file.fileName(), tr("unknown or not single-byte code page \"%1\"").arg(codePage)};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Error{file.fileName(), file.errorString()};
