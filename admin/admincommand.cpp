@@ -231,7 +231,7 @@ void addDecryptOptions(QCommandLineParser &parser)
 }
 
 int transformFile(const QCommandLineParser &parser, const ConfigurationStore &store, Encoding encoding,
-                  QString (*transform)(QStringView, QStringView))
+                  void (*transformInPlace)(QString &, QStringView))
 {
     const QString in = parser.positionalArguments().at(0);
     const QString out = parser.positionalArguments().at(1);
@@ -244,11 +244,13 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
         return fail(unlocked.error().message());
     const Configuration &configuration = unlocked.value();
 
-    auto text = ReadTextFile(in, encoding, configuration.codePage);
-    if (!text)
-        return fail(text.error().message());
-    const QString result = transform(text.value(), configuration.key);
-    if (auto written = WriteUnicodeFile(out, result); !written)
+    auto read = ReadTextFile(in, encoding, configuration.codePage);
+    if (!read)
+        return fail(read.error().message());
+    // In place: a large document is held once, not twice.
+    QString text = std::move(read).value();
+    transformInPlace(text, configuration.key);
+    if (auto written = WriteUnicodeFile(out, text); !written)
         return fail(written.error().message());
     return ExitSuccess;
 }
@@ -258,12 +260,12 @@ int runEncrypt(const QCommandLineParser &parser, const ConfigurationStore &store
     if (parser.isSet(asciiOption) && parser.isSet(unicodeOption))
         return usageError(tr("give --ascii or --unicode, not both"), QStringLiteral("encrypt"));
     return transformFile(parser, store, parser.isSet(unicodeOption) ? Encoding::Unicode : Encoding::Ascii,
-                         EncryptText);
+                         EncryptInPlace);
 }
 
 int runDecrypt(const QCommandLineParser &parser, const ConfigurationStore &store)
 {
-    return transformFile(parser, store, Encoding::Unicode, DecryptText);
+    return transformFile(parser, store, Encoding::Unicode, DecryptInPlace);
 }
 
 // check ---------------------------------------------------------------------
