@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::array<int, ReaderStatusBar::panelCount> designWidths{3466, 510, 720, 1080, 930, 1440};
@@ -43,7 +45,10 @@ ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QW
         panelLabel->setObjectName(QStringLiteral("panel%1").arg(panel));
         panelLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[panel - 1] = panelLabel;
-        // The message panel takes what room the others leave.
+        // The message panel takes what room the others leave, and gives it up
+        // first when the bar is too narrow: its text is cut, not the others'.
+        if (panel == messagePanel)
+            panelLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         addWidget(panelLabel, panel == messagePanel ? 1 : 0);
     }
     updateWidths();
@@ -58,7 +63,7 @@ ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QW
 void ReaderStatusBar::setPanelText(int panel, const QString &text)
 {
     if (panel == messagePanel || panel == sizePanel)
-        label(panel)->setText(text);
+        setText(panel, text);
 }
 
 QString ReaderStatusBar::panelText(int panel) const
@@ -68,7 +73,7 @@ QString ReaderStatusBar::panelText(int panel) const
 
 int ReaderStatusBar::panelWidth(int panel) const
 {
-    return inRange(panel) ? label(panel)->minimumWidth() : 0;
+    return inRange(panel) ? twips::toPixelsX(designWidth(panel), this) : 0;
 }
 
 int ReaderStatusBar::designWidth(int panel)
@@ -89,23 +94,35 @@ QLabel *ReaderStatusBar::label(int panel) const
     return m_panels[panel - 1];
 }
 
+void ReaderStatusBar::setText(int panel, const QString &text)
+{
+    label(panel)->setText(text);
+    updateWidth(panel);
+}
+
 void ReaderStatusBar::updateWidths()
 {
-    for (int panel = 1; panel <= panelCount; ++panel) {
-        // The design width, or wider where the text needs it (a long date
-        // format); only the message panel takes the spare width.
-        label(panel)->setMinimumWidth(twips::toPixelsX(designWidth(panel), this));
-    }
+    for (int panel = 1; panel <= panelCount; ++panel)
+        updateWidth(panel);
+}
+
+void ReaderStatusBar::updateWidth(int panel)
+{
+    // Panels 2 to 6: the design width, or wider where the text needs it (a
+    // long date format, a large size). The message panel's width is whatever
+    // the others leave, so it has no minimum of its own.
+    if (panel != messagePanel)
+        label(panel)->setMinimumWidth(std::max(panelWidth(panel), label(panel)->sizeHint().width()));
 }
 
 void ReaderStatusBar::showKeyboard()
 {
-    label(insertPanel)->setText(m_keyboard->insertText());
-    label(capsPanel)->setText(m_keyboard->capsText());
+    setText(insertPanel, m_keyboard->insertText());
+    setText(capsPanel, m_keyboard->capsText());
 }
 
 void ReaderStatusBar::showClock()
 {
-    label(datePanel)->setText(m_clock->dateText());
-    label(timePanel)->setText(m_clock->timeText());
+    setText(datePanel, m_clock->dateText());
+    setText(timePanel, m_clock->timeText());
 }

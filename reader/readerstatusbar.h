@@ -18,8 +18,9 @@ class QLabel;
 //   4 date      from MinuteClock, short format of the user's locale
 //   5 time      likewise
 //   6 size      written by the window
-// Each panel is at least its design width wide (given in twips, converted
-// through the screen's DPI); panels 2 to 6 are exactly that wide.
+// Panels 2 to 6 are their design width (given in twips, converted through
+// the screen's DPI), or their text's where that is wider; the message panel
+// takes the rest, and is the one cut short when the bar is too narrow.
 class ReaderStatusBar : public QStatusBar {
     Q_OBJECT
 
@@ -46,7 +47,9 @@ protected:
 
 private:
     QLabel *label(int panel) const;
+    void setText(int panel, const QString &text);
     void updateWidths();
+    void updateWidth(int panel);
     void showKeyboard();
     void showClock();
 

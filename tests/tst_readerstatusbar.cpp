@@ -79,6 +79,7 @@ private Q_SLOTS:
     void cleanup();
     void designWidths_data();
     void designWidths();
+    void narrowWindowClipsOnlyTheMessage();
     void font();
     void panelText_data();
     void panelText();
@@ -131,6 +132,22 @@ void tst_ReaderStatusBar::designWidths()
     // takes the rest; the others are their design width, or their text's.
     QTRY_VERIFY(label->width() >= pixels);
     QCOMPARE(label->width() == qMax(pixels, label->sizeHint().width()), fixed);
+}
+
+void tst_ReaderStatusBar::narrowWindowClipsOnlyTheMessage()
+{
+    // The reader window starts about as wide as the design widths together,
+    // too narrow for a long size text: the message panel gives the room.
+    Window window;
+    window.widget.resize(qRound(8500 * window.widget.screen()->logicalDotsPerInchX() / 1440.0), 200);
+    window.bar->setPanelText(6, QStringLiteral("268435458 Bytes"));
+    window.bar->setPanelText(1, QStringLiteral("a-rather-long-document-name-of-the-day.uni"));
+    QVERIFY(window.showActive());
+    for (int panel = 2; panel <= ReaderStatusBar::panelCount; ++panel) {
+        const auto *label = window.bar->findChild<QLabel *>(QStringLiteral("panel%1").arg(panel));
+        QTRY_VERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        QVERIFY(label->geometry().right() < window.bar->width());
+    }
 }
 
 void tst_ReaderStatusBar::font()
