@@ -359,20 +359,21 @@ void frmReader::CloseFile()
 
 void frmReader::EncryptFile()
 {
-    if (buf.isEmpty())
-        return;
-    // The view lets go of the buffer first, so the transform needs no second copy.
-    Text1->clear();
-    EncryptInPlace(buf, keyString);
-    Text1->setText(buf);
+    transformBuffer(EncryptInPlace);
 }
 
 void frmReader::DecryptFile()
 {
+    transformBuffer(DecryptInPlace);
+}
+
+void frmReader::transformBuffer(void (&transform)(QString &, QStringView))
+{
     if (buf.isEmpty())
         return;
+    // The view lets go of the buffer first, so the transform needs no second copy.
     Text1->clear();
-    DecryptInPlace(buf, keyString);
+    transform(buf, keyString);
     Text1->setText(buf);
 }
 
@@ -501,26 +502,26 @@ void frmReader::layoutFromClientSize()
                      float(twips::fromPixelsY(client.height(), this)));
 }
 
+void frmReader::applyLayoutRule()
+{
+    // Minimising leaves the widgets their size; the client area is then
+    // empty, as far as the layout rule is concerned. Restoring lays out again.
+    if (isMinimized())
+        layoutClientArea(0, 0);
+    else
+        layoutFromClientSize();
+}
+
 bool frmReader::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_client && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-        if (isMinimized())
-            layoutClientArea(0, 0);
-        else
-            layoutFromClientSize();
-    }
+    if (watched == m_client && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        applyLayoutRule();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void frmReader::changeEvent(QEvent *event)
 {
-    // Minimising leaves the widgets their size; the client area is then
-    // empty, as far as the layout rule is concerned. Restoring lays out again.
-    if (event->type() == QEvent::WindowStateChange) {
-        if (isMinimized())
-            layoutClientArea(0, 0);
-        else
-            layoutFromClientSize();
-    }
+    if (event->type() == QEvent::WindowStateChange)
+        applyLayoutRule();
     QMainWindow::changeEvent(event);
 }

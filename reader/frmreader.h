@@ -130,8 +130,10 @@ private:
     void createToolBar();
     void createClientArea();
     void setAdminCommandsEnabled(bool enabled);
+    void transformBuffer(void (&transform)(QString &, QStringView));
     void showText(const QString &text);
     void showFileSize(const QString &path);
+    void applyLayoutRule();
     void layoutFromClientSize();
     void placeText1();
     void placeLine(QFrame *line, const QLineF &twips);
