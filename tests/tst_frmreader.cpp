@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -732,7 +733,9 @@ void tst_frmReader::layoutRule()
     const float last = float(sizes.constLast().width());
     QCOMPARE(m_window->line1Twips(), QLineF(0, 630, last, 630));
     QCOMPARE(m_window->line2Twips(), QLineF(0, 650, last, 650));
-    QCOMPARE(m_window->Line1->isVisible() || !m_window->isVisible(), true);
+    // ...and so do the widgets that draw them (none while minimised).
+    for (const QFrame *line : {m_window->Line1, m_window->Line2})
+        QCOMPARE(line->width(), twips::toPixelsX(last, m_window.get()));
 }
 
 void tst_frmReader::layoutAtStartSize()
