@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmabout.h"
 
+#include "programicon.h"
 #include "twips.h"
 
 #include <quorvale_version.h>
 
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,8 +18,7 @@ frmAbout::frmAbout(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(u"About"_s);
-    QIcon icon(u":/icons/quorvale.png"_s);
-    icon.addFile(u":/icons/quorvale16.png"_s);
+    const QIcon icon = programIcon();
     setWindowIcon(icon);
     setFixedSize(twips::toPixelsX(4095, this), twips::toPixelsY(2085, this));
 

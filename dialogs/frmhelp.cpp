@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmhelp.h"
 
+#include "programicon.h"
 #include "twips.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -15,8 +15,7 @@ frmHelp::frmHelp(QWidget *parent)
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(u"Help"_s);
-    QIcon icon(u":/icons/quorvale.png"_s);
-    icon.addFile(u":/icons/quorvale16.png"_s);
+    const QIcon icon = programIcon();
     setWindowIcon(icon);
     // No layout: the controls keep their places whatever the window's size.
     resize(twips::toPixelsX(4680, this), twips::toPixelsY(3195, this));
