@@ -23,8 +23,11 @@ DialogService::FileAnswer QtDialogService::chooseFile(QWidget *parent, const Fil
     if (request.selectedFilter >= 0 && request.selectedFilter < request.nameFilters.size())
         dialog.selectNameFilter(request.nameFilters.at(request.selectedFilter));
     if (!request.proposedName.isEmpty()) {
+        // The current file is proposed where it is, so that Enter in Save As
+        // after an open writes that very file, wherever it was opened from.
         const QFileInfo proposed(request.proposedName);
-        // The configured folder is shown first; the proposed file is preselected by name.
+        if (proposed.isAbsolute())
+            dialog.setDirectory(proposed.absolutePath());
         dialog.selectFile(proposed.fileName());
     }
 

@@ -8,6 +8,7 @@
 #include "frmhelp.h"
 #include "login.h"
 #include "printerobject.h"
+#include "programicon.h"
 #include "readerstatusbar.h"
 #include "textview.h"
 #include "twips.h"
@@ -48,7 +49,7 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
     : QMainWindow(parent), CommonDialog1(dialogs, this), m_dialogs(dialogs), m_printer(printer)
 {
     setWindowTitle(u"Quorvale"_s);
-    setWindowIcon(QIcon(u":/icons/quorvale.png"_s));
+    setWindowIcon(programIcon());
     createClientArea();
     createMenus();
     createToolBar();
@@ -287,8 +288,12 @@ void frmReader::OpenFile(const qint32 &flag)
     CommonDialog1.InitDir = OpenInitDir;
     const DialogResult shown = CommonDialog1.ShowOpen();
     StatusBar1->setPanelText(messagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
+    const QString chosen = CommonDialog1.FileName;
     QCoreApplication::processEvents();
     if (shown == DialogResult::Cancelled)
+        return;
+    // A command handled just now (Close, another open) has the last word.
+    if (CommonDialog1.FileName != chosen)
         return;
 
     // The previous document goes first: it is replaced either way (a failed

@@ -3,7 +3,13 @@
 #include "commondialog.h"
 #include "scripteddialogservice.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +24,8 @@ private Q_SLOTS:
     void outcomes();
     void filterPositionIsRemembered();
     void printerDialogGetsTitleAndFlags();
+    void platformFileDialog_data();
+    void platformFileDialog();
 };
 
 void tst_CommonDialog::nameFilters_data()
@@ -131,6 +139,53 @@ void tst_CommonDialog::printerDialogGetsTitleAndFlags()
     QCOMPARE(dialog.ShowPrinter(printer), DialogResult::Cancelled);
     QCOMPARE(service.printerTitles, (QStringList{u"Print"_s, u"Print"_s}));
     QCOMPARE(service.printerFlags, (QList<qint32>{264, 264}));
+}
+
+void tst_CommonDialog::platformFileDialog_data()
+{
+    QTest::addColumn<QString>("proposed"); // below the temporary folder, or empty
+    QTest::addColumn<QString>("folder");   // the folder the dialog shows, below it
+    QTest::addColumn<QString>("selected"); // the name in the file name box
+
+    QTest::newRow("no current file") << QString() << u"start"_s << QString();
+    QTest::newRow("current file elsewhere") << u"other/app.uni"_s << u"other"_s << u"app.uni"_s;
+}
+
+void tst_CommonDialog::platformFileDialog()
+{
+    QFETCH(QString, proposed);
+    QFETCH(QString, folder);
+    QFETCH(QString, selected);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(u"start"_s) && QDir(dir.path()).mkpath(u"other"_s));
+    QtDialogService service;
+    DialogService::FileRequest request;
+    request.save = true;
+    request.title = u"Save File"_s;
+    request.nameFilters = QStringList{u"UNICODE Files (*.uni)"_s, u"All Files (*)"_s};
+    request.selectedFilter = 1;
+    request.initialFolder = dir.filePath(u"start"_s);
+    if (!proposed.isEmpty())
+        request.proposedName = dir.filePath(proposed);
+
+    QString shownFolder, shownName, shownFilter, shownTitle;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shownTitle = dialog->windowTitle();
+        shownFolder = dialog->directory().absolutePath();
+        shownFilter = dialog->selectedNameFilter();
+        if (auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s))
+            shownName = name->text();
+        dialog->reject();
+    });
+    const DialogService::FileAnswer answer = service.chooseFile(nullptr, request);
+    QCOMPARE(answer.result, DialogResult::Cancelled);
+    QCOMPARE(shownTitle, u"Save File"_s);
+    QCOMPARE(shownFolder, QDir(dir.filePath(folder)).absolutePath());
+    QCOMPARE(shownFilter, u"All Files (*)"_s);
+    QCOMPARE(shownName, selected);
 }
 
 QTEST_MAIN(tst_CommonDialog)

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void toolbarDispatch();
     void openCancelled();
     void openDialogFailed();
+    void closeWhileOpening();
     void printDialogFailed();
     void openFlag_data();
     void openFlag();
@@ -330,6 +331,7 @@ void tst_frmReader::commandAvailability_data()
     QTest::newRow("admin Ctrl+D") << true << int(Qt::Key_D) << QString() << true;
     QTest::newRow("admin Ctrl+N") << true << int(Qt::Key_N) << u"Open an ASCII File"_s << false;
     QTest::newRow("admin Ctrl+A") << true << int(Qt::Key_A) << u"Save File"_s << false;
+    QTest::newRow("admin Ctrl+S saves at once") << true << int(Qt::Key_S) << QString() << false;
     QTest::newRow("admin Ctrl+U") << true << int(Qt::Key_U) << u"Open a UNICODE File"_s << false;
 }
 
@@ -444,6 +446,20 @@ void tst_frmReader::openDialogFailed()
     QCOMPARE(m_window->buf, u"first"_s);
     QCOMPARE(panel(1), u"first.uni"_s);
     QCOMPARE(m_window->CommonDialog1.FileName, path);
+}
+
+void tst_frmReader::closeWhileOpening()
+{
+    // Close, chosen while "Opening ..." is painted, wins: nothing is read.
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"text"_s, key))));
+    m_dialogs->answerFile(path);
+    QMetaObject::invokeMethod(m_window.get(), &frmReader::CloseFile, Qt::QueuedConnection);
+    m_window->OpenFile(1);
+    QVERIFY(m_window->buf.isEmpty());
+    QVERIFY(m_window->Text1->text().isEmpty());
+    QCOMPARE(panel(1), u"Ready"_s);
+    QCOMPARE(panel(6), u"0 Bytes"_s);
 }
 
 void tst_frmReader::printDialogFailed()
