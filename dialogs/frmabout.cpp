@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmabout.h"
 
+#include "dialogfont.h"
 #include "programicon.h"
 #include "twips.h"
 
@@ -32,9 +33,7 @@ frmAbout::frmAbout(QWidget *parent)
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(twips::toPixels(120, 240, 480, 480, this));
 
-    QFont titleFont(u"Comic Sans MS"_s);
-    titleFont.setPointSizeF(9.75);
-    titleFont.setBold(true);
+    const QFont titleFont = dialogTextFont(9.75, true);
     Label1 = new QLabel(u"Quorvale -an application to read encrypted files only, not modify or alter "
                         "them in any way"_s,
                         this);
@@ -47,8 +46,7 @@ frmAbout::frmAbout(QWidget *parent)
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     Label1->setPalette(blue);
 
-    QFont versionFont(u"Comic Sans MS"_s);
-    versionFont.setPointSizeF(8.25);
+    const QFont versionFont = dialogTextFont(8.25, false);
     Label2 = new QLabel(u"Version %1.%2.%3"_s.arg(quorvale::version::major)
                             .arg(quorvale::version::minor)
                             .arg(quorvale::version::revision),

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmhelp.h"
 
+#include "dialogfont.h"
 #include "programicon.h"
 #include "twips.h"
 
@@ -26,9 +27,7 @@ frmHelp::frmHelp(QWidget *parent)
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image2->setPixmap(icon.pixmap(QSize(32, 32)));
 
-    QFont textFont(u"Comic Sans MS"_s);
-    textFont.setPointSizeF(9.75);
-    textFont.setBold(true);
+    const QFont textFont = dialogTextFont(9.75, true);
     Label1 = new QLabel(u"Quorvale is written exclusively to prevent modification attempts to log "
                         "files. Every log file will be encrypted before made available. Quorvale will "
                         "be able to decrypt them."_s,
