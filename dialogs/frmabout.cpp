@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmabout.h"
 
-#include "dialogfont.h"
+#include "dialogtext.h"
 #include "programicon.h"
 #include "twips.h"
 
@@ -33,32 +33,15 @@ frmAbout::frmAbout(QWidget *parent)
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(twips::toPixels(120, 240, 480, 480, this));
 
-    const QFont titleFont = dialogTextFont(9.75, true);
-    Label1 = new QLabel(u"Quorvale -an application to read encrypted files only, not modify or alter "
-                        "them in any way"_s,
-                        this);
-    Label1->setObjectName(u"Label1"_s);
-    Label1->setGeometry(twips::toPixels(840, 240, 3015, 1215, this));
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setWordWrap(true);
-    Label1->setFont(titleFont);
-    QPalette blue = Label1->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label1->setPalette(blue);
-
-    const QFont versionFont = dialogTextFont(8.25, false);
-    Label2 = new QLabel(u"Version %1.%2.%3"_s.arg(quorvale::version::major)
-                            .arg(quorvale::version::minor)
-                            .arg(quorvale::version::revision),
-                        this);
-    Label2->setObjectName(u"Label2"_s);
-    Label2->setGeometry(twips::toPixels(840, 1560, 1890, 285, this));
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setWordWrap(true);
-    Label2->setFont(versionFont);
-    QPalette black = Label2->palette();
-    black.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    Label2->setPalette(black);
+    Label1 = dialogLabel(this, u"Label1"_s,
+                         u"Quorvale -an application to read encrypted files only, not modify or alter "
+                         "them in any way"_s,
+                         QRect(840, 240, 3015, 1215), dialogTextFont(9.75, true), Qt::blue);
+    Label2 = dialogLabel(this, u"Label2"_s,
+                         u"Version %1.%2.%3"_s.arg(quorvale::version::major)
+                             .arg(quorvale::version::minor)
+                             .arg(quorvale::version::revision),
+                         QRect(840, 1560, 1890, 285), dialogTextFont(8.25, false), Qt::black);
 
     Command1 = new QPushButton(u"OK"_s, this);
     Command1->setObjectName(u"Command1"_s);

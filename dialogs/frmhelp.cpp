@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmhelp.h"
 
-#include "dialogfont.h"
+#include "dialogtext.h"
 #include "programicon.h"
 #include "twips.h"
 
@@ -27,19 +27,11 @@ frmHelp::frmHelp(QWidget *parent)
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image2->setPixmap(icon.pixmap(QSize(32, 32)));
 
-    const QFont textFont = dialogTextFont(9.75, true);
-    Label1 = new QLabel(u"Quorvale is written exclusively to prevent modification attempts to log "
-                        "files. Every log file will be encrypted before made available. Quorvale will "
-                        "be able to decrypt them."_s,
-                        this);
-    Label1->setObjectName(u"Label1"_s);
-    Label1->setGeometry(twips::toPixels(840, 240, 3015, 2175, this));
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setWordWrap(true);
-    Label1->setFont(textFont);
-    QPalette blue = Label1->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label1->setPalette(blue);
+    Label1 = dialogLabel(this, u"Label1"_s,
+                         u"Quorvale is written exclusively to prevent modification attempts to log "
+                         "files. Every log file will be encrypted before made available. Quorvale will "
+                         "be able to decrypt them."_s,
+                         QRect(840, 240, 3015, 2175), dialogTextFont(9.75, true), Qt::blue);
 
     Command1 = new QPushButton(u"OK"_s, this);
     Command1->setObjectName(u"Command1"_s);
