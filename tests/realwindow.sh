@@ -53,6 +53,17 @@ focus() { xdotool windowfocus --sync "$1"; }
 press() { xdotool key --clearmodifiers "$@"; }
 type_text() { xdotool type --delay 20 "$1"; }
 shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
+# Presses keys that open the file dialog called title, types path there and confirms it.
+choose_file() {
+    local keys=$1 title=$2 path=$3 dialog
+    focus "$main"
+    press "$keys"
+    dialog=$(window "$title")
+    focus "$dialog"
+    type_text "$path"
+    press Return
+    gone "$title"
+}
 wait_exit() {
     local i
     for i in $(seq 100); do
@@ -74,23 +85,12 @@ shot "$dialog" login
 press alt+o
 gone "Log In"
 
-focus "$main"
-press ctrl+n
-dialog=$(window "Open an ASCII File")
-focus "$dialog"
-type_text "$work/docs/plain.txt"
-press Return
-gone "Open an ASCII File"
+choose_file ctrl+n "Open an ASCII File" "$work/docs/plain.txt"
 
 focus "$main"
 press ctrl+e
 shot "$main" administrator-encrypted
-press ctrl+a
-dialog=$(window "Save File")
-focus "$dialog"
-type_text "$work/docs/published.uni"
-press Return
-gone "Save File"
+choose_file ctrl+a "Save File" "$work/docs/published.uni"
 for i in $(seq 50); do [ -s "$work/docs/published.uni" ] && break; sleep 0.1; done
 
 focus "$main"
@@ -102,13 +102,7 @@ cmp "$work/expected.uni" "$work/docs/published.uni" || fail "the saved document 
 # A reader: the new document opens decrypted; the About dialog; exit.
 "$quorvale" & pid=$!
 main=$(window Quorvale)
-focus "$main"
-press ctrl+u
-dialog=$(window "Open a UNICODE File")
-focus "$dialog"
-type_text "$work/docs/published.uni"
-press Return
-gone "Open a UNICODE File"
+choose_file ctrl+u "Open a UNICODE File" "$work/docs/published.uni"
 focus "$main"
 shot "$main" reader-decrypted
 
