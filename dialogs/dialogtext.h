@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QStringList>
@@ -38,4 +39,16 @@ inline QLabel *dialogLabel(QWidget *parent, const QString &name, const QString &
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+// The dialogs' picture of the program's icon at 32 x 32, placed in twips.
+inline QLabel *dialogIconPicture(QWidget *parent, const QString &name, const QIcon &icon, const QRect &twipsRect)
+{
+    auto *picture = new QLabel(parent);
+    picture->setObjectName(name);
+    picture->setGeometry(
+        twips::toPixels(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height(), parent));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setPixmap(icon.pixmap(QSize(32, 32)));
+    return picture;
 }

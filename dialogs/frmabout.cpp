@@ -23,11 +23,7 @@ frmAbout::frmAbout(QWidget *parent)
     setWindowIcon(icon);
     setFixedSize(twips::toPixelsX(4095, this), twips::toPixelsY(2085, this));
 
-    Image2 = new QLabel(this);
-    Image2->setObjectName(u"Image2"_s);
-    Image2->setGeometry(twips::toPixels(120, 240, 480, 480, this));
-    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image2->setPixmap(icon.pixmap(QSize(32, 32)));
+    Image2 = dialogIconPicture(this, u"Image2"_s, icon, QRect(120, 240, 480, 480));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);

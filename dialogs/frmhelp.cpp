@@ -21,11 +21,7 @@ frmHelp::frmHelp(QWidget *parent)
     // No layout: the controls keep their places whatever the window's size.
     resize(twips::toPixelsX(4680, this), twips::toPixelsY(3195, this));
 
-    Image2 = new QLabel(this);
-    Image2->setObjectName(u"Image2"_s);
-    Image2->setGeometry(twips::toPixels(120, 240, 480, 480, this));
-    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image2->setPixmap(icon.pixmap(QSize(32, 32)));
+    Image2 = dialogIconPicture(this, u"Image2"_s, icon, QRect(120, 240, 480, 480));
 
     Label1 = dialogLabel(this, u"Label1"_s,
                          u"Quorvale is written exclusively to prevent modification attempts to log "
