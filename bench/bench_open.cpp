@@ -56,7 +56,7 @@ double rawReadSeconds(const QString &path)
         if (!file.open(QIODevice::ReadOnly))
             return -1;
         benchmark::DoNotOptimize(file.readAll());
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
     }
     return best;
 }
@@ -93,7 +93,7 @@ void BM_OpenCommand(benchmark::State &state)
     window.CloseFile();
     timer.start();
     open();
-    const double openSeconds = timer.nsecsElapsed() / 1e9;
+    const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
     window.CloseFile();
     const double peak = peakmemory::riseMiB(open);
 

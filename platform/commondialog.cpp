@@ -38,7 +38,7 @@ DialogService::FileAnswer QtDialogService::chooseFile(QWidget *parent, const Fil
     }
     answer.result = DialogResult::Confirmed;
     answer.path = dialog.selectedFiles().constFirst();
-    answer.selectedFilter = std::max<int>(0, request.nameFilters.indexOf(dialog.selectedNameFilter()));
+    answer.selectedFilter = int(std::max<qsizetype>(0, request.nameFilters.indexOf(dialog.selectedNameFilter())));
     return answer;
 }
 

@@ -44,7 +44,7 @@ ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QW
         auto *panelLabel = new QLabel(this);
         panelLabel->setObjectName(QStringLiteral("panel%1").arg(panel));
         panelLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_panels[panel - 1] = panelLabel;
+        m_panels[std::size_t(panel - 1)] = panelLabel;
         // The message panel takes what room the others leave, and gives it up
         // first when the bar is too narrow: its text is cut, not the others'.
         if (panel == messagePanel)
@@ -78,7 +78,7 @@ int ReaderStatusBar::panelWidth(int panel) const
 
 int ReaderStatusBar::designWidth(int panel)
 {
-    return inRange(panel) ? designWidths[panel - 1] : 0;
+    return inRange(panel) ? designWidths[std::size_t(panel - 1)] : 0;
 }
 
 bool ReaderStatusBar::event(QEvent *event)
@@ -91,7 +91,7 @@ bool ReaderStatusBar::event(QEvent *event)
 
 QLabel *ReaderStatusBar::label(int panel) const
 {
-    return m_panels[panel - 1];
+    return m_panels[std::size_t(panel - 1)];
 }
 
 void ReaderStatusBar::setText(int panel, const QString &text)

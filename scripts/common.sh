@@ -33,11 +33,15 @@ quorvale_install_packages() {
         "${missing[@]}" >/dev/null
 }
 
+# quorvale_build [-DOPTION=VALUE...]: configures (once, or again when options
+# are given) and builds.
 quorvale_build() {
     if [ ! -f "$QUORVALE_BUILD/build.ninja" ]; then
         echo "Configuring and building in $QUORVALE_BUILD (the first time takes a few minutes)"
         cmake -S "$QUORVALE_ROOT" -B "$QUORVALE_BUILD" -G Ninja \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    elif [ $# -gt 0 ]; then
+        cmake -S "$QUORVALE_ROOT" -B "$QUORVALE_BUILD" "$@" >/dev/null
     fi
     local log=$QUORVALE_BUILD/build.log
     if ! cmake --build "$QUORVALE_BUILD" >"$log" 2>&1; then
