@@ -28,7 +28,7 @@
 // selection and the scroll range always agree.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
-// does not fit a scroll bar (above maximumScrollBarRange()), the bar moves in
+// does not fit a scroll bar (above setMaximumScrollBarRange()), the bar moves in
 // steps of several pixels (or lines) and its maximum maps to the exact end.
 //
 // There is no caret and no editing. Ctrl+C (QKeySequence::Copy) copies;
@@ -77,7 +77,7 @@ public:
     void setHorizontalOffset(qint64 pixels);
     void ensureVisible(qsizetype position);
 
-    int maximumScrollBarRange() const { return m_barLimit; }
+    // The largest scroll bar range used before the bars step (tests set it small).
     void setMaximumScrollBarRange(int range);
 
     // Bytes the view holds beyond the shared text: indexMemory() grows with
