@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textview.h"
 
+#include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
 
@@ -280,17 +281,29 @@ void TextView::selectAll()
     setSelection(0, m_text.size());
 }
 
+// The selection as clipboard data whose text is made when a paste asks for
+// it; it shares the text, so later selections or a new text do not change it.
+QMimeData *TextView::selectionData() const
+{
+    const QString text = m_text;
+    const qsizetype start = selectionStart();
+    const qsizetype length = selectionEnd() - start;
+    return new LazyTextMimeData([text, start, length] {
+        return length == text.size() ? text : text.sliced(start, length);
+    });
+}
+
 void TextView::copy() const
 {
     if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+        QGuiApplication::clipboard()->setMimeData(selectionData());
 }
 
 void TextView::publishSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }
 
 qsizetype TextView::moved(qsizetype position, Move move)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringView>
 
+class QMimeData;
+
 // A read-only view of a document buffer that stays fast on any document.
 //
 // The view shares the buffer it is given (no copy) and never changes a unit.
@@ -118,6 +120,7 @@ private:
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
+    QMimeData *selectionData() const;
 
     QString m_text;
     CellTable m_cells;
