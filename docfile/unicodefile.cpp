@@ -134,15 +134,16 @@ bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
         const qint64 index = at / m_blockUnits;
         const qsizetype offset = qsizetype(at - index * m_blockUnits);
         const qsizetype count = qsizetype(std::min<qint64>(n, m_blockUnits - offset));
-        if (offset == 0 && count == m_blockUnits) {
-            // A whole block, as a pass over the document reads them: straight
-            // into out, not through the cache.
-            auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                       [index](const Block &b) { return b.index == index; });
-            if (cached != m_blocks.end())
-                std::copy_n(cached->units.data(), count, out);
-            else
-                ok = readFromFile(at, out, count) && ok;
+        auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                   [index](const Block &b) { return b.index == index; });
+        const bool few = count <= DirectUnits && count * 4 < m_blockUnits;
+        if (cached != m_blocks.end()) {
+            cached->lastUse = ++m_uses;
+            std::copy_n(cached->units.data() + offset, count, out);
+        } else if (count == m_blockUnits || few) {
+            // A whole block, as a pass over the document reads them, or the
+            // unit or two a pass looks ahead: straight into out, not cached.
+            ok = readFromFile(at, out, count) && ok;
         } else if (const Block *b = block(index)) {
             std::copy_n(b->units.data() + offset, count, out);
         } else {

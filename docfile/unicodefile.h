@@ -19,6 +19,7 @@ class UnicodeFile {
 public:
     static constexpr qsizetype DefaultBlockUnits = qsizetype(1) << 16; // 128 KiB
     static constexpr qsizetype DefaultCachedBlocks = 32;
+    static constexpr qsizetype DirectUnits = 16; // shorter reads of a block not cached skip the cache
 
     // Opens a regular file without blocking (a FIFO or device is refused).
     // A leading FF FE is not part of the text; an odd last byte is dropped.
