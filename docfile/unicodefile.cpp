@@ -27,6 +27,13 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+template <typename Identity>
+Identity identityOf(const struct stat &info)
+{
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
+}
+
 } // namespace
 
 Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsizetype blockUnits,
@@ -55,13 +62,14 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsiz
         --units;
     }
     return std::shared_ptr<UnicodeFile>(
-        new UnicodeFile(path, fd, firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
+        new UnicodeFile(path, fd, identityOf<Identity>(info), firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
 }
 
-UnicodeFile::UnicodeFile(const QString &path, int fd, qint64 firstUnit, qint64 size, qsizetype blockUnits,
-                         qsizetype cachedBlocks)
+UnicodeFile::UnicodeFile(const QString &path, int fd, Identity identity, qint64 firstUnit, qint64 size,
+                         qsizetype blockUnits, qsizetype cachedBlocks)
     : m_path(path)
     , m_fd(fd)
+    , m_identity(identity)
     , m_firstUnit(firstUnit)
     , m_size(size)
     , m_blockUnits(blockUnits)
@@ -72,6 +80,16 @@ UnicodeFile::UnicodeFile(const QString &path, int fd, qint64 firstUnit, qint64 s
 UnicodeFile::~UnicodeFile()
 {
     ::close(m_fd);
+}
+
+bool UnicodeFile::changedOnDisk() const
+{
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(m_fd, &opened) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
+        return true;
+    return !(identityOf<Identity>(opened) == m_identity) || named.st_dev != opened.st_dev
+        || named.st_ino != opened.st_ino;
 }
 
 QString UnicodeFile::failure() const

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textview.h"
 
+#include "filewatch.h"
 #include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
@@ -78,6 +79,7 @@ TextView::TextView(QWidget *parent)
     updateScrollBars();
     m_infoBar = new InfoBar(this);
     connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
+    m_fileWatch = new FileWatch(m_infoBar);
 }
 
 TextView::~TextView() = default;
@@ -95,6 +97,8 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_desiredX = -1;
     m_dragging = false;
     m_index.build(document);
+    m_fileWatch->watch(document);
+    m_fileWatch->checkReads();
     updateScrollBars();
     viewport()->update();
     if (QAccessible::isActive()) {
@@ -103,6 +107,12 @@ void TextView::setDocument(const DocumentBuffer &document)
     }
     if (hadSelection)
         Q_EMIT selectionChanged();
+}
+
+void TextView::replaceDocument(const DocumentBuffer &same)
+{
+    m_index.replaceDocument(same);
+    m_fileWatch->watch(same);
 }
 
 void TextView::clear()
@@ -242,6 +252,9 @@ void TextView::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     m_painter.paint(painter, palette(),
                     {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+    // A read that failed while painting is noted once painting is over.
+    if (document().isInFile())
+        QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
 }
 
 // ---- selection ----

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+class FileWatch;
 class QMimeData;
 
 // A read-only view of a document that stays fast on any document.
@@ -52,7 +53,7 @@ public:
     void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
     // Reads from now on from `same`, which holds the units shown (the file a
     // save wrote them to); the index, scroll position and selection stay.
-    void replaceDocument(const DocumentBuffer &same) { m_index.replaceDocument(same); }
+    void replaceDocument(const DocumentBuffer &same);
     const DocumentBuffer &document() const { return m_index.document(); }
     qsizetype size() const { return qsizetype(document().size()); } // units
     // The whole text: shared for a text in memory, read for a file.
@@ -157,4 +158,5 @@ private:
     int m_wheelRemainderY = 0;
 
     InfoBar *m_infoBar = nullptr;
+    FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
 };
