@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <iterator>
@@ -24,6 +25,10 @@
 namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
+// Units of a document in a file indexed before its first screen is shown
+// (about 2 ms), and then in each slice between events (about 15 ms).
+constexpr qint64 FirstIndexUnits = qint64(1) << 20;
+constexpr qint64 SliceIndexUnits = qint64(1) << 23;
 constexpr int TopMargin = 2; // pixels above the first line
 
 // Shift+key moves the selection's moving end; the plain key scrolls.
@@ -80,6 +85,9 @@ TextView::TextView(QWidget *parent)
     m_infoBar = new InfoBar(this);
     connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
     m_fileWatch = new FileWatch(m_infoBar);
+    m_indexTimer = new QTimer(this);
+    m_indexTimer->setInterval(0);
+    connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
 }
 
 TextView::~TextView() = default;
@@ -96,7 +104,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_anchor = m_cursor = 0;
     m_desiredX = -1;
     m_dragging = false;
-    m_index.build(document);
+    startIndexing(document);
     m_fileWatch->watch(document);
     m_fileWatch->checkReads();
     updateScrollBars();
@@ -107,6 +115,26 @@ void TextView::setDocument(const DocumentBuffer &document)
     }
     if (hadSelection)
         Q_EMIT selectionChanged();
+}
+
+void TextView::startIndexing(const DocumentBuffer &document)
+{
+    m_index.begin(document);
+    if (m_index.indexMore(document.isInFile() ? FirstIndexUnits : document.size()))
+        m_indexTimer->stop();
+    else
+        m_indexTimer->start();
+}
+
+void TextView::indexSlice()
+{
+    const bool complete = m_index.indexMore(SliceIndexUnits);
+    updateScrollBars();
+    viewport()->update();
+    if (complete) {
+        m_indexTimer->stop();
+        Q_EMIT indexComplete();
+    }
 }
 
 void TextView::replaceDocument(const DocumentBuffer &same)
@@ -598,7 +626,7 @@ void TextView::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange) {
         m_cells.setFont(font());
         const DocumentBuffer shown = document();
-        m_index.build(shown);
+        startIndexing(shown);
         updateScrollBars();
         viewport()->update();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

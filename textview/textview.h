@@ -12,6 +12,7 @@
 #include <QStringView>
 
 class FileWatch;
+class QTimer;
 class QMimeData;
 
 // A read-only view of a document that stays fast on any document.
@@ -48,8 +49,11 @@ public:
     ~TextView() override;
 
     // Shows a document, sharing its data; scroll position and selection go
-    // back to the start.
+    // back to the start. A text in memory is indexed at once; a document in a
+    // file is indexed as far as its first screen at once and the rest in
+    // slices between events, the scroll bars growing as the index does.
     void setDocument(const DocumentBuffer &document);
+    bool isIndexComplete() const { return m_index.isComplete(); }
     void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
     // Reads from now on from `same`, which holds the units shown (the file a
     // save wrote them to); the index, scroll position and selection stay.
@@ -105,6 +109,7 @@ public:
 
 Q_SIGNALS:
     void selectionChanged();
+    void indexComplete(); // after a document in a file is indexed to its end
 
 protected:
     bool event(QEvent *event) override;
@@ -135,6 +140,8 @@ private:
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
+    void startIndexing(const DocumentBuffer &document);
+    void indexSlice();
     QMimeData *selectionData() const;
 
     CellTable m_cells;
@@ -159,4 +166,5 @@ private:
 
     InfoBar *m_infoBar = nullptr;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
+    QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
 };
