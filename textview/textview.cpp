@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -26,9 +27,10 @@ namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
 // Units of a document in a file indexed before its first screen is shown
-// (about 2 ms), and then in each slice between events (about 15 ms).
+// (about 2 ms), and then at a time within a slice of 25 ms between events.
 constexpr qint64 FirstIndexUnits = qint64(1) << 20;
-constexpr qint64 SliceIndexUnits = qint64(1) << 23;
+constexpr qint64 StepIndexUnits = qint64(1) << 20;
+constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
 
 // Shift+key moves the selection's moving end; the plain key scrolls.
@@ -128,9 +130,16 @@ void TextView::startIndexing(const DocumentBuffer &document)
 
 void TextView::indexSlice()
 {
-    const bool complete = m_index.indexMore(SliceIndexUnits);
+    const qsizetype known = m_index.lineCount();
+    QElapsedTimer slice;
+    slice.start();
+    bool complete = false;
+    while (!complete && slice.elapsed() < SliceIndexMs)
+        complete = m_index.indexMore(StepIndexUnits);
     updateScrollBars();
-    viewport()->update();
+    // Lines already on the screen stay as they are; the rest is new.
+    if (m_top + visibleLines() >= known || complete)
+        viewport()->update();
     if (complete) {
         m_indexTimer->stop();
         Q_EMIT indexComplete();
