@@ -89,9 +89,33 @@ void LineIndex::begin(const DocumentBuffer &document)
     pushLine(0);
 }
 
+// One unit (or a CR LF, or a surrogate pair) of the pass at i.
+inline void LineIndex::indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x)
+{
+    const qint32 a = m_cells.advances()[s[i - base]];
+    if (a >= 0) {
+        x += a;
+        ++i;
+    } else if (a == CellTable::LineEndUnit) {
+        m_pass.widest = qMax(m_pass.widest, x);
+        x = 0;
+        i += (s[i - base] == u'\r' && i + 1 < n && s[i + 1 - base] == u'\n') ? 2 : 1;
+        pushLine(i);
+    } else if (a == CellTable::TabUnit) {
+        x = m_cells.nextTabStop(x);
+        ++i;
+    } else {
+        int length = 1;
+        x += m_cells.cellAt(s, i - base, loaded - base, &length).advance; // resolves on first sight
+        i += length;
+    }
+}
+
 // One pass over the document, a chunk at a time, resumed where the last call
 // stopped: line starts, the pen position every CheckpointStep units, and the
-// widest line. Most units take the first branch: a table load and an add.
+// widest line. Most stretches of 16 units take the first branch: 16 table
+// loads, a sum and one test; from a stretch holding a line end, a tab or a
+// unit not yet measured, the units up to that one go one by one.
 bool LineIndex::indexMore(qint64 units)
 {
     const qsizetype n = qsizetype(m_document.size());
@@ -115,24 +139,29 @@ bool LineIndex::indexMore(qint64 units)
         const qsizetype base = i;
         const char16_t *s = pass.window.load(base, loaded);
         while (i < limit) {
-            const qint32 a = advance[s[i - base]];
-            if (a >= 0) {
-                x += a;
-                ++i;
-                continue;
+            if (i + Stretch <= limit) {
+                const char16_t *u = s + (i - base);
+                qint64 sum = 0;
+                qint32 marks = 0; // negative when a unit has no plain advance
+                for (int j = 0; j < Stretch; ++j) {
+                    const qint32 a = advance[u[j]];
+                    sum += a;
+                    marks |= a;
+                }
+                if (marks >= 0) {
+                    x += sum;
+                    i += Stretch;
+                    continue;
+                }
             }
-            if (a == CellTable::LineEndUnit) {
-                pass.widest = qMax(pass.widest, x);
-                x = 0;
-                i += (s[i - base] == u'\r' && i + 1 < n && s[i + 1 - base] == u'\n') ? 2 : 1;
-                pushLine(i);
-            } else if (a == CellTable::TabUnit) {
-                x = m_cells.nextTabStop(x);
-                ++i;
-            } else {
-                int length = 1;
-                x += m_cells.cellAt(s, i - base, loaded - base, &length).advance; // resolves on first sight
-                i += length;
+            // Unit by unit up to and through the first unit that stopped the
+            // stretch, then stretches again.
+            const qsizetype stretchEnd = qMin(limit, i + Stretch);
+            while (i < stretchEnd) {
+                const bool plain = advance[s[i - base]] >= 0;
+                indexUnit(s, base, loaded, n, i, x);
+                if (!plain)
+                    break;
             }
         }
     }

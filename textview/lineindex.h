@@ -103,6 +103,8 @@ private:
     // checkpoint at or before it, or the line start.
     void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
     void pushLine(qsizetype start);
+    void indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x);
+    static constexpr int Stretch = 16;
     qsizetype segmentOf(qsizetype line) const;
 
     const CellTable &m_cells;
