@@ -81,6 +81,8 @@ QString tst_Configuration::write(const QString &relative, const QByteArray &text
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
         qFatal("cannot write the fixture %s", qPrintable(file));
+    out.close();
+    QFile::setPermissions(file, mode0600()); // as init writes it: others cannot read it
     return file;
 }
 
