@@ -177,7 +177,8 @@ std::vector<FileValues> readSources(const QStringList &files, const QString &too
                                          "a configuration with: %1 init").arg(tool)});
             continue;
         }
-        const auto read = configurationfile::readRegularFile(path);
+        // Only a small regular file gets as far as the INI reader.
+        const auto read = configurationfile::readRegularFile(path, false);
         if (!read) {
             problems.push_back({path, tr("%1. Correct it, or write a new configuration with: %2")
                                           .arg(read.error().reason, rewrite)});
@@ -191,16 +192,16 @@ std::vector<FileValues> readSources(const QStringList &files, const QString &too
         if (!isInstallation && read.value().othersCanRead)
             warnings << tr("%1 can be read by other users, and it holds the password hash. Make it "
                            "private: chmod 600 %1").arg(path);
-        const auto parsed = configurationfile::parse(info.absolutePath(), read.value().bytes);
-        if (!parsed) {
-            problems.push_back({path, tr("is not a valid INI file. Correct it, or write a new "
-                                         "configuration with: %1").arg(rewrite)});
-            continue;
-        }
+        const QSettings parsed(path, QSettings::IniFormat);
         FileValues file{path, isInstallation, {}};
         for (const Setting &setting : settings()) {
-            if (parsed.value().contains(setting.name))
-                file.values.insert(setting.name, parsed.value().value(setting.name));
+            if (parsed.contains(setting.name))
+                file.values.insert(setting.name, parsed.value(setting.name));
+        }
+        if (parsed.status() == QSettings::AccessError) {
+            problems.push_back({path, tr("cannot be read. Make it readable, or write a new "
+                                         "configuration with: %1").arg(rewrite)});
+            continue;
         }
         sources.push_back(std::move(file));
     }

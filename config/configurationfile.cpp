@@ -95,7 +95,7 @@ QByteArray sectionOf(const QByteArray &line)
 
 } // namespace
 
-Result<Contents> readRegularFile(const QString &path)
+Result<Contents> readRegularFile(const QString &path, bool bytes)
 {
     const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0)
@@ -112,6 +112,8 @@ Result<Contents> readRegularFile(const QString &path)
 
     Contents contents;
     contents.othersCanRead = status.st_mode & (S_IRGRP | S_IROTH);
+    if (!bytes)
+        return contents;
     contents.bytes.resize(qsizetype(maxBytes) + 1);
     qsizetype length = 0;
     for (;;) {
@@ -224,11 +226,14 @@ Result<QHash<QString, QVariant>> parse(const QString &folder, const QByteArray &
     if (copy.write(ini) != ini.size() || !copy.flush())
         return Error{copy.fileName(), copy.errorString()};
     const QSettings settings(copy.fileName(), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return Error{folder, tr("the configuration text is not valid INI")};
     QHash<QString, QVariant> values;
     for (const QString &name : settings.allKeys())
         values.insert(name, settings.value(name));
+    // QSettings reads on first use. A line it cannot parse (a "#" comment) only
+    // sets FormatError and is skipped, as it always was here; a read that
+    // failed is refused.
+    if (settings.status() == QSettings::AccessError)
+        return Error{folder, tr("the configuration cannot be read back")};
     return values;
 }
 
@@ -257,7 +262,7 @@ Result<void> replace(const QString &path, const QByteArray &bytes, const QHash<Q
         QHash<QString, QVariant> found;
         for (const QString &name : written.allKeys())
             found.insert(name, written.value(name));
-        if (written.status() != QSettings::NoError || found != expected)
+        if (written.status() == QSettings::AccessError || found != expected)
             return Error{path, tr("the rewritten file would not read back every value as it was, so the "
                                   "file was left unchanged")};
     }

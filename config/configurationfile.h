@@ -23,10 +23,10 @@ struct Contents {
     bool othersCanRead = false; // its group or other users may read it
 };
 
-// Reads a regular file of at most maxBytes whole. It is opened without
-// blocking, so a FIFO or a device is refused ("is not a regular file")
-// instead of hanging or growing without end.
-Result<Contents> readRegularFile(const QString &path);
+// Reads a regular file of at most maxBytes whole (or, with bytes false, only
+// looks at it). It is opened without blocking, so a FIFO or a device is
+// refused ("is not a regular file") instead of hanging or growing without end.
+Result<Contents> readRegularFile(const QString &path, bool bytes = true);
 
 // What a user other than its owner and root can change on the way to path:
 // the path itself (canonical) or the first folder above it that its group or
@@ -44,7 +44,8 @@ QByteArray iniValue(const QString &value);
 // The INI text with section/key set to value and every other byte kept.
 QByteArray withValue(const QByteArray &ini, const QString &section, const QString &key, const QString &value);
 
-// Every setting of an INI text as QSettings reads it.
+// Every setting of an INI text as QSettings reads it (through a private copy
+// in folder, since QSettings reads only files).
 Result<QHash<QString, QVariant>> parse(const QString &folder, const QByteArray &ini);
 
 // Replaces path (a symlink's target, when path is one) atomically with bytes,
