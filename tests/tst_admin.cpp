@@ -202,6 +202,9 @@ void tst_Admin::checkReportsBrokenConfiguration()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY2(run.err.contains(QFile::encodeName(userFile()) + ": no configuration file"), run.err.constData());
+    QVERIFY2(run.err.contains("ask your administrator for the installation's file, "
+                              + QFile::encodeName(path(QStringLiteral("sys/Quorvale/quorvale.conf")))),
+             run.err.constData());
     QVERIFY2(run.err.contains("quorvale-admin init"), run.err.constData());
 
     write(QStringLiteral("bad.conf"), "[cipher]\nkey=\n");

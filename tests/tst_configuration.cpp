@@ -206,7 +206,11 @@ void tst_Configuration::brokenValues_data()
     const QByteArray folder = "startFolder=%DIR%/home\n";
     const QString fix = QStringLiteral("quorvale-admin --config %DIR%/q.conf init");
 
-    QTest::newRow("missing file") << QByteArray() << QStringList{QStringLiteral("no configuration file"), fix};
+    QTest::newRow("missing file") << QByteArray()
+                                  << QStringList{QStringLiteral("no configuration file"),
+                                                 QStringLiteral("only with the key they were encrypted with"),
+                                                 QStringLiteral("installation's file, %DIR%/q.conf"),
+                                                 QStringLiteral("Only for a new installation, create one with: ") + fix};
     QTest::newRow("empty file") << QByteArray("")
                                 << QStringList{QStringLiteral("cipher/key is not set"),
                                                QStringLiteral("admin/passwordHash is not set"),
