@@ -10,6 +10,7 @@
 #include "printerobject.h"
 #include "programicon.h"
 #include "readerstatusbar.h"
+#include "textcheck.h"
 #include "textview.h"
 #include "twips.h"
 
@@ -32,6 +33,9 @@ const QString unicodeFirstFilter =
     u"UNICODE Files (*.uni)|*.uni|ASCII Files (*.txt)|*.txt|All Files (*.*)|*.*"_s;
 const QString asciiFirstFilter =
     u"ASCII Files (*.txt)|*.txt|UNICODE Files (*.uni)|*.uni|All Files (*.*)|*.*"_s;
+
+// The info bar topic of the note on a document that does not decrypt to text.
+const QString keyTopic = u"key"_s;
 
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
@@ -298,6 +302,7 @@ void frmReader::OpenFile(const qint32 &flag)
     // documents need not be held at once.
     buf.clear();
     Text1->clear();
+    Text1->infoBar()->clear(keyTopic);
     Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
                                         codePage);
     if (!read) {
@@ -307,8 +312,12 @@ void frmReader::OpenFile(const qint32 &flag)
         return;
     }
     buf = std::move(read).value();
-    if (!adminMode)
+    if (!adminMode) {
         DecryptFile();
+        if (!textcheck::looksLikeText(buf))
+            Text1->infoBar()->post(keyTopic, InfoBar::Level::Warning,
+                                   tr("This does not look like text: was it encrypted with another key?"));
+    }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
@@ -353,6 +362,7 @@ void frmReader::SaveFile()
 void frmReader::CloseFile()
 {
     Text1->clear();
+    Text1->infoBar()->clear(keyTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);

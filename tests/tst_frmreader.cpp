@@ -92,6 +92,8 @@ private Q_SLOTS:
     void openFailure_data();
     void openFailure();
     void openEmptyFile();
+    void wrongKeyNote_data();
+    void wrongKeyNote();
     void saveRule();
     void saveFailure_data();
     void saveFailure();
@@ -554,6 +556,51 @@ void tst_frmReader::openEmptyFile()
     QVERIFY(m_window->buf.isEmpty());
     QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"new.uni"_s);
     QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
+}
+
+void tst_frmReader::wrongKeyNote_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<QString>("encryptedWith");
+    QTest::addColumn<bool>("note");
+
+    const QString otherKey = u"zyxwvutsrqponmlkjihgfedcba98765"_s;
+    QTest::newRow("reader, the installation's key") << false << key << false;
+    QTest::newRow("reader, another key") << false << otherKey << true;
+    QTest::newRow("administrator, another key: shown as stored") << true << otherKey << false;
+}
+
+void tst_frmReader::wrongKeyNote()
+{
+    QFETCH(bool, admin);
+    QFETCH(QString, encryptedWith);
+    QFETCH(bool, note);
+
+    const QByteArray log = readAll(QStringLiteral(QUORVALE_EXAMPLES_DIR "/backup-job.txt"));
+    QVERIFY(!log.isEmpty());
+    const QString plain = QString::fromUtf8(log);
+    const QString path = m_dir->filePath(u"published.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, encryptedWith))));
+    if (admin)
+        m_window->switchToAdminMode();
+    InfoBar *bar = text1()->infoBar();
+    const QString expected = u"This does not look like text: was it encrypted with another key?"_s;
+
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QCOMPARE(bar->topics().isEmpty(), !note);
+    if (note)
+        QCOMPARE(bar->text(bar->topics().constFirst()), expected);
+    // Nothing else changes: the panels and the text are what an open gives.
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"published.uni"_s);
+    QCOMPARE(text1()->text().size(), plain.size());
+
+    // The next open and Close take the note away.
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QCOMPARE(bar->topics().size(), note ? 1 : 0);
+    m_window->CloseFile();
+    QVERIFY(bar->topics().isEmpty());
 }
 
 void tst_frmReader::saveRule()
