@@ -724,7 +724,9 @@ void tst_frmReader::brokenConfiguration_data()
     QTest::addColumn<QString>("setting");
 
     const QString folder = u"startFolder=/tmp\n"_s;
-    QTest::newRow("no file") << QString() << QString();
+    // Without a file the reader is sent to the administrator for the key
+    // documents were encrypted with; init is for a new installation only.
+    QTest::newRow("no file") << QString() << u"Ask your administrator"_s;
     QTest::newRow("no key") << u"[admin]\npasswordHash=HASH\n[files]\n"_s + folder << u"cipher/key"_s;
     QTest::newRow("empty key") << u"[cipher]\nkey=\n[admin]\npasswordHash=HASH\n[files]\n"_s + folder
                                << u"cipher/key"_s;
