@@ -15,6 +15,10 @@
 #include "twips.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -49,6 +53,7 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
 {
     setWindowTitle(u"Quorvale"_s);
     setWindowIcon(programIcon());
+    setAcceptDrops(true);
     createClientArea();
     createMenus();
     createToolBar();
@@ -287,7 +292,25 @@ void frmReader::OpenFile(const qint32 &flag)
     CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
     CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
     CommonDialog1.InitDir = OpenInitDir;
-    const DialogResult shown = CommonDialog1.ShowOpen();
+    openChosenFile(unicode, CommonDialog1.ShowOpen());
+}
+
+void frmReader::openUnicodeFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
+                                 "Cannot open "_L1 + file.fileName() + ": "_L1 + tr("there is no such file"));
+        return;
+    }
+    CommonDialog1.FileName = file.absoluteFilePath();
+    CommonDialog1.FileTitle = file.fileName();
+    openChosenFile(true, DialogResult::Confirmed);
+}
+
+// The open once its dialog has ended: shown is how it ended.
+void frmReader::openChosenFile(bool unicode, DialogResult shown)
+{
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
     const QString chosen = CommonDialog1.FileName;
     QCoreApplication::processEvents();
@@ -522,6 +545,39 @@ void frmReader::applyLayoutRule()
         layoutClientArea(0, 0);
     else
         layoutFromClientSize();
+}
+
+namespace {
+
+// The one local file, not a folder, that mime holds; empty otherwise.
+QString droppedFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile())
+        return QString();
+    const QString path = mime->urls().constFirst().toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
+} // namespace
+
+void frmReader::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void frmReader::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drag source waits for the drop to end: open once it has.
+    QMetaObject::invokeMethod(this, [this, path] { openUnicodeFile(path); }, Qt::QueuedConnection);
 }
 
 bool frmReader::eventFilter(QObject *watched, QEvent *event)

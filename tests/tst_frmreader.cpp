@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -92,6 +94,10 @@ private Q_SLOTS:
     void openFailure_data();
     void openFailure();
     void openEmptyFile();
+    void openFromCommandLine_data();
+    void openFromCommandLine();
+    void dropFiles_data();
+    void dropFiles();
     void wrongKeyNote_data();
     void wrongKeyNote();
     void saveRule();
@@ -556,6 +562,91 @@ void tst_frmReader::openEmptyFile()
     QVERIFY(m_window->buf.isEmpty());
     QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"new.uni"_s);
     QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
+}
+
+void tst_frmReader::openFromCommandLine_data()
+{
+    QTest::addColumn<QString>("name"); // relative to the temporary folder
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("current"); // whether it becomes the current file
+
+    QTest::newRow("a document") << u"published.uni"_s << u"published.uni"_s << u"plain log\r\n"_s << true;
+    QTest::newRow("a missing file: reported, not created")
+        << u"missing.uni"_s << u"Cannot open missing.uni: there is no such file"_s << QString() << false;
+    QTest::newRow("a folder") << u"folder"_s << u"Cannot open folder: "_s << QString() << true;
+}
+
+void tst_frmReader::openFromCommandLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QFETCH(bool, current);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    QVERIFY(writeAll(m_dir->filePath(u"published.uni"_s), unicodeBytes(EncryptText(u"plain log\r\n"_s, key))));
+    const QString path = m_dir->filePath(name);
+    showWindow();
+    m_window->openUnicodeFile(path);
+
+    QVERIFY2(panel(ReaderStatusBar::MessagePanel).startsWith(message), qPrintable(panel(ReaderStatusBar::MessagePanel)));
+    QCOMPARE(text1()->text(), text);
+    QCOMPARE(m_window->buf, text);
+    QCOMPARE(m_window->CommonDialog1.FileName, current ? path : QString());
+    QCOMPARE(m_window->CommonDialog1.FileTitle, current ? name : QString());
+    QVERIFY(m_dialogs->fileRequests.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(QFileInfo::exists(path), name != "missing.uni"_L1);
+    if (current) // Ctrl+U then proposes it, as after any open
+        QCOMPARE(panel(ReaderStatusBar::SizePanel).endsWith(u" Bytes"_s), true);
+}
+
+void tst_frmReader::dropFiles_data()
+{
+    QTest::addColumn<QStringList>("urls"); // local files below the temporary folder, or full URLs
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("one document") << QStringList{u"published.uni"_s} << true;
+    QTest::newRow("two documents") << QStringList{u"published.uni"_s, u"other.uni"_s} << false;
+    QTest::newRow("a folder") << QStringList{u"folder"_s} << false;
+    QTest::newRow("a web address") << QStringList{u"https://example.org/published.uni"_s} << false;
+    QTest::newRow("text, not a file") << QStringList{} << false;
+}
+
+void tst_frmReader::dropFiles()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    for (const QString &name : {u"published.uni"_s, u"other.uni"_s})
+        QVERIFY(writeAll(m_dir->filePath(name), unicodeBytes(EncryptText(name, key))));
+    showWindow();
+
+    QMimeData mime;
+    QList<QUrl> list;
+    for (const QString &url : urls)
+        list << (url.contains(u':') ? QUrl(url) : QUrl::fromLocalFile(m_dir->filePath(url)));
+    if (list.isEmpty())
+        mime.setText(u"published.uni"_s);
+    else
+        mime.setUrls(list);
+
+    // Dropped on the text, whose window takes the drop.
+    QWidget *target = text1()->viewport();
+    const QPoint where = target->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (!accepted)
+        return;
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(text1()->text(), u"published.uni"_s);
+    QCOMPARE(m_window->CommonDialog1.FileName, m_dir->filePath(u"published.uni"_s));
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"published.uni"_s);
 }
 
 void tst_frmReader::wrongKeyNote_data()
