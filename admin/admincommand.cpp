@@ -21,6 +21,8 @@
 
 namespace {
 
+void writeLine(std::FILE *stream, const QString &line);
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("quorvale-admin", text);
@@ -215,12 +217,16 @@ const QCommandLineOption asciiOption(
     QStringLiteral("IN is 8-bit text in the configured code page (the default)."));
 const QCommandLineOption unicodeOption(QStringLiteral("unicode"),
                                        QStringLiteral("IN is a UNICODE document (UTF-16LE)."));
+const QCommandLineOption readCodePageOption(
+    QStringLiteral("code-page"),
+    QStringLiteral("Read IN in code page NAME (such as UTF-8) instead of the configured one."),
+    QStringLiteral("NAME"));
 
 void addEncryptOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The text file to encrypt."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The UNICODE document to write."));
-    parser.addOptions({asciiOption, unicodeOption, passwordStdinOption});
+    parser.addOptions({asciiOption, unicodeOption, readCodePageOption, passwordStdinOption});
 }
 
 void addDecryptOptions(QCommandLineParser &parser)
@@ -244,9 +250,18 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
         return fail(unlocked.error().message());
     const Configuration &configuration = unlocked.value();
 
-    auto read = ReadTextFile(in, encoding, configuration.codePage);
+    const QString codePage =
+        parser.isSet(readCodePageOption) ? parser.value(readCodePageOption) : configuration.codePage;
+    TextReadNotes notes;
+    auto read = ReadTextFile(in, encoding, codePage, &notes);
     if (!read)
         return fail(read.error().message());
+    if (notes.replaced > 0)
+        writeLine(stderr, QStringLiteral("quorvale-admin: ")
+                              + tr("%1: %2 bytes not valid in %3 were replaced by U+FFFD")
+                                    .arg(in)
+                                    .arg(notes.replaced)
+                                    .arg(notes.encoding));
     // In place: a large document is held once, not twice.
     QString text = std::move(read).value();
     transformInPlace(text, configuration.key);
@@ -259,6 +274,9 @@ int runEncrypt(const QCommandLineParser &parser, const ConfigurationStore &store
 {
     if (parser.isSet(asciiOption) && parser.isSet(unicodeOption))
         return usageError(tr("give --ascii or --unicode, not both"), QStringLiteral("encrypt"));
+    if (parser.isSet(readCodePageOption) && !isKnownCodePage(parser.value(readCodePageOption)))
+        return usageError(tr("\"%1\" is not a code page known here").arg(parser.value(readCodePageOption)),
+                          QStringLiteral("encrypt"));
     return transformFile(parser, store, parser.isSet(unicodeOption) ? Encoding::Unicode : Encoding::Ascii,
                          EncryptInPlace);
 }
