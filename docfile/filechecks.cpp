@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filechecks.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,10 +21,7 @@
 namespace filechecks {
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("docfile", text);
-}
+using quorvale::tr;
 
 bool existsNoFollow(const QByteArray &native)
 {

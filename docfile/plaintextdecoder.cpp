@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plaintextdecoder.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QIODevice>
 
 #include <algorithm>
@@ -12,10 +12,7 @@ namespace {
 constexpr qsizetype defaultSliceBytes = qsizetype(16) << 20;
 qsizetype sliceSetting = 0;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("docfile", text);
-}
+using quorvale::tr;
 
 qsizetype replacementsIn(QStringView text)
 {

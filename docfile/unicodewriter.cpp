@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unicodewriter.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -19,10 +19,7 @@
 namespace unicodewriter {
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("docfile", text);
-}
+using quorvale::tr;
 
 // Writes on after a short write, so that the write that fails sets the
 // system's reason: a file device reports a short write as "Unknown error",
