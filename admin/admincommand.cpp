@@ -122,7 +122,7 @@ const QCommandLineOption startFolderOption(
     QStringLiteral("The folder the file dialogs start in (default: your home folder)."), QStringLiteral("DIR"));
 const QCommandLineOption codePageOption(
     QStringLiteral("code-page"),
-    QStringLiteral("The single-byte code page of ASCII text files (default: windows-1252)."),
+    QStringLiteral("The code page of ASCII text files, such as UTF-8 (default: windows-1252)."),
     QStringLiteral("NAME"), QString::fromLatin1(defaultCodePage));
 const QCommandLineOption forceOption(QStringLiteral("force"),
                                      QStringLiteral("Replace an existing configuration file."));
@@ -160,7 +160,7 @@ int runInit(const QCommandLineParser &parser, const ConfigurationStore &store)
 
     configuration.codePage = parser.value(codePageOption);
     if (!isKnownCodePage(configuration.codePage))
-        return fail(tr("\"%1\" is not a single-byte code page known here (for example %2)")
+        return fail(tr("\"%1\" is not a code page known here (for example %2)")
                         .arg(configuration.codePage, QString::fromLatin1(defaultCodePage)));
 
     auto hash = newPasswordHash(parser, *strength);
