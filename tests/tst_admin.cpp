@@ -25,6 +25,8 @@ using testhelpers::unicodeBytes;
 
 // quorvale-admin run as a script would run it: the built program in a
 // QProcess with a private home, configuration folders and working folder.
+using namespace Qt::StringLiterals;
+
 class tst_Admin : public QObject {
     Q_OBJECT
 
@@ -45,12 +47,15 @@ private Q_SLOTS:
 
     void encryptAscii_data();
     void encryptAscii();
+    void encryptPlainEncodings_data();
+    void encryptPlainEncodings();
     void roundTrip_data();
     void roundTrip();
     void wrongPasswordRefused_data();
     void wrongPasswordRefused();
     void missingInputIsNotCreated_data();
     void missingInputIsNotCreated();
+    void unwritableOutput_data();
     void unwritableOutput();
     void passwdChangesPassword();
     void passwdKeepsTheKey();
@@ -412,6 +417,41 @@ void tst_Admin::encryptAscii()
     QCOMPARE(readAll(path(QStringLiteral("out.uni"))), unicodeBytes(EncryptText(plain.value(), u"kq")));
 }
 
+void tst_Admin::encryptPlainEncodings_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("warning");
+
+    QTest::newRow("configured windows-1252") << QStringList() << QByteArray("caf\xC3\xA9") << u"cafÃ©"_s
+                                             << QByteArray();
+    QTest::newRow("--code-page UTF-8") << QStringList{u"--code-page"_s, u"UTF-8"_s} << QByteArray("caf\xC3\xA9")
+                                       << u"café"_s << QByteArray();
+    QTest::newRow("UTF-8 mark over the setting") << QStringList() << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9")
+                                                 << u"café"_s << QByteArray();
+    QTest::newRow("invalid UTF-8 counted") << QStringList{u"--code-page"_s, u"UTF-8"_s} << QByteArray("a\xFF\xFE")
+                                           << u"a\uFFFD\uFFFD"_s
+                                           << QByteArray("in.txt: 2 bytes not valid in UTF-8 were replaced by U+FFFD");
+}
+
+void tst_Admin::encryptPlainEncodings()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, warning);
+
+    QCOMPARE(setUp("kq").exitCode, 0);
+    write(u"in.txt"_s, input);
+    const Run run = admin(QStringList{u"encrypt"_s} + options + QStringList{u"in.txt"_s, u"out.uni"_s,
+                                                                          u"--password-stdin"_s},
+                          passwordLine);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(warning.isEmpty() ? run.err.isEmpty() : run.err.contains(warning), run.err.constData());
+    QCOMPARE(readAll(path(u"out.uni"_s)), unicodeBytes(EncryptText(text, u"kq")));
+}
+
 void tst_Admin::roundTrip_data()
 {
     QTest::addColumn<QString>("text");
@@ -488,18 +528,32 @@ void tst_Admin::missingInputIsNotCreated()
     QVERIFY(!QFile::exists(path(QStringLiteral("out.uni"))));
 }
 
+void tst_Admin::unwritableOutput_data()
+{
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("below a regular file") << u"plain/out.uni"_s << QByteArray("Not a directory");
+    QTest::newRow("a FIFO") << u"fifo"_s << QByteArray("is not a regular file");
+}
+
 void tst_Admin::unwritableOutput()
 {
+    QFETCH(QString, out);
+    QFETCH(QByteArray, reason);
     QCOMPARE(setUp("kq").exitCode, 0);
     write(QStringLiteral("in.txt"), "AB");
     write(QStringLiteral("plain"), "a regular file");
-    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), QStringLiteral("plain/out.uni"),
+    QCOMPARE(::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0644), 0);
+    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), out,
                            QStringLiteral("--password-stdin")},
                           passwordLine);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains("plain/out.uni"), run.err.constData());
+    QVERIFY2(run.err.contains(out.toUtf8() + ": " + reason), run.err.constData());
     QCOMPARE(readAll(path(QStringLiteral("plain"))), QByteArray("a regular file"));
+    struct stat fifo {};
+    QCOMPARE(::stat(QFile::encodeName(path(u"fifo"_s)).constData(), &fifo), 0);
+    QVERIFY(S_ISFIFO(fifo.st_mode));
 }
 
 void tst_Admin::passwdChangesPassword()
