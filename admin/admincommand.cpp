@@ -26,6 +26,8 @@
 
 namespace {
 
+void writeLine(std::FILE *stream, const QString &line);
+
 using quorvale::tr;
 
 const QCommandLineOption passwordStdinOption(
@@ -128,7 +130,7 @@ const QCommandLineOption startFolderOption(
     QStringLiteral("The folder the file dialogs start in (default: your home folder)."), QStringLiteral("DIR"));
 const QCommandLineOption codePageOption(
     QStringLiteral("code-page"),
-    QStringLiteral("The single-byte code page of ASCII text files (default: windows-1252)."),
+    QStringLiteral("The code page of ASCII text files, such as UTF-8 (default: windows-1252)."),
     QStringLiteral("NAME"), QString::fromLatin1(defaultCodePage));
 const QCommandLineOption forceOption(QStringLiteral("force"),
                                      QStringLiteral("Replace an existing configuration file."));
@@ -166,7 +168,7 @@ int runInit(const QCommandLineParser &parser, const ConfigurationStore &store)
 
     configuration.codePage = parser.value(codePageOption);
     if (!isKnownCodePage(configuration.codePage))
-        return fail(tr("\"%1\" is not a single-byte code page known here (for example %2)")
+        return fail(tr("\"%1\" is not a code page known here (for example %2)")
                         .arg(configuration.codePage, QString::fromLatin1(defaultCodePage)));
 
     auto hash = newPasswordHash(parser, *strength);
@@ -224,6 +226,10 @@ const QCommandLineOption asciiOption(
     QStringLiteral("IN is 8-bit text in the configured code page (the default)."));
 const QCommandLineOption unicodeOption(QStringLiteral("unicode"),
                                        QStringLiteral("IN is a UNICODE document (UTF-16LE)."));
+const QCommandLineOption readCodePageOption(
+    QStringLiteral("code-page"),
+    QStringLiteral("Read IN in code page NAME (such as UTF-8) instead of the configured one."),
+    QStringLiteral("NAME"));
 
 const QCommandLineOption textOption(
     QStringLiteral("text"),
@@ -234,7 +240,7 @@ void addEncryptOptions(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The text file to encrypt; - reads standard input."));
     parser.addPositionalArgument(QStringLiteral("OUT"),
                                  QStringLiteral("The UNICODE document to write; - writes standard output."));
-    parser.addOptions({asciiOption, unicodeOption, passwordStdinOption});
+    parser.addOptions({asciiOption, unicodeOption, readCodePageOption, passwordStdinOption});
 }
 
 void addDecryptOptions(QCommandLineParser &parser)
@@ -245,6 +251,13 @@ void addDecryptOptions(QCommandLineParser &parser)
                                  QStringLiteral("The UNICODE document (or with --text, the text) to write; - writes "
                                                 "standard output."));
     parser.addOptions({textOption, passwordStdinOption});
+}
+
+// Whether the command line gives option; unlike isSet(), quiet about an
+// option this command's parser does not know (decrypt has no --code-page).
+bool given(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    return parser.optionNames().contains(option.names().constFirst());
 }
 
 int transformFile(const QCommandLineParser &parser, const ConfigurationStore &store, Encoding encoding,
@@ -263,14 +276,22 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
         return fail(unlocked.error().message());
     const Configuration &configuration = unlocked.value();
 
-    auto read = pipeline::readText(in, encoding, configuration.codePage);
+    const QString codePage = given(parser, readCodePageOption) ? parser.value(readCodePageOption)
+                                                               : configuration.codePage;
+    TextReadNotes notes;
+    auto read = pipeline::readText(in, encoding, codePage, &notes);
     if (!read)
         return fail(read.error().message());
+    if (notes.replaced > 0)
+        writeLine(stderr, QStringLiteral("quorvale-admin: ")
+                              + tr("%1: %2 bytes not valid in %3 were replaced by U+FFFD")
+                                    .arg(in)
+                                    .arg(notes.replaced)
+                                    .arg(notes.encoding));
     // In place: a large document is held once, not twice.
     QString text = std::move(read).value();
     transformInPlace(text, configuration.key);
-    const bool asText = parser.optionNames().contains(textOption.names().first());
-    const auto written = asText ? pipeline::writeUtf8(out, text) : pipeline::writeDocument(out, text);
+    const auto written = given(parser, textOption) ? pipeline::writeUtf8(out, text) : pipeline::writeDocument(out, text);
     if (!written)
         return fail(written.error().message());
     return ExitSuccess;
@@ -280,6 +301,9 @@ int runEncrypt(const QCommandLineParser &parser, const ConfigurationStore &store
 {
     if (parser.isSet(asciiOption) && parser.isSet(unicodeOption))
         return usageError(tr("give --ascii or --unicode, not both"), QStringLiteral("encrypt"));
+    if (parser.isSet(readCodePageOption) && !isKnownCodePage(parser.value(readCodePageOption)))
+        return usageError(tr("\"%1\" is not a code page known here").arg(parser.value(readCodePageOption)),
+                          QStringLiteral("encrypt"));
     return transformFile(parser, store, parser.isSet(unicodeOption) ? Encoding::Unicode : Encoding::Ascii,
                          EncryptInPlace);
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pipeline.h"
 
+#include "filechecks.h"
 #include "translate.h"
 
 #include <QDir>
@@ -68,9 +69,9 @@ public:
         if (isStandardStream(m_file.fileName()))
             return {};
         // A link is followed, as document saves do; a device or a FIFO is not replaced.
+        if (auto target = filechecks::inspectWriteTarget(m_file.fileName()); !target)
+            return target.error();
         const QFileInfo info(m_file.fileName());
-        if (info.exists() && !info.isFile())
-            return Error{m_file.fileName(), tr("is not a regular file")};
         if (info.isSymLink())
             m_file.setFileName(info.canonicalFilePath());
         if (!m_file.open(QIODevice::WriteOnly))
@@ -122,10 +123,10 @@ Result<void> spool(QFile &file)
 
 } // namespace
 
-Result<QString> readText(const QString &in, Encoding encoding, const QString &codePage)
+Result<QString> readText(const QString &in, Encoding encoding, const QString &codePage, TextReadNotes *notes)
 {
     if (!isStandardStream(in))
-        return ReadTextFile(in, encoding, codePage);
+        return ReadTextFile(in, encoding, codePage, notes);
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/quorvale-admin.XXXXXX"));
     if (!copy.open())
         return Error{standardInput(), tr("cannot make a temporary copy (%1)").arg(copy.errorString())};
@@ -133,7 +134,7 @@ Result<QString> readText(const QString &in, Encoding encoding, const QString &co
         return spooled.error();
     if (!copy.flush())
         return Error{copy.fileName(), copy.errorString()};
-    auto read = ReadTextFile(copy.fileName(), encoding, codePage);
+    auto read = ReadTextFile(copy.fileName(), encoding, codePage, notes);
     if (!read)
         return Error{standardInput(), read.error().reason};
     return read;

@@ -120,7 +120,7 @@ Verdict checkStartFolder(const QString &name, const QString &folder)
 Verdict checkCodePage(const QString &name, const QString &codePage)
 {
     if (!isKnownCodePage(codePage))
-        return {tr("%1 \"%2\" is not a single-byte code page known here").arg(name, codePage), {}};
+        return {tr("%1 \"%2\" is not a code page known here").arg(name, codePage), {}};
     return {};
 }
 

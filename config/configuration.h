@@ -11,7 +11,7 @@
 //   [cipher]  key=...            the document key, at least one character
 //   [admin]   passwordHash=...   libsodium crypto_pwhash_str of the password
 //   [files]   startFolder=...    absolute folder the file dialogs start in
-//             codePage=...       single-byte code page of ASCII files
+//             codePage=...       code page of ASCII files (windows-1252, UTF-8, ...)
 //                                (optional, default windows-1252)
 // By default the installation's file (/etc/xdg/Quorvale/quorvale.conf, or
 // the folders of XDG_CONFIG_DIRS) is read first and the user's file

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "configurationfile.h"
 
+#include "filechecks.h"
 #include "translate.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,16 +97,16 @@ QByteArray sectionOf(const QByteArray &line)
 
 Result<Contents> readRegularFile(const QString &path, bool bytes)
 {
-    const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0)
-        return Error{path, tr("cannot be read (%1)").arg(systemReason(errno))};
+    auto opened = filechecks::openRegularForReading(path);
+    // A refusal reads "is not a regular file" and the like; a system error gets a verb.
+    if (!opened)
+        return Error{path, opened.error().reason.startsWith(QLatin1String("is "))
+                               ? opened.error().reason
+                               : tr("cannot be read (%1)").arg(opened.error().reason)};
+    const Descriptor file{opened.value()};
     struct stat status;
     if (::fstat(file.fd, &status) != 0)
         return Error{path, tr("cannot be read (%1)").arg(systemReason(errno))};
-    if (S_ISDIR(status.st_mode))
-        return Error{path, tr("is a folder, not a file")};
-    if (!S_ISREG(status.st_mode))
-        return Error{path, tr("is not a regular file")};
     if (status.st_size > maxBytes)
         return Error{path, tr("is larger than %1 bytes, more than such a file holds").arg(maxBytes)};
 

@@ -16,6 +16,7 @@
 
 using testhelpers::readAll;
 using testhelpers::unicodeBytes;
+using namespace Qt::StringLiterals;
 
 // The document commands: encrypt, decrypt and cat, on files and in pipes.
 class tst_AdminDocuments : public QObject, protected AdminHarness {
@@ -26,12 +27,15 @@ private Q_SLOTS:
 
     void encryptAscii_data();
     void encryptAscii();
+    void encryptPlainEncodings_data();
+    void encryptPlainEncodings();
     void roundTrip_data();
     void roundTrip();
     void wrongPasswordRefused_data();
     void wrongPasswordRefused();
     void missingInputIsNotCreated_data();
     void missingInputIsNotCreated();
+    void unwritableOutput_data();
     void unwritableOutput();
 
     void pipelines_data();
@@ -88,6 +92,41 @@ void tst_AdminDocuments::encryptAscii()
     const auto plain = ReadTextFile(path(QStringLiteral("in.txt")), Encoding::Ascii, codePage);
     QVERIFY(plain.ok());
     QCOMPARE(readAll(path(QStringLiteral("out.uni"))), unicodeBytes(EncryptText(plain.value(), u"kq")));
+}
+
+void tst_AdminDocuments::encryptPlainEncodings_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("warning");
+
+    QTest::newRow("configured windows-1252") << QStringList() << QByteArray("caf\xC3\xA9") << u"cafÃ©"_s
+                                             << QByteArray();
+    QTest::newRow("--code-page UTF-8") << QStringList{u"--code-page"_s, u"UTF-8"_s} << QByteArray("caf\xC3\xA9")
+                                       << u"café"_s << QByteArray();
+    QTest::newRow("UTF-8 mark over the setting") << QStringList() << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9")
+                                                 << u"café"_s << QByteArray();
+    QTest::newRow("invalid UTF-8 counted") << QStringList{u"--code-page"_s, u"UTF-8"_s} << QByteArray("a\xFF\xFE")
+                                           << u"a\uFFFD\uFFFD"_s
+                                           << QByteArray("in.txt: 2 bytes not valid in UTF-8 were replaced by U+FFFD");
+}
+
+void tst_AdminDocuments::encryptPlainEncodings()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, warning);
+
+    QCOMPARE(setUp("kq").exitCode, 0);
+    write(u"in.txt"_s, input);
+    const Run run = admin(QStringList{u"encrypt"_s} + options + QStringList{u"in.txt"_s, u"out.uni"_s,
+                                                                          u"--password-stdin"_s},
+                          passwordLine);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(warning.isEmpty() ? run.err.isEmpty() : run.err.contains(warning), run.err.constData());
+    QCOMPARE(readAll(path(u"out.uni"_s)), unicodeBytes(EncryptText(text, u"kq")));
 }
 
 void tst_AdminDocuments::roundTrip_data()
@@ -166,18 +205,32 @@ void tst_AdminDocuments::missingInputIsNotCreated()
     QVERIFY(!QFile::exists(path(QStringLiteral("out.uni"))));
 }
 
+void tst_AdminDocuments::unwritableOutput_data()
+{
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("below a regular file") << u"plain/out.uni"_s << QByteArray("Not a directory");
+    QTest::newRow("a FIFO") << u"fifo"_s << QByteArray("is not a regular file");
+}
+
 void tst_AdminDocuments::unwritableOutput()
 {
+    QFETCH(QString, out);
+    QFETCH(QByteArray, reason);
     QCOMPARE(setUp("kq").exitCode, 0);
     write(QStringLiteral("in.txt"), "AB");
     write(QStringLiteral("plain"), "a regular file");
-    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), QStringLiteral("plain/out.uni"),
+    QCOMPARE(::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0644), 0);
+    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), out,
                            QStringLiteral("--password-stdin")},
                           passwordLine);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains("plain/out.uni"), run.err.constData());
+    QVERIFY2(run.err.contains(out.toUtf8() + ": " + reason), run.err.constData());
     QCOMPARE(readAll(path(QStringLiteral("plain"))), QByteArray("a regular file"));
+    struct stat fifo {};
+    QCOMPARE(::stat(QFile::encodeName(path(u"fifo"_s)).constData(), &fifo), 0);
+    QVERIFY(S_ISFIFO(fifo.st_mode));
 }
 
 // A decrypted log with both kinds of line end, for the pipeline rows.

@@ -233,10 +233,7 @@ void tst_Configuration::brokenValues_data()
         << QStringList{QStringLiteral("files/startFolder \"\" is not an absolute folder path")};
     QTest::newRow("unknown code page")
         << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\n" + folder + "codePage=klingon\n"
-        << QStringList{QStringLiteral("files/codePage \"klingon\" is not a single-byte code page"), fix};
-    QTest::newRow("multi-byte code page")
-        << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\n" + folder + "codePage=UTF-8\n"
-        << QStringList{QStringLiteral("files/codePage \"UTF-8\"")};
+        << QStringList{QStringLiteral("files/codePage \"klingon\" is not a code page known here"), fix};
     QTest::newRow("every problem at once")
         << QByteArray("[cipher]\nkey=\n[admin]\npasswordHash=x\n[files]\nstartFolder=a\ncodePage=b\n")
         << QStringList{QStringLiteral("cipher/key"), QStringLiteral("admin/passwordHash"),
