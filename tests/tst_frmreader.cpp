@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -896,10 +897,13 @@ void tst_frmReader::layoutRule()
 void tst_frmReader::layoutAtStartSize()
 {
     showWindow();
-    // 8500 twips wide outside, 600 pixels high outside, at the top-left corner.
+    // 8500 twips wide outside, 600 pixels high outside, at the top-left
+    // corner; no more than the screen's available area (the test runs at
+    // scale factors 1 and 2, where the offscreen screen is too small for it).
+    const QSize available = m_window->screen()->availableGeometry().size();
     QCOMPARE(m_window->frameGeometry().topLeft(), QPoint(0, 0));
-    QCOMPARE(m_window->frameGeometry().height(), 600);
-    QCOMPARE(m_window->frameGeometry().width(), twips::toPixelsX(8500, m_window.get()));
+    QCOMPARE(m_window->frameGeometry().height(), std::min(600, available.height()));
+    QCOMPARE(m_window->frameGeometry().width(), std::min(twips::toPixelsX(8500, m_window.get()), available.width()));
 
     const float scaleWidth = float(twips::fromPixelsX(m_window->centralWidget()->width(), m_window.get()));
     QCOMPARE(float(m_window->text1Twips().width()), scaleWidth - 400);
