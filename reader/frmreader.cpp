@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -82,10 +83,14 @@ frmReader::~frmReader() = default;
 void frmReader::placeAtStart()
 {
     // The outer size includes the frame, which is known only once the window
-    // exists on the screen; showEvent places it again then.
+    // exists on the screen; showEvent places it again then. On a small screen
+    // (or a large scale factor) the window keeps within the available area.
     move(0, 0);
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twips::toPixelsX(startWidthTwips, this) - frame.width(), startHeightPixels - frame.height());
+    QSize outer(twips::toPixelsX(startWidthTwips, this), startHeightPixels);
+    if (const QScreen *shown = screen())
+        outer = outer.boundedTo(shown->availableGeometry().size());
+    resize(outer - frame);
 }
 
 void frmReader::showEvent(QShowEvent *event)

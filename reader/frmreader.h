@@ -4,8 +4,10 @@
 
 // frmReader, the program's one window, and the owner of all its state.
 //
-//   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only)
-//    ▲   EncryptFile / DecryptFile (cipher) replace both
+//   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only;
+//    ▲                    its info bar carries notes by topic, such as a
+//    │                    reader's document that does not decrypt to text)
+//    │   EncryptFile / DecryptFile (cipher) replace both
 //    │
 //   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
 //   SaveFile ──►  through the DialogService handed in from outside)
@@ -13,6 +15,7 @@
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
 //
+// The command line's FILE and a dropped file go through openUnicodeFile.
 // Menus and Toolbar1 bind to the commands below; the administrator commands
 // are disabled until the login dialog reports success (switchToAdminMode).
 // Everything is laid out in twips by the layout rule on every show and
