@@ -25,6 +25,7 @@
 
 #include "commondialog.h"
 #include "configuration.h"
+#include "docfile.h"
 
 #include <QLineF>
 #include <QList>
@@ -150,10 +151,13 @@ private:
     void transformBuffer(void (&transform)(QString &, QStringView));
     void showText(const QString &text);
     void showFileSize(const QString &path);
+    void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();
     void layoutFromClientSize();
     void placeText1();
     void placeLine(QFrame *line, const QLineF &twips);
+    // Input to the window while it prints: swallowed, so no command runs.
+    bool swallowDuringPrint(QObject *watched, QEvent *event);
 
     DialogService &m_dialogs;
     PrinterObject &m_printer;
@@ -164,4 +168,5 @@ private:
     QLineF m_line1;
     QLineF m_line2;
     bool m_placed = false;
+    bool m_printing = false;
 };
