@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,10 +41,31 @@ struct Descriptor {
     }
 };
 
+// A user private group (named after its owner, the owner's primary group, no
+// other member) is the owner alone: writable by it is writable by the owner,
+// as under the umask 002 such systems give.
+bool groupIsOwnerAlone(uid_t owner, gid_t group)
+{
+    const passwd *user = ::getpwuid(owner);
+    if (!user || user->pw_gid != group)
+        return false;
+    const struct group *entry = ::getgrgid(group);
+    if (!entry || std::strcmp(entry->gr_name, user->pw_name) != 0)
+        return false;
+    for (char **member = entry->gr_mem; *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool othersCanWrite(const struct stat &status)
 {
-    const bool sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX);
-    return (status.st_mode & (S_IWGRP | S_IWOTH)) && !sticky;
+    if (S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX))
+        return false;
+    if (status.st_mode & S_IWOTH)
+        return true;
+    return (status.st_mode & S_IWGRP) && !groupIsOwnerAlone(status.st_uid, status.st_gid);
 }
 
 // Follows a chain of symbolic links to the file they name, as saves do.
