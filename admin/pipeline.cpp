@@ -116,6 +116,9 @@ Result<void> spool(QFile &file)
         if (total > maxInputBytes)
             return Error{standardInput(), tr("holds more than %1 bytes, more than a document holds")
                                               .arg(maxInputBytes)};
+        // The text is read into memory afterwards: stop as soon as it cannot fit.
+        if (!filechecks::fitsInMemory(total))
+            return Error{standardInput(), tr("holds more than fits in memory")};
         if (file.write(buffer.constData(), got) != got)
             return Error{file.fileName(), file.errorString()};
     }
