@@ -62,7 +62,10 @@ Result<void> writeAll(int fd, const char *data, qsizetype size)
 // only once everything is written.
 class Sink {
 public:
-    explicit Sink(const QString &out) : m_file(out) {}
+    explicit Sink(const QString &out)
+        : m_file(out)
+    {
+    }
 
     Result<void> open()
     {
@@ -114,8 +117,8 @@ Result<void> spool(QFile &file)
             return {};
         total += got;
         if (total > maxInputBytes)
-            return Error{standardInput(), tr("holds more than %1 bytes, more than a document holds")
-                                              .arg(maxInputBytes)};
+            return Error{standardInput(),
+                         tr("holds more than %1 bytes, more than a document holds").arg(maxInputBytes)};
         // The text is read into memory afterwards: stop as soon as it cannot fit.
         if (!filechecks::fitsInMemory(total))
             return Error{standardInput(), tr("holds more than fits in memory")};

@@ -270,7 +270,8 @@ Result<void> replace(const QString &path, const QByteArray &bytes, const QHash<Q
         return made;
     if (const QString loose = changeableByOthers(target.absolutePath()); !loose.isEmpty())
         return Error{path, tr("the folder %1 can be changed by users other than its owner, so nothing is "
-                              "written there. Make it writable by its owner only: chmod go-w %1").arg(loose)};
+                              "written there. Make it writable by its owner only: chmod go-w %1")
+                               .arg(loose)};
 
     // The whole file is written beside the target and checked, then renamed
     // into place: a reader sees the old file or the new one, never half of one.
