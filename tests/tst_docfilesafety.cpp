@@ -245,8 +245,8 @@ void tst_DocFileSafety::nameNotUtf8()
     QCOMPARE(failure.path, target);
     QVERIFY2(failure.reason.startsWith(u"the name cannot be used"_s), qPrintable(failure.reason));
     QCOMPARE(entries(), names);
-    if (folder)
-        QCOMPARE(::rmdir(rawPath.constData()), 0); // still empty
+    // Still empty; QTemporaryDir cannot remove a name that is not UTF-8.
+    QCOMPARE(folder ? ::rmdir(rawPath.constData()) : ::unlink(rawPath.constData()), 0);
 }
 
 void tst_DocFileSafety::saveKeepsWhatItReplaces_data()
