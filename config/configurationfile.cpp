@@ -280,6 +280,11 @@ Result<void> replace(const QString &path, const QByteArray &bytes, const QHash<Q
         return Error{path, temporary.errorString()};
     if (temporary.write(bytes) != bytes.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0)
         return Error{path, tr("cannot write the configuration (%1)").arg(temporary.errorString())};
+    // A file root rewrites for a user stays the user's; only root can give it away.
+    struct stat old;
+    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0 && ::geteuid() == 0
+        && ::fchown(temporary.handle(), old.st_uid, old.st_gid) != 0)
+        return Error{path, tr("cannot keep the file's owner (%1)").arg(systemReason(errno))};
     temporary.close();
     {
         const QSettings written(temporary.fileName(), QSettings::IniFormat);

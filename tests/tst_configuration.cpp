@@ -55,6 +55,7 @@ private Q_SLOTS:
     void saveModesIgnoreUmask();
     void saveFollowsSymlink_data();
     void saveFollowsSymlink();
+    void rootKeepsTheOwner();
 
 
 private:
@@ -633,6 +634,24 @@ void tst_Configuration::saveFollowsSymlink()
     const auto loaded = ConfigurationStore(target).load();
     QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
     QCOMPARE(loaded.value().passwordHash, fresh);
+}
+
+// sudo quorvale-admin --config ~user/... passwd must not make the file root's,
+// which would lock the user out of their own configuration.
+void tst_Configuration::rootKeepsTheOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString file = write(QStringLiteral("q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(65534), gid_t(65534)), 0);
+    const ConfigurationStore store(file);
+    QVERIFY(store.savePasswordHash(m_hash).ok());
+    Configuration c{QStringLiteral("k"), m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    QVERIFY(store.save(c).ok());
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+    QCOMPARE(status.st_uid, uid_t(65534));
+    QCOMPARE(status.st_gid, gid_t(65534));
 }
 
 QTEST_GUILESS_MAIN(tst_Configuration)
