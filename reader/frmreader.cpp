@@ -11,10 +11,15 @@
 #include "printerobject.h"
 #include "programicon.h"
 #include "readerstatusbar.h"
+#include "textcheck.h"
 #include "textview.h"
 #include "twips.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -22,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -33,6 +39,9 @@ const QString unicodeFirstFilter =
     u"UNICODE Files (*.uni)|*.uni|ASCII Files (*.txt)|*.txt|All Files (*.*)|*.*"_s;
 const QString asciiFirstFilter =
     u"ASCII Files (*.txt)|*.txt|UNICODE Files (*.uni)|*.uni|All Files (*.*)|*.*"_s;
+
+// The info bar topic of the note on a document that does not decrypt to text.
+const QString keyTopic = u"key"_s;
 
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
@@ -69,6 +78,7 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
 {
     setWindowTitle(u"Quorvale"_s);
     setWindowIcon(programIcon());
+    setAcceptDrops(true);
     createClientArea();
     createMenus();
     createToolBar();
@@ -97,10 +107,14 @@ frmReader::~frmReader() = default;
 void frmReader::placeAtStart()
 {
     // The outer size includes the frame, which is known only once the window
-    // exists on the screen; showEvent places it again then.
+    // exists on the screen; showEvent places it again then. On a small screen
+    // (or a large scale factor) the window keeps within the available area.
     move(0, 0);
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twips::toPixelsX(startWidthTwips, this) - frame.width(), startHeightPixels - frame.height());
+    QSize outer(twips::toPixelsX(startWidthTwips, this), startHeightPixels);
+    if (const QScreen *shown = screen())
+        outer = outer.boundedTo(shown->availableGeometry().size());
+    resize(outer - frame);
 }
 
 void frmReader::showEvent(QShowEvent *event)
@@ -319,7 +333,25 @@ void frmReader::OpenFile(const qint32 &flag)
     CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
     CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
     CommonDialog1.InitDir = OpenInitDir;
-    const DialogResult shown = CommonDialog1.ShowOpen();
+    openChosenFile(unicode, CommonDialog1.ShowOpen());
+}
+
+void frmReader::openUnicodeFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
+                                 "Cannot open "_L1 + shownName(file.fileName()) + ": "_L1 + tr("there is no such file"));
+        return;
+    }
+    CommonDialog1.FileName = file.absoluteFilePath();
+    CommonDialog1.FileTitle = file.fileName();
+    openChosenFile(true, DialogResult::Confirmed);
+}
+
+// The open once its dialog has ended: shown is how it ended.
+void frmReader::openChosenFile(bool unicode, DialogResult shown)
+{
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
                              "Opening "_L1 + shownName(CommonDialog1.FileTitle) + "..."_L1);
     const QString chosen = CommonDialog1.FileName;
@@ -335,6 +367,7 @@ void frmReader::OpenFile(const qint32 &flag)
     // documents need not be held at once.
     buf.clear();
     Text1->clear();
+    Text1->infoBar()->clear(keyTopic);
     TextReadNotes notes;
     Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
                                         codePage, &notes);
@@ -346,8 +379,12 @@ void frmReader::OpenFile(const qint32 &flag)
         return;
     }
     buf = std::move(read).value();
-    if (!adminMode)
+    if (!adminMode) {
         DecryptFile();
+        if (!textcheck::looksLikeText(buf))
+            Text1->infoBar()->post(keyTopic, InfoBar::Level::Warning,
+                                   tr("This does not look like text: was it encrypted with another key?"));
+    }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
@@ -393,6 +430,7 @@ void frmReader::CloseFile()
 {
     Text1->infoBar()->clear(encodingTopic);
     Text1->clear();
+    Text1->infoBar()->clear(keyTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);
@@ -560,6 +598,39 @@ void frmReader::applyLayoutRule()
         layoutClientArea(0, 0);
     else
         layoutFromClientSize();
+}
+
+namespace {
+
+// The one local file, not a folder, that mime holds; empty otherwise.
+QString droppedFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile())
+        return QString();
+    const QString path = mime->urls().constFirst().toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
+} // namespace
+
+void frmReader::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void frmReader::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drag source waits for the drop to end: open once it has.
+    QMetaObject::invokeMethod(this, [this, path] { openUnicodeFile(path); }, Qt::QueuedConnection);
 }
 
 bool frmReader::eventFilter(QObject *watched, QEvent *event)
