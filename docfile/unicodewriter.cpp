@@ -150,10 +150,16 @@ Result<void> writeInPlace(const QString &path, const UnitSource &source, const f
         return Error{path, tr("the copy of the old file in %1 could not be read; nothing was changed")
                                .arg(QDir::tempPath())};
 
+    // On disk before the copy goes, as QSaveFile's commit has it.
+    QString reason;
     QString failure;
-    if (file.seek(0) && writeUnits(file, source, &failure) && file.resize(2 + source.units() * 2))
-        return {};
-    const QString reason = failure.isEmpty() ? file.errorString() : failure;
+    if (file.seek(0) && writeUnits(file, source, &failure) && file.resize(2 + source.units() * 2)) {
+        if (::fsync(file.handle()) == 0)
+            return {};
+        reason = filechecks::systemReason(errno);
+    } else {
+        reason = failure.isEmpty() ? file.errorString() : failure;
+    }
     if (copyContents(copy, file, target.size))
         return Error{path, reason};
     copy.setAutoRemove(false);

@@ -7,6 +7,7 @@
 #include "frmabout.h"
 #include "frmhelp.h"
 #include "infobar.h"
+#include "inputblocker.h"
 #include "login.h"
 #include "printerobject.h"
 #include "programicon.h"
@@ -492,7 +493,7 @@ void frmReader::transformBuffer(void (DocumentBuffer::*step)(QStringView))
 
 void frmReader::PrintFile()
 {
-    if (m_printing || Text1->document().isEmpty())
+    if (Text1->document().isEmpty())
         return;
     CommonDialog1.DialogTitle = u"Print"_s;
     CommonDialog1.CancelError = true;
@@ -509,14 +510,9 @@ void frmReader::PrintFile()
     // A long document prints for a while: show how far it got and allow a
     // cancel. The copy keeps the buffer alive while events are processed.
     const QString document = Text1->text();
-    // Until the progress dialog shows (after 1 s), its updates run events
-    // with the window open to commands: it takes none until the print ends.
-    m_printing = true;
-    qApp->installEventFilter(this);
-    const auto unblock = qScopeGuard([this] {
-        qApp->removeEventFilter(this);
-        m_printing = false;
-    });
+    // Once the progress dialog shows (after 1 s) its updates run events, the
+    // window's input among them: the window takes none until the print ends.
+    const InputBlocker blocked(this);
     QProgressDialog progress(tr("Printing %1...").arg(CommonDialog1.FileTitle), tr("Cancel"), 0, 1000, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
@@ -668,42 +664,9 @@ void frmReader::dropEvent(QDropEvent *event)
 
 bool frmReader::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_printing && swallowDuringPrint(watched, event))
-        return true;
     if (watched == m_client && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         applyLayoutRule();
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool frmReader::swallowDuringPrint(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::Close:
-        if (watched != this)
-            return false;
-        event->ignore();
-        return true;
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        break;
-    default:
-        return false;
-    }
-    // The progress dialog is a window of its own: its Cancel still works.
-    const auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != this)
-        return false;
-    event->accept(); // an accepted ShortcutOverride keeps the key from every shortcut
-    return true;
 }
 
 void frmReader::changeEvent(QEvent *event)

@@ -159,8 +159,6 @@ private:
     void layoutFromClientSize();
     void placeText1();
     void placeLine(QFrame *line, const QLineF &twips);
-    // Input to the window while it prints: swallowed, so no command runs.
-    bool swallowDuringPrint(QObject *watched, QEvent *event);
 
     DialogService &m_dialogs;
     PrinterObject &m_printer;
@@ -171,5 +169,4 @@ private:
     QLineF m_line1;
     QLineF m_line2;
     bool m_placed = false;
-    bool m_printing = false;
 };

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void openShows_data();
     void openShows();
     void encodingNote();
+    void saveAsRefuses_data();
+    void saveAsRefuses();
     void commandsWaitForThePrint();
 
 private:
@@ -170,6 +173,51 @@ void tst_ReaderFiles::encodingNote()
     QVERIFY(!bar->text(u"encoding"_s).isEmpty());
     m_window->CloseFile();
     QVERIFY(bar->text(u"encoding"_s).isEmpty());
+}
+
+void tst_ReaderFiles::saveAsRefuses_data()
+{
+    QTest::addColumn<QByteArray>("name"); // bytes, below the test folder
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << QByteArray("pipe.uni") << u"FIFO"_s << u"is not a regular file"_s;
+    QTest::newRow("link to an open file, as /dev/stdout")
+        << QByteArray("stdout") << u"link"_s << u"not a file that can be replaced"_s;
+    QTest::newRow("name not valid UTF-8") << QByteArray("bad\xFFname.uni") << u"file"_s
+                                          << u"the name cannot be used"_s;
+}
+
+void tst_ReaderFiles::saveAsRefuses()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    m_window->switchToAdminMode();
+    openGood();
+    const QByteArray raw = QFile::encodeName(m_dir->path()) + '/' + name;
+    const QString other = m_dir->filePath(u"redirected"_s);
+    QVERIFY(writeAll(other, "kept"));
+    const int open = ::open(QFile::encodeName(other).constData(), O_WRONLY);
+    QVERIFY(open >= 0);
+    const auto closeIt = qScopeGuard([open] { ::close(open); });
+    if (kind == "FIFO"_L1)
+        QCOMPARE(::mkfifo(raw.constData(), 0644), 0);
+    if (kind == "link"_L1)
+        QCOMPARE(::symlink(QByteArray("/proc/self/fd/" + QByteArray::number(open)).constData(), raw.constData()), 0);
+    if (kind == "file"_L1)
+        QCOMPARE(::close(::open(raw.constData(), O_WRONLY | O_CREAT, 0644)), 0);
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    m_dialogs->answerFile(QFile::decodeName(raw));
+    m_window->ShowDialogThenSaveFile();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.constFirst().text.contains(reason), qPrintable(m_dialogs->messages.constFirst().text));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(testhelpers::readAll(other), QByteArray("kept"));
+    struct stat info {};
+    QCOMPARE(::lstat(raw.constData(), &info), 0);
+    QVERIFY(kind != "FIFO"_L1 || S_ISFIFO(info.st_mode));
+    ::unlink(raw.constData()); // QTemporaryDir cannot remove a name that is not UTF-8
 }
 
 void tst_ReaderFiles::commandsWaitForThePrint()
