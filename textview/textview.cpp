@@ -23,6 +23,8 @@
 
 #include <iterator>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
@@ -70,8 +72,20 @@ UnitClass classAt(const LineIndex &index, qsizetype i, qsizetype start, qsizetyp
 
 } // namespace
 
+namespace {
+
+qint64 defaultCopyLimit()
+{
+    const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    constexpr qint64 GiB = qint64(1) << 30;
+    return memory > 0 ? qMin(GiB, memory / 4) : GiB;
+}
+
+} // namespace
+
 TextView::TextView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_copyLimit(defaultCopyLimit())
 {
     TextViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
@@ -340,14 +354,26 @@ QMimeData *TextView::selectionData() const
 
 void TextView::copy() const
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setMimeData(selectionData());
+    if (!hasSelection())
+        return;
+    const qint64 bytes = 2 * qint64(selectionEnd() - selectionStart());
+    if (bytes > m_copyLimit) {
+        m_infoBar->post(QLatin1String(CopyTopic), InfoBar::Level::Warning,
+                        tr("The selection is too large to copy: %1 MiB, where the clipboard takes at most %2 MiB")
+                            .arg((bytes + (1 << 20) - 1) >> 20)
+                            .arg(m_copyLimit >> 20));
+        return;
+    }
+    m_infoBar->clear(QLatin1String(CopyTopic));
+    QGuiApplication::clipboard()->setMimeData(selectionData());
 }
 
+// Offered lazily; one too large to copy is not offered at all.
 void TextView::publishSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
+    if (hasSelection() && clipboard->supportsSelection()
+        && 2 * qint64(selectionEnd() - selectionStart()) <= m_copyLimit)
         clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }
 
