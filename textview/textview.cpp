@@ -26,8 +26,9 @@ namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
 // Units of a document in a file indexed before its first screen is shown
-// (about 2 ms), and then at a time within a slice of 25 ms between events.
-constexpr qint64 FirstIndexUnits = qint64(1) << 20;
+// (well over a screen of lines), and then at a time within a slice of 25 ms
+// between events.
+constexpr qint64 FirstIndexUnits = qint64(1) << 16;
 constexpr qint64 StepIndexUnits = qint64(1) << 20;
 constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
