@@ -499,6 +499,7 @@ void tst_TextView::streamedDocumentIndexesAsInMemory()
     }
     inMemory.setText(text);
     inFile.setDocument(streamed);
+    QTRY_VERIFY(inFile.isIndexComplete());
     for (TextView *view : {&inMemory, &inFile}) {
         view->setSelection(1, text.size() / 2 + 1);
         view->scrollToLine(view->lineCount() / 2);
