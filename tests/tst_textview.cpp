@@ -495,7 +495,8 @@ void tst_TextView::streamedDocumentIndexesAsInMemory()
     TextView inFile;
     for (TextView *view : {&inMemory, &inFile}) {
         view->resize(300, 200);
-        view->setHorizontalOffset(0);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
     }
     inMemory.setText(text);
     inFile.setDocument(streamed);
