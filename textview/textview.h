@@ -3,12 +3,15 @@
 #pragma once
 
 #include "celltable.h"
+#include "infobar.h"
 #include "lineindex.h"
 #include "textviewpainter.h"
 
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QStringView>
+
+class QMimeData;
 
 // A read-only view of a document buffer that stays fast on any document.
 //
@@ -28,7 +31,7 @@
 // selection and the scroll range always agree.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
-// does not fit a scroll bar (above maximumScrollBarRange()), the bar moves in
+// does not fit a scroll bar (above setMaximumScrollBarRange()), the bar moves in
 // steps of several pixels (or lines) and its maximum maps to the exact end.
 //
 // There is no caret and no editing. Ctrl+C (QKeySequence::Copy) copies;
@@ -77,7 +80,7 @@ public:
     void setHorizontalOffset(qint64 pixels);
     void ensureVisible(qsizetype position);
 
-    int maximumScrollBarRange() const { return m_barLimit; }
+    // The largest scroll bar range used before the bars step (tests set it small).
     void setMaximumScrollBarRange(int range);
 
     // Bytes the view holds beyond the shared text: indexMemory() grows with
@@ -85,6 +88,10 @@ public:
     // glyph tables (about 0.8 MiB whatever the document).
     qsizetype indexMemory() const { return m_index.memoryUsage(); }
     qsizetype memoryUsage() const;
+
+    // Notes above the text, inside the view's frame; the text moves down to
+    // make room while there is one.
+    InfoBar *infoBar() const { return m_infoBar; }
 
 Q_SIGNALS:
     void selectionChanged();
@@ -118,6 +125,7 @@ private:
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
+    QMimeData *selectionData() const;
 
     QString m_text;
     CellTable m_cells;
@@ -139,4 +147,6 @@ private:
     bool m_dragging = false;
     int m_wheelRemainderX = 0;
     int m_wheelRemainderY = 0;
+
+    InfoBar *m_infoBar = nullptr;
 };
