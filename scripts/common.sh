@@ -7,12 +7,13 @@ QUORVALE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 
 # Debian 12 packages: compiler and build tools, Qt 6, libsodium, Google
-# Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler).
+# Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler,
+# minisign for the signature interoperation tests).
 QUORVALE_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsodium-dev libbenchmark-dev libx11-dev
-    xvfb xauth xdotool imagemagick librsvg2-bin poppler-utils
+    xvfb xauth xdotool imagemagick librsvg2-bin poppler-utils minisign
     fonts-dejavu-core fonts-liberation
 )
 

@@ -2,18 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentdigest.h"
 
-#include <QCoreApplication>
+#include "translate.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <memory>
 
-namespace {
+using quorvale::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("signing", text);
-}
+namespace {
 
 // Large enough that the read calls cost nothing beside the hash.
 constexpr qint64 blockSize = 1 << 20;

@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace minisignformat {
@@ -25,8 +26,20 @@ QByteArrayList splitLines(QByteArrayView contents)
     return lines;
 }
 
+bool isBase64Text(QByteArrayView text)
+{
+    // libsodium's decoder reads a byte with its high bit set as the character
+    // without it, so one text would have many spellings: check the alphabet first.
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+            || c == '=';
+    });
+}
+
 std::optional<QByteArray> decodeBase64(QByteArrayView text)
 {
+    if (!isBase64Text(text))
+        return std::nullopt;
     QByteArray bytes(text.size() / 4 * 3 + 3, Qt::Uninitialized);
     size_t length = 0;
     const char *end = nullptr;

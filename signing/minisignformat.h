@@ -24,6 +24,8 @@ inline constexpr qsizetype algorithmSize = 2;
 // without a line ending counts; an empty text after the last LF does not.
 QByteArrayList splitLines(QByteArrayView contents);
 
+// Only the characters of the standard alphabet and its padding.
+bool isBase64Text(QByteArrayView text);
 // Strict decoding: only the standard alphabet with its padding, no spaces,
 // no stray bits. Nothing on error.
 std::optional<QByteArray> decodeBase64(QByteArrayView text);

@@ -4,18 +4,15 @@
 
 #include "minisignformat.h"
 #include "smallfile.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
 
-namespace {
+using quorvale::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("signing", text);
-}
+namespace {
 
 constexpr qsizetype lineBytes = minisignformat::algorithmSize + KeyId::size + PublicKey::keySize;
 

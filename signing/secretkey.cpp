@@ -4,8 +4,8 @@
 
 #include "minisignformat.h"
 #include "smallfile.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -14,12 +14,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+using quorvale::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("signing", text);
-}
+namespace {
 
 constexpr char scryptAlgorithm[] = "Sc";
 constexpr char noKdf[] = {0, 0};
@@ -90,7 +87,8 @@ Result<SecureBytes> decodeKeyLine(const QString &path)
         return Error{path, tr("out of memory")};
     size_t length = 0;
     const char *end = nullptr;
-    const bool decoded = sodium_base642bin(line.data(), line.size(), keyLine.constData(), size_t(keyLine.size()),
+    const bool decoded = minisignformat::isBase64Text(keyLine)
+        && sodium_base642bin(line.data(), line.size(), keyLine.constData(), size_t(keyLine.size()),
                                            nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL)
             == 0
         && end == keyLine.constData() + keyLine.size();

@@ -4,17 +4,15 @@
 
 #include "minisignformat.h"
 #include "smallfile.h"
+#include "translate.h"
 
-#include <QCoreApplication>
+using quorvale::tr;
 
 #include <algorithm>
 
-namespace {
+using quorvale::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("signing", text);
-}
+namespace {
 
 constexpr qsizetype signatureLineBytes =
     minisignformat::algorithmSize + KeyId::size + SignatureFile::signatureSize;

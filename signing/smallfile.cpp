@@ -2,19 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "smallfile.h"
 
-#include <QCoreApplication>
+#include "translate.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("signing", text);
-}
-
-} // namespace
+using quorvale::tr;
 
 namespace smallfile {
 

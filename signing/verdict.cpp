@@ -2,16 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "verdict.h"
 
-#include <QCoreApplication>
+#include "translate.h"
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("signing", text);
-}
-
-} // namespace
+using quorvale::tr;
 
 QString Verdict::signedFileName() const
 {

@@ -3,19 +3,16 @@
 #include "verifier.h"
 
 #include "smallfile.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sodium.h>
 
-namespace {
+using quorvale::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("signing", text);
-}
+namespace {
 
 Verdict verdictOf(Verdict::Kind kind, const QString &detail = QString())
 {
