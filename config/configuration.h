@@ -13,6 +13,10 @@
 //   [files]   startFolder=...    absolute folder the file dialogs start in
 //             codePage=...       single-byte code page of ASCII files
 //                                (optional, default windows-1252)
+//   [signing] publicKey=...      optional: the minisign public key line that
+//                                documents' .minisig files are checked with
+//             secretKeyFile=...  optional, publishing machines only: the path
+//                                of the (encrypted) secret key file to sign with
 // By default the installation's file (/etc/xdg/Quorvale/quorvale.conf, or
 // the folders of XDG_CONFIG_DIRS) is read first and the user's file
 // (~/.config/Quorvale/quorvale.conf, or XDG_CONFIG_HOME) overrides it value
@@ -25,12 +29,16 @@ struct Configuration {
     QString passwordHash;
     QString startFolder;
     QString codePage;
+    QString signingPublicKey; // empty: documents are not checked
+    QString secretKeyFile;    // empty: saves are not signed
 
     // The file each value came from (empty for the built-in code page default).
     QString keySource;
     QString passwordHashSource;
     QString startFolderSource;
     QString codePageSource;
+    QString signingPublicKeySource;
+    QString secretKeyFileSource;
 
     // Doubts that do not stop the program, one line each with file and
     // setting (a start folder that does not exist, or is not a folder).

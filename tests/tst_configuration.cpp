@@ -29,6 +29,8 @@ private Q_SLOTS:
     void problemNamesTheFileItIsIn();
     void missingStartFolderIsAWarning();
     void unquotedHashIsAccepted();
+    void signingSettings_data();
+    void signingSettings();
 
     void saveRoundTrip();
     void saveGivesInstallationFileReadableMode();
@@ -308,7 +310,10 @@ void tst_Configuration::saveRoundTrip()
 void tst_Configuration::saveGivesInstallationFileReadableMode()
 {
     const QString file = path(QStringLiteral("sys/Quorvale/quorvale.conf"));
-    Configuration c{QStringLiteral("k"), m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    Configuration c;
+    c.key = QStringLiteral("k");
+    c.passwordHash = m_hash;
+    c.startFolder = path(QStringLiteral("home"));
     QVERIFY(ConfigurationStore(file).save(c).ok());
     QCOMPARE(QFile::permissions(file), mode0600() | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const auto loaded = ConfigurationStore().load();
@@ -329,7 +334,10 @@ void tst_Configuration::saveFailures()
     write(QStringLiteral("plain"), "not a folder");
     QVERIFY(QDir().mkpath(path(QStringLiteral("folder"))));
 
-    Configuration c{QStringLiteral("k"), m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    Configuration c;
+    c.key = QStringLiteral("k");
+    c.passwordHash = m_hash;
+    c.startFolder = path(QStringLiteral("home"));
     const auto saved = ConfigurationStore(path(target)).save(c);
     QVERIFY(!saved.ok());
     QVERIFY2(!saved.error().reason.isEmpty(), qPrintable(saved.error().message()));
@@ -448,6 +456,69 @@ void tst_Configuration::wipeLeavesOtherCopiesAlone()
     QString literal = QStringLiteral("Secret"); // read-only static data
     passwordhash::wipe(literal);
     QVERIFY(literal.isEmpty());
+}
+
+
+// Both signing settings are optional; a bad public key stops the program, a
+// secret key file only a publishing machine has draws a warning.
+void tst_Configuration::signingSettings_data()
+{
+    QTest::addColumn<QByteArray>("signing"); // the [signing] section's lines; %DIR%: the test's folder
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("warning");
+    const QByteArray key = "publicKey=RWRjJA7b5eJR2TJZUh9tjqGVoeUpC7SFlqZgbwPwkmQNI3NKFOENLb/G\n";
+
+    QTest::newRow("neither") << QByteArray() << QString() << QString();
+    QTest::newRow("public key line") << key << QString() << QString();
+    QTest::newRow("empty public key") << QByteArray("publicKey=\n") << QString() << QString();
+    QTest::newRow("public key cut short") << QByteArray("publicKey=RWRjJA7b5eJR2TJZUh9t\n")
+                                          << QStringLiteral("signing/publicKey is not a minisign public key line")
+                                          << QString();
+    QTest::newRow("secret key file") << key + "secretKeyFile=%DIR%/sign.key\n" << QString() << QString();
+    QTest::newRow("secret key file readable by others")
+        << QByteArray("secretKeyFile=%DIR%/open.key\n") << QString()
+        << QStringLiteral("signing/secretKeyFile \"%DIR%/open.key\" can be read by other users");
+    QTest::newRow("secret key file missing") << QByteArray("secretKeyFile=%DIR%/gone.key\n") << QString()
+                                             << QStringLiteral("signing/secretKeyFile: %DIR%/gone.key: no such file");
+    QTest::newRow("secret key file is no key") << QByteArray("secretKeyFile=%DIR%/q.conf\n") << QString()
+                                               << QStringLiteral("is not a secret key file");
+    QTest::newRow("relative secret key file") << QByteArray("secretKeyFile=sign.key\n")
+                                              << QStringLiteral("signing/secretKeyFile \"sign.key\" is not an absolute")
+                                              << QString();
+}
+
+void tst_Configuration::signingSettings()
+{
+    QFETCH(QByteArray, signing);
+    QFETCH(QString, problem);
+    QFETCH(QString, warning);
+    const QString dir = m_dir->path();
+    const QByteArray keyFile = "untrusted comment: k\n"
+                               "RWRTY0IyrvQCN4C/H/DzW+G6jQYTUOEqisEhTxOlkf1Sl0ZacxMAAAACAAAAAAAAAEAAAAAA1te3T+G1c922xsTcp"
+                               "D7ujXcbXu2l3r23+G+asZH8VxKIvCdalBTNQc3TMyvtg1hjxLpcCjEM3qT49/Z243BAUd4p2FFqZTF5XA+8qIvb/"
+                               "FlZWrox42ZzqwhCjQybmNR7+S1BByWTujk=\n";
+    QFile::setPermissions(write(QStringLiteral("sign.key"), keyFile), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    write(QStringLiteral("open.key"), keyFile);
+    const QString file = write(QStringLiteral("q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home")))
+                                                             + "[signing]\n"
+                                                             + signing.replace("%DIR%", QFile::encodeName(dir)));
+
+    const auto loaded = ConfigurationStore(file).load();
+    problem.replace(QLatin1String("%DIR%"), dir);
+    warning.replace(QLatin1String("%DIR%"), dir);
+    if (!problem.isEmpty()) {
+        QVERIFY(!loaded.ok());
+        QVERIFY2(loaded.error().reason.contains(problem), qPrintable(loaded.error().reason));
+        return;
+    }
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    const Configuration &c = loaded.value();
+    QCOMPARE(c.warnings.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QVERIFY2(c.warnings.first().contains(warning), qPrintable(c.warnings.first()));
+    QCOMPARE(c.signingPublicKey.isEmpty(), !signing.contains("publicKey=RW"));
+    QCOMPARE(c.signingPublicKeySource, signing.contains("publicKey=") ? file : QString());
+    QCOMPARE(c.secretKeyFile.isEmpty(), !signing.contains("secretKeyFile"));
 }
 
 QTEST_GUILESS_MAIN(tst_Configuration)
