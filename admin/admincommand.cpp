@@ -4,6 +4,7 @@
 
 #include "cipher.h"
 #include "configuration.h"
+#include "configurationfile.h"
 #include "docfile.h"
 #include "passwordhash.h"
 #include "passwordinput.h"
@@ -14,13 +15,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
+
+void writeLine(std::FILE *stream, const QString &line);
 
 using quorvale::tr;
 
@@ -56,24 +62,27 @@ QString freshKey()
     return key;
 }
 
-// The first line of a key file, without its line ending, read as UTF-8.
+// The first line of a key file, without its line ending, read as UTF-8. Only a
+// small regular file is read, so a FIFO or a device cannot hang the tool.
 Result<QString> readKeyFile(const QString &path)
 {
-    QFile file(path);
     if (QFileInfo(path).isDir())
         return Error{path, tr("is a folder, not a key file")};
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{path, file.errorString()};
-    QByteArray line = file.readLine();
-    if (file.error() != QFileDevice::NoError)
-        return Error{path, file.errorString()};
-    if (line.endsWith('\n'))
-        line.chop(1);
+    auto read = configurationfile::readRegularFile(path);
+    if (!read)
+        return read.error();
+    const QByteArray &bytes = read.value().bytes;
+    QByteArray line = bytes.left(bytes.indexOf('\n'));
     if (line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty())
         return Error{path, tr("the first line is empty; the key needs at least one character")};
-    return QString::fromUtf8(line);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString key = utf8(line);
+    if (utf8.hasError())
+        return Error{path, tr("the first line is not UTF-8 text, and the key would not be the one written "
+                              "there; save the key file as UTF-8")};
+    return key;
 }
 
 // Loads the configuration and checks the administrator password against it.
@@ -121,7 +130,7 @@ const QCommandLineOption startFolderOption(
     QStringLiteral("The folder the file dialogs start in (default: your home folder)."), QStringLiteral("DIR"));
 const QCommandLineOption codePageOption(
     QStringLiteral("code-page"),
-    QStringLiteral("The single-byte code page of ASCII text files (default: windows-1252)."),
+    QStringLiteral("The code page of ASCII text files, such as UTF-8 (default: windows-1252)."),
     QStringLiteral("NAME"), QString::fromLatin1(defaultCodePage));
 const QCommandLineOption forceOption(QStringLiteral("force"),
                                      QStringLiteral("Replace an existing configuration file."));
@@ -159,7 +168,7 @@ int runInit(const QCommandLineParser &parser, const ConfigurationStore &store)
 
     configuration.codePage = parser.value(codePageOption);
     if (!isKnownCodePage(configuration.codePage))
-        return fail(tr("\"%1\" is not a single-byte code page known here (for example %2)")
+        return fail(tr("\"%1\" is not a code page known here (for example %2)")
                         .arg(configuration.codePage, QString::fromLatin1(defaultCodePage)));
 
     auto hash = newPasswordHash(parser, *strength);
@@ -193,8 +202,14 @@ int runPasswd(const QCommandLineParser &parser, const ConfigurationStore &store)
     if (!strength)
         return usageError(tr("--hash-strength takes moderate or minimum"), QStringLiteral("passwd"));
 
-    if (auto unlocked = unlock(parser, store, tr("Current administrator password: ")); !unlocked)
+    auto unlocked = unlock(parser, store, tr("Current administrator password: "));
+    if (!unlocked)
         return fail(unlocked.error().message());
+    // A hash in another file (the installation's, which holds it) is not the one passwd writes.
+    const QString source = unlocked.value().passwordHashSource;
+    if (source != store.writableFile())
+        return fail(tr("%1: the password hash in use is set here; change it with: quorvale-admin --config %1 "
+                       "passwd").arg(source));
     auto hash = newPasswordHash(parser, *strength);
     if (!hash)
         return fail(hash.error().message());
@@ -211,12 +226,17 @@ const QCommandLineOption asciiOption(
     QStringLiteral("IN is 8-bit text in the configured code page (the default)."));
 const QCommandLineOption unicodeOption(QStringLiteral("unicode"),
                                        QStringLiteral("IN is a UNICODE document (UTF-16LE)."));
+const QCommandLineOption readCodePageOption(
+    QStringLiteral("code-page"),
+    QStringLiteral("Read IN in code page NAME (such as UTF-8) instead of the configured one."),
+    QStringLiteral("NAME"));
 
 void addEncryptOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The text file to encrypt."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The UNICODE document to write."));
-    parser.addOptions({asciiOption, unicodeOption, passwordStdinOption, signOption(), secretKeyOption()});
+    parser.addOptions({asciiOption, unicodeOption, readCodePageOption, passwordStdinOption, signOption(),
+                       secretKeyOption()});
 }
 
 void addDecryptOptions(QCommandLineParser &parser)
@@ -243,9 +263,18 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
     if (!signingKey)
         return fail(signingKey.error().message());
 
-    auto read = ReadTextFile(in, encoding, configuration.codePage);
+    const QString codePage =
+        parser.isSet(readCodePageOption) ? parser.value(readCodePageOption) : configuration.codePage;
+    TextReadNotes notes;
+    auto read = ReadTextFile(in, encoding, codePage, &notes);
     if (!read)
         return fail(read.error().message());
+    if (notes.replaced > 0)
+        writeLine(stderr, QStringLiteral("quorvale-admin: ")
+                              + tr("%1: %2 bytes not valid in %3 were replaced by U+FFFD")
+                                    .arg(in)
+                                    .arg(notes.replaced)
+                                    .arg(notes.encoding));
     // In place: a large document is held once, not twice.
     QString text = std::move(read).value();
     transformInPlace(text, configuration.key);
@@ -260,6 +289,9 @@ int runEncrypt(const QCommandLineParser &parser, const ConfigurationStore &store
 {
     if (parser.isSet(asciiOption) && parser.isSet(unicodeOption))
         return usageError(tr("give --ascii or --unicode, not both"), QStringLiteral("encrypt"));
+    if (parser.isSet(readCodePageOption) && !isKnownCodePage(parser.value(readCodePageOption)))
+        return usageError(tr("\"%1\" is not a code page known here").arg(parser.value(readCodePageOption)),
+                          QStringLiteral("encrypt"));
     return transformFile(parser, store, parser.isSet(unicodeOption) ? Encoding::Unicode : Encoding::Ascii,
                          EncryptInPlace);
 }
@@ -297,11 +329,17 @@ int runCheck(const QCommandLineParser &, const ConfigurationStore &store)
     return ExitSuccess;
 }
 
+// The reason the first failed write to standard output or error failed; 0 while none has.
+int outputError = 0;
+
 void writeLine(std::FILE *stream, const QString &line)
 {
     const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size())
+        && std::fflush(stream) == 0;
+    if (!written && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
 }
 
 } // namespace
@@ -363,4 +401,15 @@ int usageError(const QString &message, const QString &helpCommand)
                                                : QStringLiteral("quorvale-admin help ") + helpCommand;
     writeLine(stderr, QStringLiteral("quorvale-admin: %1. Try: %2").arg(message, help));
     return ExitUsage;
+}
+
+int finish(int exitCode)
+{
+    if (outputError == 0)
+        return exitCode;
+    // Standard error may still work when standard output failed.
+    const int reason = outputError;
+    writeLine(stderr, QStringLiteral("quorvale-admin: cannot write the output: %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(reason))));
+    return exitCode == ExitSuccess ? ExitFailure : exitCode;
 }

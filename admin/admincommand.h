@@ -40,3 +40,6 @@ QString usageLine(const AdminCommand &command);
 void printLine(const QString &line);
 int fail(const QString &message);
 int usageError(const QString &message, const QString &helpCommand);
+// The exit status once the command is done: a failed write to standard output
+// or error makes a success a failure (exit 1), and says so on stderr if it can.
+int finish(int exitCode);

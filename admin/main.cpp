@@ -124,13 +124,8 @@ int runCommand(const AdminCommand &command, const QStringList &arguments, const 
     return command.run(parser, store);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int execute()
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvale-admin"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(quorvale::version::text));
     if (sodium_init() < 0)
         return fail(QStringLiteral("cannot initialise libsodium"));
 
@@ -185,4 +180,14 @@ int main(int argc, char *argv[])
     if (!command)
         return usageError(QStringLiteral("unknown command \"%1\"").arg(name), QString());
     return runCommand(*command, words.mid(1), parser.value(configOption));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvale-admin"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(quorvale::version::text));
+    return finish(execute());
 }

@@ -10,10 +10,15 @@
 #include "printerobject.h"
 #include "programicon.h"
 #include "readerstatusbar.h"
+#include "textcheck.h"
 #include "textview.h"
 #include "twips.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -33,6 +38,9 @@ const QString unicodeFirstFilter =
 const QString asciiFirstFilter =
     u"ASCII Files (*.txt)|*.txt|UNICODE Files (*.uni)|*.uni|All Files (*.*)|*.*"_s;
 
+// The info bar topic of the note on a document that does not decrypt to text.
+const QString keyTopic = u"key"_s;
+
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
 constexpr int startHeightPixels = 600;
@@ -45,6 +53,7 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
 {
     setWindowTitle(u"Quorvale"_s);
     setWindowIcon(programIcon());
+    setAcceptDrops(true);
     createClientArea();
     createMenus();
     createToolBar();
@@ -283,7 +292,25 @@ void frmReader::OpenFile(const qint32 &flag)
     CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
     CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
     CommonDialog1.InitDir = OpenInitDir;
-    const DialogResult shown = CommonDialog1.ShowOpen();
+    openChosenFile(unicode, CommonDialog1.ShowOpen());
+}
+
+void frmReader::openUnicodeFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
+                                 "Cannot open "_L1 + file.fileName() + ": "_L1 + tr("there is no such file"));
+        return;
+    }
+    CommonDialog1.FileName = file.absoluteFilePath();
+    CommonDialog1.FileTitle = file.fileName();
+    openChosenFile(true, DialogResult::Confirmed);
+}
+
+// The open once its dialog has ended: shown is how it ended.
+void frmReader::openChosenFile(bool unicode, DialogResult shown)
+{
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
     const QString chosen = CommonDialog1.FileName;
     QCoreApplication::processEvents();
@@ -298,6 +325,7 @@ void frmReader::OpenFile(const qint32 &flag)
     // documents need not be held at once.
     buf.clear();
     Text1->clear();
+    Text1->infoBar()->clear(keyTopic);
     Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
                                         codePage);
     if (!read) {
@@ -307,8 +335,12 @@ void frmReader::OpenFile(const qint32 &flag)
         return;
     }
     buf = std::move(read).value();
-    if (!adminMode)
+    if (!adminMode) {
         DecryptFile();
+        if (!textcheck::looksLikeText(buf))
+            Text1->infoBar()->post(keyTopic, InfoBar::Level::Warning,
+                                   tr("This does not look like text: was it encrypted with another key?"));
+    }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
@@ -353,6 +385,7 @@ void frmReader::SaveFile()
 void frmReader::CloseFile()
 {
     Text1->clear();
+    Text1->infoBar()->clear(keyTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);
@@ -512,6 +545,39 @@ void frmReader::applyLayoutRule()
         layoutClientArea(0, 0);
     else
         layoutFromClientSize();
+}
+
+namespace {
+
+// The one local file, not a folder, that mime holds; empty otherwise.
+QString droppedFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile())
+        return QString();
+    const QString path = mime->urls().constFirst().toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
+} // namespace
+
+void frmReader::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void frmReader::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drag source waits for the drop to end: open once it has.
+    QMetaObject::invokeMethod(this, [this, path] { openUnicodeFile(path); }, Qt::QueuedConnection);
 }
 
 bool frmReader::eventFilter(QObject *watched, QEvent *event)

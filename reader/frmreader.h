@@ -67,6 +67,10 @@ public:
 
     // Commands.
     void OpenFile(const qint32 &flag);
+    // Opens path as Open UNICODE does once its dialog is confirmed with it
+    // (the command line's FILE, a dropped file). A path where nothing exists
+    // is reported, not created.
+    void openUnicodeFile(const QString &path);
     void SaveRule();
     void ShowDialogThenSaveFile();
     void SaveFile();
@@ -99,6 +103,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // One dropped file opens as a document; several files or a folder are refused.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // Controls; found by object name from outside.
@@ -136,6 +143,7 @@ private:
     void createToolBar();
     void createClientArea();
     void setAdminCommandsEnabled(bool enabled);
+    void openChosenFile(bool unicode, DialogResult shown);
     void transformBuffer(void (&transform)(QString &, QStringView));
     void showText(const QString &text);
     void showFileSize(const QString &path);

@@ -1,16 +1,18 @@
 # SPDX-FileCopyrightText: 2026 Quorvale developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by scripts/run, scripts/test and scripts/bench: install what is
-# missing, then configure and build into build/. Quiet when nothing changed.
+# missing, then configure and build into build/ (or QUORVALE_BUILD; only
+# QUORVALE_TARGET when set). Quiet when nothing changed.
 
 QUORVALE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 
 # Debian 12 packages: compiler and build tools, Qt 6, libsodium, Google
-# Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler,
-# minisign for the signature interoperation tests).
+# Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler;
+# clang and its libFuzzer runtime for the fuzzers; minisign for the signature
+# interoperation tests).
 QUORVALE_PACKAGES=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsodium-dev libbenchmark-dev libx11-dev
     xvfb xauth xdotool imagemagick librsvg2-bin poppler-utils minisign
@@ -45,7 +47,7 @@ quorvale_build() {
         cmake -S "$QUORVALE_ROOT" -B "$QUORVALE_BUILD" "$@" >/dev/null
     fi
     local log=$QUORVALE_BUILD/build.log
-    if ! cmake --build "$QUORVALE_BUILD" >"$log" 2>&1; then
+    if ! cmake --build "$QUORVALE_BUILD" ${QUORVALE_TARGET:+--target "$QUORVALE_TARGET"} >"$log" 2>&1; then
         cat "$log" >&2
         echo "The build failed; the whole log is in $log" >&2
         return 1

@@ -18,11 +18,15 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using testhelpers::readAll;
 using testhelpers::unicodeBytes;
 
 // quorvale-admin run as a script would run it: the built program in a
 // QProcess with a private home, configuration folders and working folder.
+using namespace Qt::StringLiterals;
+
 class tst_Admin : public QObject {
     Q_OBJECT
 
@@ -37,17 +41,28 @@ private Q_SLOTS:
     void explicitConfigFile();
     void checkShowsSourcesNotSecrets();
     void checkReportsBrokenConfiguration();
+    void specialFilesRefused_data();
+    void specialFilesRefused();
+    void installationHoldsPasswordHash();
 
     void encryptAscii_data();
     void encryptAscii();
+    void encryptPlainEncodings_data();
+    void encryptPlainEncodings();
     void roundTrip_data();
     void roundTrip();
     void wrongPasswordRefused_data();
     void wrongPasswordRefused();
     void missingInputIsNotCreated_data();
     void missingInputIsNotCreated();
+    void unwritableOutput_data();
     void unwritableOutput();
     void passwdChangesPassword();
+    void passwdKeepsTheKey();
+    void rewritesFollowSymlink_data();
+    void rewritesFollowSymlink();
+    void failedOutputIsFailure_data();
+    void failedOutputIsFailure();
 
     void badUsage_data();
     void badUsage();
@@ -60,7 +75,9 @@ private:
         QByteArray out;
         QByteArray err;
     };
-    Run admin(const QStringList &arguments, const QByteArray &input = QByteArray()) const;
+    // outputFile, when given, takes standard output.
+    Run admin(const QStringList &arguments, const QByteArray &input = QByteArray(),
+              const QString &outputFile = QString()) const;
     // init with the key in a key file and the test password, fast hash.
     Run setUp(const QByteArray &key, const QStringList &extra = {}) const;
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
@@ -86,9 +103,12 @@ void tst_Admin::init()
     QVERIFY(QDir().mkpath(path(QStringLiteral("sys"))));
 }
 
-tst_Admin::Run tst_Admin::admin(const QStringList &arguments, const QByteArray &input) const
+tst_Admin::Run tst_Admin::admin(const QStringList &arguments, const QByteArray &input,
+                                const QString &outputFile) const
 {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
@@ -280,6 +300,79 @@ void tst_Admin::checkReportsBrokenConfiguration()
              run.err.constData());
 }
 
+void tst_Admin::specialFilesRefused_data()
+{
+    // None of these may block, spin or read without end; root is refused too.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QStringList init{QStringLiteral("init"), QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                           QStringLiteral("minimum"), QStringLiteral("--key-file")};
+    QTest::newRow("key file is a FIFO") << init + QStringList{QStringLiteral("fifo")}
+                                        << QByteArray("fifo: is not a regular file");
+    QTest::newRow("key file is /dev/zero") << init + QStringList{QStringLiteral("/dev/zero")}
+                                           << QByteArray("/dev/zero: is not a regular file");
+    QTest::newRow("key file is not UTF-8") << init + QStringList{QStringLiteral("latin1.txt")}
+                                           << QByteArray("latin1.txt: the first line is not UTF-8");
+    QTest::newRow("configuration is a FIFO")
+        << QStringList{QStringLiteral("--config"), QStringLiteral("fifo"), QStringLiteral("check")}
+        << QByteArray("fifo: is not a regular file");
+    QTest::newRow("configuration others can write")
+        << QStringList{QStringLiteral("--config"), QStringLiteral("loose.conf"), QStringLiteral("check")}
+        << QByteArray("chmod go-w ");
+}
+
+void tst_Admin::specialFilesRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    write(QStringLiteral("latin1.txt"), "caf\xE9\n");
+    write(QStringLiteral("loose.conf"), "[cipher]\nkey=k\n");
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("loose.conf")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::WriteOther | QFileDevice::ReadOther));
+    const Run run = admin(arguments, passwordLine);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.contains(expected), run.err.constData());
+    QVERIFY(!QFile::exists(userFile()));
+}
+
+// A user's own hash in their file does not make them administrator where the
+// installation's file sets the hash; check says so, passwd points there.
+void tst_Admin::installationHoldsPasswordHash()
+{
+    QCOMPARE(setUp("kq").exitCode, 0); // the user's file, with the user's password
+    const QString installation = path(QStringLiteral("sys/Quorvale/quorvale.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(installation).absolutePath()));
+    const QString other = passwordhash::hash(QStringLiteral("the administrator's"), passwordhash::Strength::Minimum);
+    write(QStringLiteral("sys/Quorvale/quorvale.conf"), "[admin]\npasswordHash=\"" + other.toLatin1() + "\"\n");
+
+    const Run check = admin({QStringLiteral("check")});
+    QVERIFY2(check.exitCode == 0, check.err.constData());
+    const QString out = QString::fromUtf8(check.out);
+    QVERIFY2(out.contains(QStringLiteral("admin/passwordHash: set, from ") + installation), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("warning: ") + userFile() + QStringLiteral(": admin/passwordHash is ignored")),
+             qPrintable(out));
+
+    write(QStringLiteral("in.txt"), "AB");
+    const Run encrypt = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), QStringLiteral("out.uni"),
+                               QStringLiteral("--password-stdin")},
+                              passwordLine);
+    QCOMPARE(encrypt.exitCode, 1);
+    QVERIFY2(encrypt.err.contains("wrong administrator password"), encrypt.err.constData());
+
+    const QByteArray before = readAll(userFile());
+    const Run passwd = admin({QStringLiteral("passwd"), QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                              QStringLiteral("minimum")},
+                             "the administrator's\nnew\n");
+    QCOMPARE(passwd.exitCode, 1);
+    QVERIFY2(passwd.err.contains("quorvale-admin --config " + QFile::encodeName(installation) + " passwd"),
+             passwd.err.constData());
+    QCOMPARE(readAll(userFile()), before);
+}
+
 void tst_Admin::encryptAscii_data()
 {
     QTest::addColumn<QString>("codePage");
@@ -322,6 +415,41 @@ void tst_Admin::encryptAscii()
     const auto plain = ReadTextFile(path(QStringLiteral("in.txt")), Encoding::Ascii, codePage);
     QVERIFY(plain.ok());
     QCOMPARE(readAll(path(QStringLiteral("out.uni"))), unicodeBytes(EncryptText(plain.value(), u"kq")));
+}
+
+void tst_Admin::encryptPlainEncodings_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("warning");
+
+    QTest::newRow("configured windows-1252") << QStringList() << QByteArray("caf\xC3\xA9") << u"cafÃ©"_s
+                                             << QByteArray();
+    QTest::newRow("--code-page UTF-8") << QStringList{u"--code-page"_s, u"UTF-8"_s} << QByteArray("caf\xC3\xA9")
+                                       << u"café"_s << QByteArray();
+    QTest::newRow("UTF-8 mark over the setting") << QStringList() << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9")
+                                                 << u"café"_s << QByteArray();
+    QTest::newRow("invalid UTF-8 counted") << QStringList{u"--code-page"_s, u"UTF-8"_s} << QByteArray("a\xFF\xFE")
+                                           << u"a\uFFFD\uFFFD"_s
+                                           << QByteArray("in.txt: 2 bytes not valid in UTF-8 were replaced by U+FFFD");
+}
+
+void tst_Admin::encryptPlainEncodings()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, warning);
+
+    QCOMPARE(setUp("kq").exitCode, 0);
+    write(u"in.txt"_s, input);
+    const Run run = admin(QStringList{u"encrypt"_s} + options + QStringList{u"in.txt"_s, u"out.uni"_s,
+                                                                          u"--password-stdin"_s},
+                          passwordLine);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(warning.isEmpty() ? run.err.isEmpty() : run.err.contains(warning), run.err.constData());
+    QCOMPARE(readAll(path(u"out.uni"_s)), unicodeBytes(EncryptText(text, u"kq")));
 }
 
 void tst_Admin::roundTrip_data()
@@ -400,18 +528,32 @@ void tst_Admin::missingInputIsNotCreated()
     QVERIFY(!QFile::exists(path(QStringLiteral("out.uni"))));
 }
 
+void tst_Admin::unwritableOutput_data()
+{
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("below a regular file") << u"plain/out.uni"_s << QByteArray("Not a directory");
+    QTest::newRow("a FIFO") << u"fifo"_s << QByteArray("is not a regular file");
+}
+
 void tst_Admin::unwritableOutput()
 {
+    QFETCH(QString, out);
+    QFETCH(QByteArray, reason);
     QCOMPARE(setUp("kq").exitCode, 0);
     write(QStringLiteral("in.txt"), "AB");
     write(QStringLiteral("plain"), "a regular file");
-    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), QStringLiteral("plain/out.uni"),
+    QCOMPARE(::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0644), 0);
+    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), out,
                            QStringLiteral("--password-stdin")},
                           passwordLine);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains("plain/out.uni"), run.err.constData());
+    QVERIFY2(run.err.contains(out.toUtf8() + ": " + reason), run.err.constData());
     QCOMPARE(readAll(path(QStringLiteral("plain"))), QByteArray("a regular file"));
+    struct stat fifo {};
+    QCOMPARE(::stat(QFile::encodeName(path(u"fifo"_s)).constData(), &fifo), 0);
+    QVERIFY(S_ISFIFO(fifo.st_mode));
 }
 
 void tst_Admin::passwdChangesPassword()
@@ -436,6 +578,92 @@ void tst_Admin::passwdChangesPassword()
     QCOMPARE(admin(encrypt, passwordLine).exitCode, 1);
     QCOMPARE(admin(encrypt, "New one\n").exitCode, 0);
     QCOMPARE(readAll(path(QStringLiteral("out.uni"))), QByteArray("\xFF\xFE\x71\x41\x6B\x42", 6)); // key kept
+}
+
+// A key the INI reader reads as lone surrogates stays the same key after
+// passwd: documents encrypted before decrypt the same afterwards.
+void tst_Admin::passwdKeepsTheKey()
+{
+    QCOMPARE(setUp("kq").exitCode, 0);
+    const QString hash = ConfigurationStore(userFile()).load().value().passwordHash;
+    write(QStringLiteral("home/.config/Quorvale/quorvale.conf"),
+          "[cipher]\nkey=\\xd800\\xdc01\\xdfff\n[admin]\npasswordHash=\"" + hash.toLatin1() + "\"\n[files]\nstartFolder="
+              + QFile::encodeName(path(QStringLiteral("home"))) + "\n");
+    QVERIFY(QFile::setPermissions(userFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString key = units({0xD800, 0xDC01, 0xDFFF});
+    QCOMPARE(ConfigurationStore(userFile()).load().value().key, key);
+
+    const Run run = admin({QStringLiteral("passwd"), QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                           QStringLiteral("minimum")},
+                          passwordLine + "New one\n");
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const auto loaded = ConfigurationStore(userFile()).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().key, key);
+    QCOMPARE(mode(userFile()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void tst_Admin::rewritesFollowSymlink_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    const QStringList fast{QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"), QStringLiteral("minimum")};
+    QTest::newRow("passwd") << QStringList{QStringLiteral("passwd")} + fast << passwordLine + "New one\n";
+    QTest::newRow("init --force") << QStringList{QStringLiteral("init"), QStringLiteral("--force")} + fast
+                                  << QByteArray("New one\n");
+}
+
+// Like document saves: the link stays a link, the file it names is rewritten.
+void tst_Admin::rewritesFollowSymlink()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+
+    const QString real = path(QStringLiteral("real.conf"));
+    QCOMPARE(admin({QStringLiteral("--config"), real, QStringLiteral("init"), QStringLiteral("--password-stdin"),
+                    QStringLiteral("--hash-strength"), QStringLiteral("minimum")},
+                   passwordLine)
+                 .exitCode,
+             0);
+    QVERIFY(QDir().mkpath(QFileInfo(userFile()).absolutePath()));
+    QVERIFY(QFile::link(real, userFile()));
+
+    const Run run = admin(arguments, input);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(QFileInfo(userFile()).isSymLink());
+    const auto loaded = ConfigurationStore(real).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QString typed = QStringLiteral("New one");
+    QVERIFY(passwordhash::verifyAndWipe(loaded.value().passwordHash, typed));
+}
+
+void tst_Admin::failedOutputIsFailure_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+
+    QTest::newRow("check") << QStringList{QStringLiteral("check")} << QByteArray();
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QByteArray();
+    QTest::newRow("help encrypt") << QStringList{QStringLiteral("help"), QStringLiteral("encrypt")} << QByteArray();
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QByteArray();
+    QTest::newRow("init, its report") << QStringList{QStringLiteral("init"), QStringLiteral("--force"),
+                                                     QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                                                     QStringLiteral("minimum")}
+                                      << passwordLine;
+}
+
+void tst_Admin::failedOutputIsFailure()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        QSKIP("this system has no /dev/full");
+
+    QCOMPARE(setUp("kq").exitCode, 0);
+    write(QStringLiteral("in.txt"), "AB");
+    const Run run = admin(arguments, input, QStringLiteral("/dev/full"));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cannot write the output: No space left on device"), run.err.constData());
 }
 
 void tst_Admin::badUsage_data()

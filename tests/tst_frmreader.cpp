@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -92,6 +94,12 @@ private Q_SLOTS:
     void openFailure_data();
     void openFailure();
     void openEmptyFile();
+    void openFromCommandLine_data();
+    void openFromCommandLine();
+    void dropFiles_data();
+    void dropFiles();
+    void wrongKeyNote_data();
+    void wrongKeyNote();
     void saveRule();
     void saveFailure_data();
     void saveFailure();
@@ -556,6 +564,136 @@ void tst_frmReader::openEmptyFile()
     QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
 }
 
+void tst_frmReader::openFromCommandLine_data()
+{
+    QTest::addColumn<QString>("name"); // relative to the temporary folder
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("current"); // whether it becomes the current file
+
+    QTest::newRow("a document") << u"published.uni"_s << u"published.uni"_s << u"plain log\r\n"_s << true;
+    QTest::newRow("a missing file: reported, not created")
+        << u"missing.uni"_s << u"Cannot open missing.uni: there is no such file"_s << QString() << false;
+    QTest::newRow("a folder") << u"folder"_s << u"Cannot open folder: "_s << QString() << true;
+}
+
+void tst_frmReader::openFromCommandLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QFETCH(bool, current);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    QVERIFY(writeAll(m_dir->filePath(u"published.uni"_s), unicodeBytes(EncryptText(u"plain log\r\n"_s, key))));
+    const QString path = m_dir->filePath(name);
+    showWindow();
+    m_window->openUnicodeFile(path);
+
+    QVERIFY2(panel(ReaderStatusBar::MessagePanel).startsWith(message), qPrintable(panel(ReaderStatusBar::MessagePanel)));
+    QCOMPARE(text1()->text(), text);
+    QCOMPARE(m_window->buf, text);
+    QCOMPARE(m_window->CommonDialog1.FileName, current ? path : QString());
+    QCOMPARE(m_window->CommonDialog1.FileTitle, current ? name : QString());
+    QVERIFY(m_dialogs->fileRequests.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(QFileInfo::exists(path), name != "missing.uni"_L1);
+    if (current) // Ctrl+U then proposes it, as after any open
+        QCOMPARE(panel(ReaderStatusBar::SizePanel).endsWith(u" Bytes"_s), true);
+}
+
+void tst_frmReader::dropFiles_data()
+{
+    QTest::addColumn<QStringList>("urls"); // local files below the temporary folder, or full URLs
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("one document") << QStringList{u"published.uni"_s} << true;
+    QTest::newRow("two documents") << QStringList{u"published.uni"_s, u"other.uni"_s} << false;
+    QTest::newRow("a folder") << QStringList{u"folder"_s} << false;
+    QTest::newRow("a web address") << QStringList{u"https://example.org/published.uni"_s} << false;
+    QTest::newRow("text, not a file") << QStringList{} << false;
+}
+
+void tst_frmReader::dropFiles()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    for (const QString &name : {u"published.uni"_s, u"other.uni"_s})
+        QVERIFY(writeAll(m_dir->filePath(name), unicodeBytes(EncryptText(name, key))));
+    showWindow();
+
+    QMimeData mime;
+    QList<QUrl> list;
+    for (const QString &url : urls)
+        list << (url.contains(u':') ? QUrl(url) : QUrl::fromLocalFile(m_dir->filePath(url)));
+    if (list.isEmpty())
+        mime.setText(u"published.uni"_s);
+    else
+        mime.setUrls(list);
+
+    // Dropped on the text, whose window takes the drop.
+    QWidget *target = text1()->viewport();
+    const QPoint where = target->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (!accepted)
+        return;
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(text1()->text(), u"published.uni"_s);
+    QCOMPARE(m_window->CommonDialog1.FileName, m_dir->filePath(u"published.uni"_s));
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"published.uni"_s);
+}
+
+void tst_frmReader::wrongKeyNote_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<QString>("encryptedWith");
+    QTest::addColumn<bool>("note");
+
+    const QString otherKey = u"zyxwvutsrqponmlkjihgfedcba98765"_s;
+    QTest::newRow("reader, the installation's key") << false << key << false;
+    QTest::newRow("reader, another key") << false << otherKey << true;
+    QTest::newRow("administrator, another key: shown as stored") << true << otherKey << false;
+}
+
+void tst_frmReader::wrongKeyNote()
+{
+    QFETCH(bool, admin);
+    QFETCH(QString, encryptedWith);
+    QFETCH(bool, note);
+
+    const QByteArray log = readAll(QStringLiteral(QUORVALE_EXAMPLES_DIR "/backup-job.txt"));
+    QVERIFY(!log.isEmpty());
+    const QString plain = QString::fromUtf8(log);
+    const QString path = m_dir->filePath(u"published.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, encryptedWith))));
+    if (admin)
+        m_window->switchToAdminMode();
+    InfoBar *bar = text1()->infoBar();
+    const QString expected = u"This does not look like text: was it encrypted with another key?"_s;
+
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QCOMPARE(bar->topics().isEmpty(), !note);
+    if (note)
+        QCOMPARE(bar->text(bar->topics().constFirst()), expected);
+    // Nothing else changes: the panels and the text are what an open gives.
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"published.uni"_s);
+    QCOMPARE(text1()->text().size(), plain.size());
+
+    // The next open and Close take the note away.
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QCOMPARE(bar->topics().size(), note ? 1 : 0);
+    m_window->CloseFile();
+    QVERIFY(bar->topics().isEmpty());
+}
+
 void tst_frmReader::saveRule()
 {
     const QString path = m_dir->filePath(u"doc.uni"_s);
@@ -677,7 +815,9 @@ void tst_frmReader::brokenConfiguration_data()
     QTest::addColumn<QString>("setting");
 
     const QString folder = u"startFolder=/tmp\n"_s;
-    QTest::newRow("no file") << QString() << QString();
+    // Without a file the reader is sent to the administrator for the key
+    // documents were encrypted with; init is for a new installation only.
+    QTest::newRow("no file") << QString() << u"Ask your administrator"_s;
     QTest::newRow("no key") << u"[admin]\npasswordHash=HASH\n[files]\n"_s + folder << u"cipher/key"_s;
     QTest::newRow("empty key") << u"[cipher]\nkey=\n[admin]\npasswordHash=HASH\n[files]\n"_s + folder
                                << u"cipher/key"_s;
