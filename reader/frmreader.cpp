@@ -4,6 +4,7 @@
 
 #include "cipher.h"
 #include "docfile.h"
+#include "documentsigning.h"
 #include "frmabout.h"
 #include "frmhelp.h"
 #include "login.h"
@@ -40,6 +41,8 @@ const QString asciiFirstFilter =
 
 // The info bar topic of the note on a document that does not decrypt to text.
 const QString keyTopic = u"key"_s;
+// The info bar topic of the verdict on the document's signature.
+const QString signatureTopic = u"signature"_s;
 
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
@@ -49,7 +52,8 @@ constexpr int startHeightPixels = 600;
 
 frmReader::frmReader(const Configuration &configuration, DialogService &dialogs, PrinterObject &printer,
                      QWidget *parent)
-    : QMainWindow(parent), CommonDialog1(dialogs, this), m_dialogs(dialogs), m_printer(printer)
+    : QMainWindow(parent), CommonDialog1(dialogs, this), m_dialogs(dialogs), m_printer(printer),
+      m_signing(std::make_unique<DocumentSigning>(configuration, dialogs))
 {
     setWindowTitle(u"Quorvale"_s);
     setWindowIcon(programIcon());
@@ -326,6 +330,7 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     buf.clear();
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
+    Text1->infoBar()->clear(signatureTopic);
     Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
                                         codePage);
     if (!read) {
@@ -343,7 +348,18 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
+    showSignatureNote(CommonDialog1.FileName);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
+}
+
+// Only the next open, save or Close replaces or removes the note.
+void frmReader::showSignatureNote(const QString &path)
+{
+    const DocumentSigning::Note note = m_signing->check(path);
+    if (note.text.isEmpty())
+        Text1->infoBar()->clear(signatureTopic);
+    else
+        Text1->infoBar()->post(signatureTopic, note.level, note.text);
 }
 
 void frmReader::SaveRule()
@@ -378,7 +394,9 @@ void frmReader::SaveFile()
                                   .arg(CommonDialog1.FileName, written.error().reason));
         return;
     }
+    m_signing->afterSave(this, CommonDialog1.FileName);
     showFileSize(CommonDialog1.FileName);
+    showSignatureNote(CommonDialog1.FileName);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
 }
 
@@ -386,6 +404,7 @@ void frmReader::CloseFile()
 {
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
+    Text1->infoBar()->clear(signatureTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);

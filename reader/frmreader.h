@@ -12,6 +12,9 @@
 //    │            ReadTextFile / WriteUnicodeFile / FileSize (docfile)
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
+//   DocumentSigning: with a public key configured, the verdict on FILE.minisig
+//   after every open and save, in Text1's info bar; with a secret key file,
+//   every save signed.
 //
 // Menus and Toolbar1 bind to the commands below; the administrator commands
 // are disabled until the login dialog reports success (switchToAdminMode).
@@ -29,6 +32,9 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
+class DocumentSigning;
 class PrinterObject;
 class QAction;
 class QFrame;
@@ -147,6 +153,7 @@ private:
     void transformBuffer(void (&transform)(QString &, QStringView));
     void showText(const QString &text);
     void showFileSize(const QString &path);
+    void showSignatureNote(const QString &path);
     void applyLayoutRule();
     void layoutFromClientSize();
     void placeText1();
@@ -154,6 +161,7 @@ private:
 
     DialogService &m_dialogs;
     PrinterObject &m_printer;
+    std::unique_ptr<DocumentSigning> m_signing;
     QWidget *m_client = nullptr;
     QList<QToolButton *> m_buttons;
     QList<QAction *> m_buttonMenuItems;

@@ -8,8 +8,20 @@
 
 #include <utility>
 
+namespace {
+
+// sodium_malloc needs libsodium initialised (it learns the page size there);
+// sodium_init() may run any number of times.
+void *guardedAllocation(std::size_t size)
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready ? sodium_malloc(size) : nullptr;
+}
+
+} // namespace
+
 SecureBytes::SecureBytes(std::size_t size)
-    : m_data(static_cast<unsigned char *>(sodium_malloc(size))), m_size(m_data ? size : 0)
+    : m_data(static_cast<unsigned char *>(guardedAllocation(size))), m_size(m_data ? size : 0)
 {
 }
 

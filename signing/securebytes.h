@@ -8,7 +8,6 @@
 
 // A fixed-size buffer for secrets in libsodium's guarded memory
 // (sodium_malloc: locked, never swapped, wiped when freed). Move-only.
-// sodium_init() must have run.
 class SecureBytes {
 public:
     SecureBytes() = default;
