@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <tuple>
+
 namespace {
 
 QString tr(const char *text)
@@ -21,6 +25,15 @@ QString tr(const char *text)
 QString shown(const QString &trustedComment)
 {
     return QString(trustedComment).replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
+// What tells a file replaced or rewritten apart from the one seen before.
+std::tuple<dev_t, ino_t, off_t, long, long> identity(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
 } // namespace
@@ -38,6 +51,25 @@ DocumentSigning::Note DocumentSigning::check(const QString &path) const
     if (!m_publicKey)
         return {};
     return noteFor(verifier::verifyFile(path, *m_publicKey), QFileInfo(path).fileName());
+}
+
+void DocumentSigning::startCheck(const QString &path)
+{
+    if (!m_publicKey)
+        return;
+    m_pending = std::async(std::launch::async, [path, key = *m_publicKey] {
+        const auto before = identity(path);
+        Note note = noteFor(verifier::verifyFile(path, key), QFileInfo(path).fileName());
+        if (identity(path) != before)
+            return Note{InfoBar::Level::Warning,
+                        tr("The document changed while it was opened: open it again to check its signature")};
+        return note;
+    });
+}
+
+DocumentSigning::Note DocumentSigning::finishCheck()
+{
+    return m_pending.valid() ? m_pending.get() : Note{};
 }
 
 DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QString &openedName)

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <future>
 #include <optional>
 
 class QWidget;
@@ -34,6 +35,12 @@ public:
 
     // The note on the document file at path, exactly as stored.
     Note check(const QString &path) const;
+    // The same check on a worker thread, so that hashing the file overlaps
+    // the window's own read, decryption and painting; finishCheck() waits
+    // for it. A file that changed meanwhile gets a note saying so, as the
+    // checked bytes may not be the shown ones.
+    void startCheck(const QString &path);
+    Note finishCheck();
     // What a verdict says to a reader; openedName is the file name the
     // document was opened under, which the trusted comment should name.
     static Note noteFor(const Verdict &verdict, const QString &openedName);
@@ -51,4 +58,5 @@ private:
     std::optional<PublicKey> m_publicKey;
     QString m_secretKeyFile;
     std::optional<SecretKey> m_key;
+    std::future<Note> m_pending;
 };

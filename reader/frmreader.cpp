@@ -331,9 +331,11 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
     Text1->infoBar()->clear(signatureTopic);
+    m_signing->startCheck(CommonDialog1.FileName);
     Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
                                         codePage);
     if (!read) {
+        (void)m_signing->finishCheck();
         showFileSize(CommonDialog1.FileName);
         StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
                                                    + read.error().reason);
@@ -348,14 +350,13 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
-    showSignatureNote(CommonDialog1.FileName);
+    showSignatureNote(m_signing->finishCheck());
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
 }
 
 // Only the next open, save or Close replaces or removes the note.
-void frmReader::showSignatureNote(const QString &path)
+void frmReader::showSignatureNote(const DocumentSigning::Note &note)
 {
-    const DocumentSigning::Note note = m_signing->check(path);
     if (note.text.isEmpty())
         Text1->infoBar()->clear(signatureTopic);
     else
@@ -396,7 +397,7 @@ void frmReader::SaveFile()
     }
     m_signing->afterSave(this, CommonDialog1.FileName);
     showFileSize(CommonDialog1.FileName);
-    showSignatureNote(CommonDialog1.FileName);
+    showSignatureNote(m_signing->check(CommonDialog1.FileName));
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
 }
 

@@ -25,6 +25,7 @@
 
 #include "commondialog.h"
 #include "configuration.h"
+#include "documentsigning.h"
 
 #include <QLineF>
 #include <QList>
@@ -34,7 +35,6 @@
 
 #include <memory>
 
-class DocumentSigning;
 class PrinterObject;
 class QAction;
 class QFrame;
@@ -153,7 +153,7 @@ private:
     void transformBuffer(void (&transform)(QString &, QStringView));
     void showText(const QString &text);
     void showFileSize(const QString &path);
-    void showSignatureNote(const QString &path);
+    void showSignatureNote(const DocumentSigning::Note &note);
     void applyLayoutRule();
     void layoutFromClientSize();
     void placeText1();

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentdigest.h"
 
+#include "sodiumready.h"
 #include "translate.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ constexpr qint64 blockSize = 1 << 20;
 
 DocumentDigest::DocumentDigest()
 {
+    sodiumReady();
     crypto_generichash_init(&m_state, nullptr, 0, size);
 }
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "securebytes.h"
 
+#include "sodiumready.h"
+
 #include <QStringEncoder>
 
 #include <sodium.h>
@@ -10,12 +12,9 @@
 
 namespace {
 
-// sodium_malloc needs libsodium initialised (it learns the page size there);
-// sodium_init() may run any number of times.
 void *guardedAllocation(std::size_t size)
 {
-    static const bool ready = sodium_init() >= 0;
-    return ready ? sodium_malloc(size) : nullptr;
+    return sodiumReady() ? sodium_malloc(size) : nullptr;
 }
 
 } // namespace
