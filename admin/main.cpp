@@ -86,23 +86,6 @@ void printHelp(const QString &help)
     printLine(help.endsWith(QLatin1Char('\n')) ? help.chopped(1) : help);
 }
 
-// Empty when the command takes given arguments.
-QString argumentCountError(const AdminCommand &command, qsizetype given)
-{
-    if (command.argumentCount == oneOrMoreArguments)
-        return given > 0 ? QString()
-                         : QStringLiteral("%1 takes one or more arguments (%2)").arg(command.name, command.arguments);
-    if (given == command.argumentCount)
-        return QString();
-    if (command.argumentCount == 0)
-        return QStringLiteral("%1 takes no arguments").arg(command.name);
-    return QStringLiteral("%1 takes %2 arguments (%3), not %4")
-        .arg(command.name)
-        .arg(command.argumentCount)
-        .arg(command.arguments)
-        .arg(given);
-}
-
 int runCommand(const AdminCommand &command, const QStringList &arguments, const QString &globalConfig)
 {
     QCommandLineParser parser;
@@ -113,9 +96,20 @@ int runCommand(const AdminCommand &command, const QStringList &arguments, const 
         printHelp(helpText(parser, usageLine(command)));
         return ExitSuccess;
     }
-    const QString countError = argumentCountError(command, parser.positionalArguments().size());
-    if (!countError.isEmpty())
-        return usageError(countError, command.name);
+    const qsizetype given = parser.positionalArguments().size();
+    if (command.argumentCount < 0 && given == 0)
+        return usageError(QStringLiteral("%1 takes one or more arguments (%2)").arg(command.name, command.arguments),
+                          command.name);
+    if (command.argumentCount >= 0 && given != command.argumentCount) {
+        return usageError(command.argumentCount == 0
+                              ? QStringLiteral("%1 takes no arguments").arg(command.name)
+                              : QStringLiteral("%1 takes %2 arguments (%3), not %4")
+                                    .arg(command.name)
+                                    .arg(command.argumentCount)
+                                    .arg(command.arguments)
+                                    .arg(given),
+                          command.name);
+    }
 
     const QString configFile = parser.isSet(configOption) ? parser.value(configOption) : globalConfig;
     if (parser.isSet(configOption) && configFile.isEmpty())
@@ -171,7 +165,7 @@ int execute()
         }
         const AdminCommand *command = words.size() == 2 ? findCommand(words.at(1)) : nullptr;
         if (!command)
-            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt, check, keygen, sign or verify"),
+            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt, cat, check, keygen, sign or verify"),
                               QString());
         printHelp(commandHelp(*command));
         return ExitSuccess;

@@ -5,6 +5,7 @@
 #include "configuration.h"
 #include "passwordhash.h"
 #include "passwordinput.h"
+#include "pipeline.h"
 #include "publickey.h"
 #include "translate.h"
 #include "verifier.h"
@@ -255,13 +256,15 @@ const QCommandLineOption &signOption()
 }
 
 Result<std::optional<SecretKey>> signingKeyFor(const QCommandLineParser &parser, const Configuration &configuration,
-                                               bool passwordFromStdin)
+                                               bool passwordFromStdin, const QString &out)
 {
     if (!parser.optionNames().contains(signOption().names().constFirst())) {
         if (parser.optionNames().contains(secretKeyOption().names().constFirst()))
             return Error{QString(), tr("--secret-key needs --sign")};
         return std::optional<SecretKey>();
     }
+    if (pipeline::isStandardStream(out))
+        return Error{QString(), tr("--sign writes OUT.minisig beside OUT: OUT must be a file, not -")};
     auto key = unlockSecretKey(parser, &configuration, passwordFromStdin);
     if (!key)
         return key.error();
@@ -270,6 +273,8 @@ Result<std::optional<SecretKey>> signingKeyFor(const QCommandLineParser &parser,
 
 Result<void> signWritten(const std::optional<SecretKey> &key, const QString &document)
 {
+    if (pipeline::isStandardStream(document))
+        return {};
     if (key)
         return signDocument(*key, document);
     const QString signature = verifier::signaturePathFor(document);

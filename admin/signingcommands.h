@@ -35,8 +35,9 @@ const QCommandLineOption &signOption();
 // encrypt --sign: the secret key, unlocked before anything is written, so a
 // wrong password leaves OUT alone; nothing when --sign is not given. With
 // --password-stdin its password is the line after the administrator's.
+// OUT must then be a file, not standard output.
 Result<std::optional<SecretKey>> signingKeyFor(const QCommandLineParser &parser, const Configuration &configuration,
-                                               bool passwordFromStdin);
+                                               bool passwordFromStdin, const QString &out);
 
 // After document was written: signs it with key, or, without one, warns when
 // an old document.minisig beside it no longer matches.

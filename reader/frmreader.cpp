@@ -7,6 +7,8 @@
 #include "documentsigning.h"
 #include "frmabout.h"
 #include "frmhelp.h"
+#include "infobar.h"
+#include "inputblocker.h"
 #include "login.h"
 #include "printerobject.h"
 #include "programicon.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -47,6 +50,29 @@ const QString signatureTopic = u"signature"_s;
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
 constexpr int startHeightPixels = 600;
+
+// A file name as the status line shows it: control characters (a newline in
+// the name) escaped, so the name stays on one line and reads as it is.
+QString shownName(const QString &name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar unit : name) {
+        if (unit == u'\n')
+            shown += "\\n"_L1;
+        else if (unit == u'\r')
+            shown += "\\r"_L1;
+        else if (unit == u'\t')
+            shown += "\\t"_L1;
+        else if (unit.category() == QChar::Other_Control)
+            shown += "\\x"_L1 + QString::number(unit.unicode(), 16).rightJustified(2, u'0');
+        else
+            shown += unit;
+    }
+    return shown;
+}
+
+const QString encodingTopic = u"encoding"_s;
 
 } // namespace
 
@@ -86,10 +112,14 @@ frmReader::~frmReader() = default;
 void frmReader::placeAtStart()
 {
     // The outer size includes the frame, which is known only once the window
-    // exists on the screen; showEvent places it again then.
+    // exists on the screen; showEvent places it again then. On a small screen
+    // (or a large scale factor) the window keeps within the available area.
     move(0, 0);
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twips::toPixelsX(startWidthTwips, this) - frame.width(), startHeightPixels - frame.height());
+    QSize outer(twips::toPixelsX(startWidthTwips, this), startHeightPixels);
+    if (const QScreen *shown = screen())
+        outer = outer.boundedTo(shown->availableGeometry().size());
+    resize(outer - frame);
 }
 
 void frmReader::showEvent(QShowEvent *event)
@@ -285,9 +315,21 @@ void frmReader::showText(const QString &text)
 
 void frmReader::showFileSize(const QString &path)
 {
+    // Where the query finds no file (a failed open), there are no bytes.
     const Result<qint64> size = FileSize(path);
-    if (size)
-        StatusBar1->setPanelText(ReaderStatusBar::SizePanel, QString::number(size.value()) + " Bytes"_L1);
+    StatusBar1->setPanelText(ReaderStatusBar::SizePanel, QString::number(size ? size.value() : 0) + " Bytes"_L1);
+}
+
+void frmReader::showEncodingNote(const TextReadNotes &notes)
+{
+    if (notes.replaced == 0) {
+        Text1->infoBar()->clear(encodingTopic);
+        return;
+    }
+    Text1->infoBar()->post(encodingTopic, InfoBar::Level::Warning,
+                           tr("%1 bytes of this file are not valid in %2 and are shown as \uFFFD.")
+                               .arg(notes.replaced)
+                               .arg(notes.encoding));
 }
 
 void frmReader::OpenFile(const qint32 &flag)
@@ -304,7 +346,7 @@ void frmReader::openUnicodeFile(const QString &path)
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink()) {
         StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
-                                 "Cannot open "_L1 + file.fileName() + ": "_L1 + tr("there is no such file"));
+                                 "Cannot open "_L1 + shownName(file.fileName()) + ": "_L1 + tr("there is no such file"));
         return;
     }
     CommonDialog1.FileName = file.absoluteFilePath();
@@ -315,7 +357,8 @@ void frmReader::openUnicodeFile(const QString &path)
 // The open once its dialog has ended: shown is how it ended.
 void frmReader::openChosenFile(bool unicode, DialogResult shown)
 {
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
+                             "Opening "_L1 + shownName(CommonDialog1.FileTitle) + "..."_L1);
     const QString chosen = CommonDialog1.FileName;
     QCoreApplication::processEvents();
     if (shown == DialogResult::Cancelled)
@@ -332,13 +375,15 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     Text1->infoBar()->clear(keyTopic);
     Text1->infoBar()->clear(signatureTopic);
     m_signing->startCheck(CommonDialog1.FileName);
+    TextReadNotes notes;
     Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
-                                        codePage);
+                                        codePage, &notes);
+    showEncodingNote(notes);
     if (!read) {
         (void)m_signing->finishCheck();
         showFileSize(CommonDialog1.FileName);
-        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
-                                                   + read.error().reason);
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + shownName(CommonDialog1.FileTitle)
+                                                                    + ": "_L1 + read.error().reason);
         return;
     }
     buf = std::move(read).value();
@@ -351,7 +396,7 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     showText(buf);
     showFileSize(CommonDialog1.FileName);
     showSignatureNote(m_signing->finishCheck());
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
 // Only the next open, save or Close replaces or removes the note.
@@ -398,11 +443,12 @@ void frmReader::SaveFile()
     m_signing->afterSave(this, CommonDialog1.FileName);
     showFileSize(CommonDialog1.FileName);
     showSignatureNote(m_signing->check(CommonDialog1.FileName));
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
 void frmReader::CloseFile()
 {
+    Text1->infoBar()->clear(encodingTopic);
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
     Text1->infoBar()->clear(signatureTopic);
@@ -451,6 +497,9 @@ void frmReader::PrintFile()
     // A long document prints for a while: show how far it got and allow a
     // cancel. The copy keeps the buffer alive while events are processed.
     const QString document = Text1->text();
+    // Once the progress dialog shows (after 1 s) its updates run events, the
+    // window's input among them: the window takes none until the print ends.
+    const InputBlocker blocked(this);
     QProgressDialog progress(tr("Printing %1...").arg(CommonDialog1.FileTitle), tr("Cancel"), 0, 1000, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);

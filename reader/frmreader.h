@@ -4,8 +4,10 @@
 
 // frmReader, the program's one window, and the owner of all its state.
 //
-//   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only)
-//    ▲   EncryptFile / DecryptFile (cipher) replace both
+//   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only;
+//    ▲                    its info bar carries notes by topic, such as a
+//    │                    reader's document that does not decrypt to text)
+//    │   EncryptFile / DecryptFile (cipher) replace both
 //    │
 //   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
 //   SaveFile ──►  through the DialogService handed in from outside)
@@ -16,6 +18,7 @@
 //   after every open and save, in Text1's info bar; with a secret key file,
 //   every save signed.
 //
+// The command line's FILE and a dropped file go through openUnicodeFile.
 // Menus and Toolbar1 bind to the commands below; the administrator commands
 // are disabled until the login dialog reports success (switchToAdminMode).
 // Everything is laid out in twips by the layout rule on every show and
@@ -26,6 +29,7 @@
 #include "commondialog.h"
 #include "configuration.h"
 #include "documentsigning.h"
+#include "docfile.h"
 
 #include <QLineF>
 #include <QList>
@@ -154,6 +158,7 @@ private:
     void showText(const QString &text);
     void showFileSize(const QString &path);
     void showSignatureNote(const DocumentSigning::Note &note);
+    void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();
     void layoutFromClientSize();
     void placeText1();

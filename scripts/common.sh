@@ -9,14 +9,16 @@ QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 
 # Debian 12 packages: compiler and build tools, Qt 6, libsodium, Google
 # Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler;
-# clang and its libFuzzer runtime for the fuzzers; minisign for the signature
-# interoperation tests).
+# the desktop-file, MIME, man page and Debian package checks; clang and its
+# libFuzzer runtime for the fuzzers; minisign for the signature interoperation
+# tests).
 QUORVALE_PACKAGES=(
     g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsodium-dev libbenchmark-dev libx11-dev
-    xvfb xauth xdotool imagemagick librsvg2-bin poppler-utils minisign
+    xvfb xauth xdotool xclip imagemagick librsvg2-bin poppler-utils minisign
     fonts-dejavu-core fonts-liberation
+    desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev
 )
 
 quorvale_install_packages() {
@@ -27,9 +29,19 @@ quorvale_install_packages() {
             || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
     local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            cat >&2 <<MSG
+These Debian packages are missing: ${missing[*]}
+Install them as root, then run this script again:
+  apt-get install ${missing[*]}
+MSG
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     # Through env: sudo would drop a variable set in front of it.
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
