@@ -155,9 +155,9 @@ Result<SecretKey> SecretKey::readFile(const QString &path, const SecureBytes &pa
     if (!matches)
         return Error{path, encrypted ? tr("wrong password for the secret key") : tr("the secret key is damaged")};
 
-    // The stored public half must be the one the seed gives.
+    // The stored public half must be the one the seed gives (minisign leaves
+    // an unencrypted key without a checksum).
     unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    crypto_sign_ed25519_sk_to_pk(publicKey, bytes + secretAt);
     SecureBytes secret(secretSize);
     if (!secret.isValid())
         return Error{path, tr("out of memory")};

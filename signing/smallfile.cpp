@@ -23,8 +23,9 @@ Result<QByteArray> read(const QString &path)
         return Error{path, tr("is not a regular file")};
     if (info.size() > maximumSize)
         return Error{path, tr("is too large (%1 bytes) for a key or signature file").arg(info.size())};
+    // Unbuffered: an unencrypted secret key must not linger in QFile's buffer.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Error{path, file.errorString()};
     QByteArray bytes = file.read(maximumSize + 1);
     if (file.error() != QFileDevice::NoError)
