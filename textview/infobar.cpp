@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 InfoBar::InfoBar(QAbstractScrollArea *area)
-    : QWidget(area), m_area(area)
+    : QWidget(area), m_viewport(area->viewport())
 {
     setObjectName(QStringLiteral("infoBar"));
     setFocusPolicy(Qt::NoFocus);
@@ -24,7 +24,7 @@ InfoBar::InfoBar(QAbstractScrollArea *area)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Mid); // the hairlines between and below the rows
     hide();
-    m_area->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void InfoBar::post(const QString &topic, Level level, const QString &text)
@@ -135,13 +135,13 @@ void InfoBar::relayout()
 
 void InfoBar::place()
 {
-    const QRect viewport = m_area->viewport()->geometry();
+    const QRect viewport = m_viewport->geometry();
     setGeometry(viewport.left(), viewport.top() - m_height, viewport.width(), m_height);
 }
 
 bool InfoBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
     return QWidget::eventFilter(watched, event);
 }

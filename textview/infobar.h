@@ -59,7 +59,7 @@ private:
     void relayout();
     void place();
 
-    QAbstractScrollArea *m_area;
+    QWidget *m_viewport; // the area's; not the area, which may be mid-destruction in eventFilter
     QList<Note> m_notes;
     int m_height = 0;
 };
