@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 InfoBar::InfoBar(QAbstractScrollArea *area)
-    : QWidget(area), m_viewport(area->viewport())
+    : QWidget(area)
+    , m_viewport(area->viewport())
 {
     setObjectName(QStringLiteral("infoBar"));
     setFocusPolicy(Qt::NoFocus);
