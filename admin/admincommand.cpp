@@ -8,6 +8,7 @@
 #include "docfile.h"
 #include "passwordhash.h"
 #include "passwordinput.h"
+#include "pipeline.h"
 #include "translate.h"
 
 #include <QCommandLineParser>
@@ -230,18 +231,33 @@ const QCommandLineOption readCodePageOption(
     QStringLiteral("Read IN in code page NAME (such as UTF-8) instead of the configured one."),
     QStringLiteral("NAME"));
 
+const QCommandLineOption textOption(
+    QStringLiteral("text"),
+    QStringLiteral("Write OUT as UTF-8 text with the document's own line ends, not as a UNICODE document."));
+
 void addEncryptOptions(QCommandLineParser &parser)
 {
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The text file to encrypt."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The UNICODE document to write."));
+    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The text file to encrypt; - reads standard input."));
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("The UNICODE document to write; - writes standard output."));
     parser.addOptions({asciiOption, unicodeOption, readCodePageOption, passwordStdinOption});
 }
 
 void addDecryptOptions(QCommandLineParser &parser)
 {
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The UNICODE document to decrypt."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The UNICODE document to write."));
-    parser.addOption(passwordStdinOption);
+    parser.addPositionalArgument(QStringLiteral("IN"),
+                                 QStringLiteral("The UNICODE document to decrypt; - reads standard input."));
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("The UNICODE document (or with --text, the text) to write; - writes "
+                                                "standard output."));
+    parser.addOptions({textOption, passwordStdinOption});
+}
+
+// Whether the command line gives option; unlike isSet(), quiet about an
+// option this command's parser does not know (decrypt has no --code-page).
+bool given(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    return parser.optionNames().contains(option.names().constFirst());
 }
 
 int transformFile(const QCommandLineParser &parser, const ConfigurationStore &store, Encoding encoding,
@@ -250,18 +266,20 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
     const QString in = parser.positionalArguments().at(0);
     const QString out = parser.positionalArguments().at(1);
     // Reading would create a missing file; a typing mistake must not do that.
-    if (!QFileInfo::exists(in))
+    if (!pipeline::isStandardStream(in) && !QFileInfo::exists(in))
         return fail(tr("%1: no such file").arg(in));
 
+    // With --password-stdin and - as IN, the password is standard input's first
+    // line and IN the rest: the password is read first, byte by byte.
     auto unlocked = unlock(parser, store, tr("Administrator password: "));
     if (!unlocked)
         return fail(unlocked.error().message());
     const Configuration &configuration = unlocked.value();
 
-    const QString codePage =
-        parser.isSet(readCodePageOption) ? parser.value(readCodePageOption) : configuration.codePage;
+    const QString codePage = given(parser, readCodePageOption) ? parser.value(readCodePageOption)
+                                                               : configuration.codePage;
     TextReadNotes notes;
-    auto read = ReadTextFile(in, encoding, codePage, &notes);
+    auto read = pipeline::readText(in, encoding, codePage, &notes);
     if (!read)
         return fail(read.error().message());
     if (notes.replaced > 0)
@@ -273,7 +291,8 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
     // In place: a large document is held once, not twice.
     QString text = std::move(read).value();
     transformInPlace(text, configuration.key);
-    if (auto written = WriteUnicodeFile(out, text); !written)
+    const auto written = given(parser, textOption) ? pipeline::writeUtf8(out, text) : pipeline::writeDocument(out, text);
+    if (!written)
         return fail(written.error().message());
     return ExitSuccess;
 }
@@ -292,6 +311,35 @@ int runEncrypt(const QCommandLineParser &parser, const ConfigurationStore &store
 int runDecrypt(const QCommandLineParser &parser, const ConfigurationStore &store)
 {
     return transformFile(parser, store, Encoding::Unicode, DecryptInPlace);
+}
+
+// cat -----------------------------------------------------------------------
+
+void addCatOptions(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("DOC"),
+                                 QStringLiteral("A UNICODE document to show; - reads standard input."),
+                                 QStringLiteral("DOC..."));
+}
+
+// As a reader sees documents in the window: decrypted, no password asked.
+int runCat(const QCommandLineParser &parser, const ConfigurationStore &store)
+{
+    const auto loaded = store.load();
+    if (!loaded)
+        return fail(loaded.error().message());
+    for (const QString &document : parser.positionalArguments()) {
+        if (!pipeline::isStandardStream(document) && !QFileInfo::exists(document))
+            return fail(tr("%1: no such file").arg(document));
+        auto read = pipeline::readText(document, Encoding::Unicode, loaded.value().codePage);
+        if (!read)
+            return fail(read.error().message());
+        QString text = std::move(read).value();
+        DecryptInPlace(text, loaded.value().key);
+        if (auto written = pipeline::writeUtf8(QStringLiteral("-"), text); !written)
+            return fail(written.error().message());
+    }
+    return ExitSuccess;
 }
 
 // check ---------------------------------------------------------------------
@@ -353,13 +401,24 @@ const QList<AdminCommand> &adminCommands()
         {QStringLiteral("encrypt"), QStringLiteral("Encrypt a text file into a UNICODE document."),
          QStringLiteral("Reads IN (8-bit text in the configured code page, or with --unicode a UNICODE\n"
                         "document), encrypts it with the configured key and writes OUT as a UNICODE\n"
-                        "document. Asks for the administrator password and refuses a wrong one."),
+                        "document. Asks for the administrator password and refuses a wrong one. IN or\n"
+                        "OUT may be -, standard input or output; a document is not written to a terminal.\n"
+                        "With --password-stdin and - as IN, the first line of standard input is the\n"
+                        "password."),
          QStringLiteral("IN OUT"), 2, addEncryptOptions, runEncrypt},
         {QStringLiteral("decrypt"), QStringLiteral("Decrypt a UNICODE document into a UNICODE document."),
          QStringLiteral("Reads the UNICODE document IN, decrypts it with the configured key and writes\n"
-                        "OUT as a UNICODE document. Asks for the administrator password and refuses a\n"
-                        "wrong one."),
+                        "OUT as a UNICODE document, or with --text as UTF-8 text. Asks for the\n"
+                        "administrator password and refuses a wrong one. IN or OUT may be -, standard\n"
+                        "input or output; a UNICODE document is not written to a terminal. With\n"
+                        "--password-stdin and - as IN, the first line of standard input is the password."),
          QStringLiteral("IN OUT"), 2, addDecryptOptions, runDecrypt},
+        {QStringLiteral("cat"), QStringLiteral("Show documents as text on standard output."),
+         QStringLiteral("Reads each UNICODE document (- is standard input), decrypts it with the\n"
+                        "configured key and writes its text to standard output as UTF-8, with the\n"
+                        "document's own line ends, for pipes such as: quorvale-admin cat doc.uni |\n"
+                        "grep ERROR. Needs no password: reading a document in the window needs none."),
+         QStringLiteral("DOC..."), -1, addCatOptions, runCat},
         {QStringLiteral("check"), QStringLiteral("Validate the configuration and show where each value comes from."),
          QStringLiteral("Reads and validates the configuration and prints which file each value comes\n"
                         "from. The key and the password hash are never printed."),

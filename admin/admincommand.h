@@ -23,7 +23,7 @@ struct AdminCommand {
     QString summary;     // one line, for the list of commands
     QString description; // the command's help text
     QString arguments;   // the arguments' syntax in the usage line, e.g. "IN OUT"
-    int argumentCount;
+    int argumentCount;   // -1: one or more
     void (*addOptions)(QCommandLineParser &parser);
     int (*run)(const QCommandLineParser &parser, const ConfigurationStore &store);
 };

@@ -97,7 +97,10 @@ int runCommand(const AdminCommand &command, const QStringList &arguments, const 
         return ExitSuccess;
     }
     const qsizetype given = parser.positionalArguments().size();
-    if (given != command.argumentCount) {
+    if (command.argumentCount < 0 && given == 0)
+        return usageError(QStringLiteral("%1 takes one or more arguments (%2)").arg(command.name, command.arguments),
+                          command.name);
+    if (command.argumentCount >= 0 && given != command.argumentCount) {
         return usageError(command.argumentCount == 0
                               ? QStringLiteral("%1 takes no arguments").arg(command.name)
                               : QStringLiteral("%1 takes %2 arguments (%3), not %4")
@@ -162,7 +165,7 @@ int execute()
         }
         const AdminCommand *command = words.size() == 2 ? findCommand(words.at(1)) : nullptr;
         if (!command)
-            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt or check"),
+            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt, cat or check"),
                               QString());
         printHelp(commandHelp(*command));
         return ExitSuccess;

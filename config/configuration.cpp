@@ -8,17 +8,12 @@
 #include "translate.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
-#include <QTemporaryFile>
 #include <QVariant>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -272,8 +267,15 @@ Result<Configuration> ConfigurationStore::load() const
     Configuration configuration;
     const std::vector<FileValues> sources
         = readSources(files(), tool, rewrite, problems, configuration.warnings, anyFile);
-    if (!anyFile)
-        return Error{writableFile(), tr("no configuration file. Create one with: %1 init").arg(tool)};
+    // A fresh configuration has a fresh random key, which reads no existing
+    // document: lead a reader to the installation's file first.
+    if (!anyFile) {
+        const QString wanted = m_explicitFile.isEmpty() ? installationFiles().constLast() : m_explicitFile;
+        return Error{writableFile(), tr("no configuration file. Documents can be read only with the key they "
+                                        "were encrypted with: ask your administrator for the installation's "
+                                        "file, %1. Only for a new installation, create one with: %2 init")
+                                         .arg(wanted, tool)};
+    }
 
     const bool fileRefused = !problems.empty();
     for (const Setting &setting : settings()) {

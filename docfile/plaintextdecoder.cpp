@@ -84,12 +84,13 @@ void PlainTextDecoder::finish(QString &text, qsizetype &at)
 {
     // A character cut off by the end of the file: the built-in UTF-8 decoder
     // keeps its bytes pending, ICU counts them once asked to flush.
+    // Each of its bytes becomes one U+FFFD, as a decoder without state has it.
     const qsizetype invalidBefore = m_decoder.invalid();
-    const bool pending = m_decoder.pendingBytes() != 0;
+    const qsizetype pending = m_decoder.pendingBytes();
     m_decoder.finish();
     // decode() converts only once its result is taken as a QString.
     const QString flushed = m_decoder.decode(QByteArrayView("", 0));
-    const qsizetype cut = std::max<qsizetype>(pending ? 1 : 0, m_decoder.invalid() - invalidBefore);
+    const qsizetype cut = std::max(pending, m_decoder.invalid() - invalidBefore);
     if (cut == 0)
         return;
     if (at + cut > text.size())

@@ -122,9 +122,15 @@ Result<void> writeInPlace(const QString &path, QStringView text, const filecheck
                               "(%2); nothing was changed")
                                .arg(QDir::tempPath(), copy.errorString())};
 
-    if (file.seek(0) && writeUnits(file, text) && file.resize(2 + text.size() * 2))
-        return {};
-    const QString reason = file.errorString();
+    // On disk before the copy goes, as QSaveFile's commit has it.
+    QString reason;
+    if (file.seek(0) && writeUnits(file, text) && file.resize(2 + text.size() * 2)) {
+        if (::fsync(file.handle()) == 0)
+            return {};
+        reason = filechecks::systemReason(errno);
+    } else {
+        reason = file.errorString();
+    }
     if (copyContents(copy, file, target.size))
         return Error{path, reason};
     copy.setAutoRemove(false);

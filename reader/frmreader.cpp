@@ -6,6 +6,8 @@
 #include "docfile.h"
 #include "frmabout.h"
 #include "frmhelp.h"
+#include "infobar.h"
+#include "inputblocker.h"
 #include "login.h"
 #include "printerobject.h"
 #include "programicon.h"
@@ -45,6 +47,29 @@ const QString keyTopic = u"key"_s;
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
 constexpr int startHeightPixels = 600;
+
+// A file name as the status line shows it: control characters (a newline in
+// the name) escaped, so the name stays on one line and reads as it is.
+QString shownName(const QString &name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar unit : name) {
+        if (unit == u'\n')
+            shown += "\\n"_L1;
+        else if (unit == u'\r')
+            shown += "\\r"_L1;
+        else if (unit == u'\t')
+            shown += "\\t"_L1;
+        else if (unit.category() == QChar::Other_Control)
+            shown += "\\x"_L1 + QString::number(unit.unicode(), 16).rightJustified(2, u'0');
+        else
+            shown += unit;
+    }
+    return shown;
+}
+
+const QString encodingTopic = u"encoding"_s;
 
 } // namespace
 
@@ -286,9 +311,21 @@ void frmReader::showText(const QString &text)
 
 void frmReader::showFileSize(const QString &path)
 {
+    // Where the query finds no file (a failed open), there are no bytes.
     const Result<qint64> size = FileSize(path);
-    if (size)
-        StatusBar1->setPanelText(ReaderStatusBar::SizePanel, QString::number(size.value()) + " Bytes"_L1);
+    StatusBar1->setPanelText(ReaderStatusBar::SizePanel, QString::number(size ? size.value() : 0) + " Bytes"_L1);
+}
+
+void frmReader::showEncodingNote(const TextReadNotes &notes)
+{
+    if (notes.replaced == 0) {
+        Text1->infoBar()->clear(encodingTopic);
+        return;
+    }
+    Text1->infoBar()->post(encodingTopic, InfoBar::Level::Warning,
+                           tr("%1 bytes of this file are not valid in %2 and are shown as \uFFFD.")
+                               .arg(notes.replaced)
+                               .arg(notes.encoding));
 }
 
 void frmReader::OpenFile(const qint32 &flag)
@@ -305,7 +342,7 @@ void frmReader::openUnicodeFile(const QString &path)
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink()) {
         StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
-                                 "Cannot open "_L1 + file.fileName() + ": "_L1 + tr("there is no such file"));
+                                 "Cannot open "_L1 + shownName(file.fileName()) + ": "_L1 + tr("there is no such file"));
         return;
     }
     CommonDialog1.FileName = file.absoluteFilePath();
@@ -316,7 +353,8 @@ void frmReader::openUnicodeFile(const QString &path)
 // The open once its dialog has ended: shown is how it ended.
 void frmReader::openChosenFile(bool unicode, DialogResult shown)
 {
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
+                             "Opening "_L1 + shownName(CommonDialog1.FileTitle) + "..."_L1);
     const QString chosen = CommonDialog1.FileName;
     QCoreApplication::processEvents();
     if (shown == DialogResult::Cancelled)
@@ -331,12 +369,14 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     buf.clear();
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
+    TextReadNotes notes;
     Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
-                                        codePage);
+                                        codePage, &notes);
+    showEncodingNote(notes);
     if (!read) {
         showFileSize(CommonDialog1.FileName);
-        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
-                                                   + read.error().reason);
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + shownName(CommonDialog1.FileTitle)
+                                                                    + ": "_L1 + read.error().reason);
         return;
     }
     buf = std::move(read).value();
@@ -348,7 +388,7 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
 void frmReader::SaveRule()
@@ -384,11 +424,12 @@ void frmReader::SaveFile()
         return;
     }
     showFileSize(CommonDialog1.FileName);
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
 void frmReader::CloseFile()
 {
+    Text1->infoBar()->clear(encodingTopic);
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
     buf.clear();
@@ -436,6 +477,9 @@ void frmReader::PrintFile()
     // A long document prints for a while: show how far it got and allow a
     // cancel. The copy keeps the buffer alive while events are processed.
     const QString document = Text1->text();
+    // Once the progress dialog shows (after 1 s) its updates run events, the
+    // window's input among them: the window takes none until the print ends.
+    const InputBlocker blocked(this);
     QProgressDialog progress(tr("Printing %1...").arg(CommonDialog1.FileTitle), tr("Cancel"), 0, 1000, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);

@@ -25,6 +25,7 @@
 
 #include "commondialog.h"
 #include "configuration.h"
+#include "docfile.h"
 
 #include <QLineF>
 #include <QList>
@@ -150,6 +151,7 @@ private:
     void transformBuffer(void (&transform)(QString &, QStringView));
     void showText(const QString &text);
     void showFileSize(const QString &path);
+    void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();
     void layoutFromClientSize();
     void placeText1();

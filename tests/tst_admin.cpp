@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "adminharness.h"
 #include "awkwardtexts.h"
-#include "cipher.h"
 #include "configuration.h"
-#include "docfile.h"
 #include "passwordhash.h"
 #include "testhelpers.h"
 
@@ -21,13 +20,9 @@
 #include <sys/stat.h>
 
 using testhelpers::readAll;
-using testhelpers::unicodeBytes;
 
-// quorvale-admin run as a script would run it: the built program in a
-// QProcess with a private home, configuration folders and working folder.
-using namespace Qt::StringLiterals;
-
-class tst_Admin : public QObject {
+// The configuration commands and the command line: init, passwd, check, help.
+class tst_Admin : public QObject, protected AdminHarness {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -45,18 +40,6 @@ private Q_SLOTS:
     void specialFilesRefused();
     void installationHoldsPasswordHash();
 
-    void encryptAscii_data();
-    void encryptAscii();
-    void encryptPlainEncodings_data();
-    void encryptPlainEncodings();
-    void roundTrip_data();
-    void roundTrip();
-    void wrongPasswordRefused_data();
-    void wrongPasswordRefused();
-    void missingInputIsNotCreated_data();
-    void missingInputIsNotCreated();
-    void unwritableOutput_data();
-    void unwritableOutput();
     void passwdChangesPassword();
     void passwdKeepsTheKey();
     void rewritesFollowSymlink_data();
@@ -69,81 +52,11 @@ private Q_SLOTS:
     void help_data();
     void help();
 
-private:
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    // outputFile, when given, takes standard output.
-    Run admin(const QStringList &arguments, const QByteArray &input = QByteArray(),
-              const QString &outputFile = QString()) const;
-    // init with the key in a key file and the test password, fast hash.
-    Run setUp(const QByteArray &key, const QStringList &extra = {}) const;
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
-    QString userFile() const { return path(QStringLiteral("home/.config/Quorvale/quorvale.conf")); }
-    void write(const QString &relative, const QByteArray &bytes) const;
-    // Owner, group and others; not Qt's bits for the user running the test.
-    static QFileDevice::Permissions mode(const QString &file)
-    {
-        return QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
-
-static const QByteArray password = "Adm1n pass\xC3\xA9";
-static const QByteArray passwordLine = password + '\n';
 
 void tst_Admin::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
-    QVERIFY(QDir().mkpath(path(QStringLiteral("sys"))));
-}
-
-tst_Admin::Run tst_Admin::admin(const QStringList &arguments, const QByteArray &input,
-                                const QString &outputFile) const
-{
-    QProcess process;
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("sys")));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral(QUORVALE_ADMIN_PATH), arguments);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-tst_Admin::Run tst_Admin::setUp(const QByteArray &key, const QStringList &extra) const
-{
-    write(QStringLiteral("key.txt"), key + "\n");
-    return admin(QStringList{QStringLiteral("init"), QStringLiteral("--key-file"), path(QStringLiteral("key.txt")),
-                             QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
-                             QStringLiteral("minimum")}
-                     + extra,
-                 passwordLine);
-}
-
-void tst_Admin::write(const QString &relative, const QByteArray &bytes) const
-{
-    QFile file(path(relative));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
+    QVERIFY(prepare());
 }
 
 void tst_Admin::initWritesConfiguration()
@@ -289,6 +202,9 @@ void tst_Admin::checkReportsBrokenConfiguration()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY2(run.err.contains(QFile::encodeName(userFile()) + ": no configuration file"), run.err.constData());
+    QVERIFY2(run.err.contains("ask your administrator for the installation's file, "
+                              + QFile::encodeName(path(QStringLiteral("sys/Quorvale/quorvale.conf")))),
+             run.err.constData());
     QVERIFY2(run.err.contains("quorvale-admin init"), run.err.constData());
 
     write(QStringLiteral("bad.conf"), "[cipher]\nkey=\n");
@@ -317,6 +233,10 @@ void tst_Admin::specialFilesRefused_data()
     QTest::newRow("configuration is a FIFO")
         << QStringList{QStringLiteral("--config"), QStringLiteral("fifo"), QStringLiteral("check")}
         << QByteArray("fifo: is not a regular file");
+    QTest::newRow("init --force onto a FIFO")
+        << QStringList{QStringLiteral("--config"), QStringLiteral("fifo"), QStringLiteral("init"), QStringLiteral("--force"),
+                       QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"), QStringLiteral("minimum")}
+        << QByteArray("fifo: is not a regular file");
     QTest::newRow("configuration others can write")
         << QStringList{QStringLiteral("--config"), QStringLiteral("loose.conf"), QStringLiteral("check")}
         << QByteArray("chmod go-w ");
@@ -337,6 +257,8 @@ void tst_Admin::specialFilesRefused()
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY2(run.err.contains(expected), run.err.constData());
     QVERIFY(!QFile::exists(userFile()));
+    struct stat fifo {};
+    QVERIFY(::stat(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), &fifo) == 0 && S_ISFIFO(fifo.st_mode));
 }
 
 // A user's own hash in their file does not make them administrator where the
@@ -371,189 +293,6 @@ void tst_Admin::installationHoldsPasswordHash()
     QVERIFY2(passwd.err.contains("quorvale-admin --config " + QFile::encodeName(installation) + " passwd"),
              passwd.err.constData());
     QCOMPARE(readAll(userFile()), before);
-}
-
-void tst_Admin::encryptAscii_data()
-{
-    QTest::addColumn<QString>("codePage");
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QByteArray>("expected");
-
-    // Worked by hand with key "kq": the first unit meets 'q' (0x71), the second
-    // 'k' (0x6B); each unit is byte-swapped, XORed, and written low byte first.
-    // 'A' 0x0041 -> 0x4100 ^ 0x71 = 0x4171; 'B' 0x0042 -> 0x4200 ^ 0x6B = 0x426B.
-    QTest::newRow("AB") << QStringLiteral("windows-1252") << QByteArray("AB")
-                        << QByteArray("\xFF\xFE\x71\x41\x6B\x42", 6);
-    // 0x80 is U+20AC -> 0xAC20 ^ 0x71 = 0xAC51; 0x81 (undefined) is U+0081 -> 0x8100 ^ 0x6B = 0x816B.
-    QTest::newRow("euro and an undefined byte") << QStringLiteral("windows-1252") << QByteArray("\x80\x81")
-                                                << QByteArray("\xFF\xFE\x51\xAC\x6B\x81", 6);
-    // CR 0x000D -> 0x0D00 ^ 0x71 = 0x0D71; LF 0x000A -> 0x0A00 ^ 0x6B = 0x0A6B.
-    QTest::newRow("CR LF") << QStringLiteral("windows-1252") << QByteArray("\r\n")
-                           << QByteArray("\xFF\xFE\x71\x0D\x6B\x0A", 6);
-    // In windows-1251, 0xC0 is U+0410 -> 0x1004 ^ 0x71 = 0x1075.
-    QTest::newRow("configured code page") << QStringLiteral("windows-1251") << QByteArray("\xC0")
-                                          << QByteArray("\xFF\xFE\x75\x10", 4);
-    QTest::newRow("empty file") << QStringLiteral("windows-1252") << QByteArray() << QByteArray("\xFF\xFE", 2);
-}
-
-void tst_Admin::encryptAscii()
-{
-    QFETCH(QString, codePage);
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, expected);
-
-    QCOMPARE(setUp("kq", {QStringLiteral("--code-page"), codePage}).exitCode, 0);
-    write(QStringLiteral("in.txt"), input);
-    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), QStringLiteral("out.uni"),
-                           QStringLiteral("--password-stdin")},
-                          passwordLine);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY(run.err.isEmpty());
-    QCOMPARE(readAll(path(QStringLiteral("out.uni"))), expected);
-
-    // The same through the library: read as the tool reads, then encrypt.
-    const auto plain = ReadTextFile(path(QStringLiteral("in.txt")), Encoding::Ascii, codePage);
-    QVERIFY(plain.ok());
-    QCOMPARE(readAll(path(QStringLiteral("out.uni"))), unicodeBytes(EncryptText(plain.value(), u"kq")));
-}
-
-void tst_Admin::encryptPlainEncodings_data()
-{
-    QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("warning");
-
-    QTest::newRow("configured windows-1252") << QStringList() << QByteArray("caf\xC3\xA9") << u"cafÃ©"_s
-                                             << QByteArray();
-    QTest::newRow("--code-page UTF-8") << QStringList{u"--code-page"_s, u"UTF-8"_s} << QByteArray("caf\xC3\xA9")
-                                       << u"café"_s << QByteArray();
-    QTest::newRow("UTF-8 mark over the setting") << QStringList() << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9")
-                                                 << u"café"_s << QByteArray();
-    QTest::newRow("invalid UTF-8 counted") << QStringList{u"--code-page"_s, u"UTF-8"_s} << QByteArray("a\xFF\xFE")
-                                           << u"a\uFFFD\uFFFD"_s
-                                           << QByteArray("in.txt: 2 bytes not valid in UTF-8 were replaced by U+FFFD");
-}
-
-void tst_Admin::encryptPlainEncodings()
-{
-    QFETCH(QStringList, options);
-    QFETCH(QByteArray, input);
-    QFETCH(QString, text);
-    QFETCH(QByteArray, warning);
-
-    QCOMPARE(setUp("kq").exitCode, 0);
-    write(u"in.txt"_s, input);
-    const Run run = admin(QStringList{u"encrypt"_s} + options + QStringList{u"in.txt"_s, u"out.uni"_s,
-                                                                          u"--password-stdin"_s},
-                          passwordLine);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY2(warning.isEmpty() ? run.err.isEmpty() : run.err.contains(warning), run.err.constData());
-    QCOMPARE(readAll(path(u"out.uni"_s)), unicodeBytes(EncryptText(text, u"kq")));
-}
-
-void tst_Admin::roundTrip_data()
-{
-    QTest::addColumn<QString>("text");
-    addAwkwardTexts();
-}
-
-void tst_Admin::roundTrip()
-{
-    QFETCH(QString, text);
-    const QString key = QStringLiteral("0123456789abcdefghijklmnopqrstu");
-    QCOMPARE(setUp(key.toLatin1()).exitCode, 0);
-    QVERIFY(WriteUnicodeFile(path(QStringLiteral("plain.uni")), text).ok());
-
-    Run run = admin({QStringLiteral("encrypt"), QStringLiteral("--unicode"), QStringLiteral("plain.uni"),
-                     QStringLiteral("secret.uni"), QStringLiteral("--password-stdin")},
-                    passwordLine);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(readAll(path(QStringLiteral("secret.uni"))), unicodeBytes(EncryptText(text, key)));
-
-    run = admin({QStringLiteral("decrypt"), QStringLiteral("secret.uni"), QStringLiteral("back.uni"),
-                 QStringLiteral("--password-stdin")},
-                passwordLine);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(readAll(path(QStringLiteral("back.uni"))), unicodeBytes(text));
-}
-
-void tst_Admin::wrongPasswordRefused_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QByteArray>("input");
-
-    for (const QString &command : {QStringLiteral("encrypt"), QStringLiteral("decrypt")}) {
-        const QByteArray name = command.toLatin1();
-        QTest::addRow("%s, wrong", name.constData()) << command << QByteArray("wrong\n");
-        QTest::addRow("%s, other case", name.constData()) << command << QByteArray(password).toLower() + '\n';
-        QTest::addRow("%s, with a space", name.constData()) << command << password + " \n";
-        QTest::addRow("%s, empty", name.constData()) << command << QByteArray("\n");
-        QTest::addRow("%s, nothing on stdin", name.constData()) << command << QByteArray();
-    }
-}
-
-void tst_Admin::wrongPasswordRefused()
-{
-    QFETCH(QString, command);
-    QFETCH(QByteArray, input);
-
-    QCOMPARE(setUp("kq").exitCode, 0);
-    QVERIFY(WriteUnicodeFile(path(QStringLiteral("in.uni")), u"text").ok());
-    const Run run = admin({command, QStringLiteral("in.uni"), QStringLiteral("out.uni"), QStringLiteral("--password-stdin")},
-                          input);
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY(!QFile::exists(path(QStringLiteral("out.uni"))));
-}
-
-void tst_Admin::missingInputIsNotCreated_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("encrypt") << QStringList{QStringLiteral("encrypt"), QStringLiteral("missing.txt")};
-    QTest::newRow("encrypt --unicode") << QStringList{QStringLiteral("encrypt"), QStringLiteral("--unicode"),
-                                                      QStringLiteral("missing.txt")};
-    QTest::newRow("decrypt") << QStringList{QStringLiteral("decrypt"), QStringLiteral("missing.txt")};
-}
-
-void tst_Admin::missingInputIsNotCreated()
-{
-    QFETCH(QStringList, arguments);
-    QCOMPARE(setUp("kq").exitCode, 0);
-    const Run run = admin(arguments << QStringLiteral("out.uni") << QStringLiteral("--password-stdin"), passwordLine);
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains("missing.txt"), run.err.constData());
-    QVERIFY(!QFile::exists(path(QStringLiteral("missing.txt"))));
-    QVERIFY(!QFile::exists(path(QStringLiteral("out.uni"))));
-}
-
-void tst_Admin::unwritableOutput_data()
-{
-    QTest::addColumn<QString>("out");
-    QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("below a regular file") << u"plain/out.uni"_s << QByteArray("Not a directory");
-    QTest::newRow("a FIFO") << u"fifo"_s << QByteArray("is not a regular file");
-}
-
-void tst_Admin::unwritableOutput()
-{
-    QFETCH(QString, out);
-    QFETCH(QByteArray, reason);
-    QCOMPARE(setUp("kq").exitCode, 0);
-    write(QStringLiteral("in.txt"), "AB");
-    write(QStringLiteral("plain"), "a regular file");
-    QCOMPARE(::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0644), 0);
-    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), out,
-                           QStringLiteral("--password-stdin")},
-                          passwordLine);
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains(out.toUtf8() + ": " + reason), run.err.constData());
-    QCOMPARE(readAll(path(QStringLiteral("plain"))), QByteArray("a regular file"));
-    struct stat fifo {};
-    QCOMPARE(::stat(QFile::encodeName(path(u"fifo"_s)).constData(), &fifo), 0);
-    QVERIFY(S_ISFIFO(fifo.st_mode));
 }
 
 void tst_Admin::passwdChangesPassword()
@@ -682,6 +421,7 @@ void tst_Admin::badUsage_data()
     QTest::newRow("--ascii and --unicode") << QStringList{QStringLiteral("encrypt"), QStringLiteral("--ascii"),
                                                           QStringLiteral("--unicode"), QStringLiteral("in.txt"),
                                                           QStringLiteral("out.uni")};
+    QTest::newRow("cat without a document") << QStringList{QStringLiteral("cat")};
     QTest::newRow("check with an argument") << QStringList{QStringLiteral("check"), QStringLiteral("extra")};
     QTest::newRow("help on no such command") << QStringList{QStringLiteral("help"), QStringLiteral("frobnicate")};
 }
@@ -708,7 +448,7 @@ void tst_Admin::help_data()
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << global;
     QTest::newRow("help") << QStringList{QStringLiteral("help")} << global;
     const QStringList commands{QStringLiteral("init"), QStringLiteral("passwd"), QStringLiteral("encrypt"),
-                               QStringLiteral("decrypt"), QStringLiteral("check")};
+                               QStringLiteral("decrypt"), QStringLiteral("cat"), QStringLiteral("check")};
     for (const QString &command : commands) {
         const QByteArray name = command.toLatin1();
         const QString usage = QStringLiteral("Usage: quorvale-admin [--config FILE] %1 [options]").arg(command);

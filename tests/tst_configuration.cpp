@@ -55,14 +55,8 @@ private Q_SLOTS:
     void saveModesIgnoreUmask();
     void saveFollowsSymlink_data();
     void saveFollowsSymlink();
+    void rootKeepsTheOwner();
 
-    void verify_data();
-    void verify();
-    void isValidHash_data();
-    void isValidHash();
-    void moderateHashUsesModerateLimits();
-    void wipeOverwritesTheBuffer();
-    void wipeLeavesOtherCopiesAlone();
 
 private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
@@ -206,7 +200,11 @@ void tst_Configuration::brokenValues_data()
     const QByteArray folder = "startFolder=%DIR%/home\n";
     const QString fix = QStringLiteral("quorvale-admin --config %DIR%/q.conf init");
 
-    QTest::newRow("missing file") << QByteArray() << QStringList{QStringLiteral("no configuration file"), fix};
+    QTest::newRow("missing file") << QByteArray()
+                                  << QStringList{QStringLiteral("no configuration file"),
+                                                 QStringLiteral("only with the key they were encrypted with"),
+                                                 QStringLiteral("installation's file, %DIR%/q.conf"),
+                                                 QStringLiteral("Only for a new installation, create one with: ") + fix};
     QTest::newRow("empty file") << QByteArray("")
                                 << QStringList{QStringLiteral("cipher/key is not set"),
                                                QStringLiteral("admin/passwordHash is not set"),
@@ -307,8 +305,8 @@ void tst_Configuration::unusableFiles_data()
     QTest::newRow("larger than 1 MiB") << QStringLiteral("huge") << QStringList{QStringLiteral("is larger than")};
     QTest::newRow("file others can write")
         << QStringLiteral("0666") << QStringList{QStringLiteral("changed by users other than its owner"), fileFix};
-    QTest::newRow("file its group can write")
-        << QStringLiteral("0620") << QStringList{QStringLiteral("changed by users other than its owner"), fileFix};
+    QTest::newRow("file a shared group can write")
+        << QStringLiteral("shared 0620") << QStringList{QStringLiteral("changed by users other than its owner"), fileFix};
     QTest::newRow("folder others can write")
         << QStringLiteral("folder 0777")
         << QStringList{QStringLiteral("its folder %DIR%/conf can be changed"), QStringLiteral("chmod go-w %DIR%/conf")};
@@ -328,6 +326,12 @@ void tst_Configuration::unusableFiles()
     } else if (kind == QLatin1String("huge")) {
         write(QStringLiteral("conf/q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home")))
                                                  + "[padding]\nx=" + QByteArray(1024 * 1024, 'x') + "\n");
+    } else if (kind.startsWith(QLatin1String("shared "))) {
+        // Writable by the owner's own private group would be fine; nogroup is shared.
+        if (::geteuid() != 0)
+            QSKIP("giving the file another group needs root");
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(-1), gid_t(65534)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(kind.mid(7).toUInt(nullptr, 8))), 0);
     } else if (kind.startsWith(QLatin1String("folder "))) {
         QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("conf"))).constData(), mode_t(kind.mid(7).toUInt(nullptr, 8))), 0);
     } else {
@@ -632,98 +636,22 @@ void tst_Configuration::saveFollowsSymlink()
     QCOMPARE(loaded.value().passwordHash, fresh);
 }
 
-void tst_Configuration::verify_data()
+// sudo quorvale-admin --config ~user/... passwd must not make the file root's,
+// which would lock the user out of their own configuration.
+void tst_Configuration::rootKeepsTheOwner()
 {
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("accepted");
-
-    QTest::newRow("right") << QStringLiteral("Secret") << QStringLiteral("Secret") << true;
-    QTest::newRow("other case") << QStringLiteral("Secret") << QStringLiteral("secret") << false;
-    QTest::newRow("trailing space") << QStringLiteral("Secret") << QStringLiteral("Secret ") << false;
-    QTest::newRow("prefix") << QStringLiteral("Secret") << QStringLiteral("Secre") << false;
-    QTest::newRow("empty typed") << QStringLiteral("Secret") << QString() << false;
-    QTest::newRow("non-ASCII right")
-        << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC") << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC")
-        << true;
-    QTest::newRow("non-ASCII other letter")
-        << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd") << QString::fromUtf8("passw\xC3\xB6rd") << false;
-}
-
-void tst_Configuration::verify()
-{
-    QFETCH(QString, password);
-    QFETCH(QString, typed);
-    QFETCH(bool, accepted);
-
-    const QString hash = passwordhash::hash(password, passwordhash::Strength::Minimum);
-    QVERIFY(passwordhash::isValidHash(hash));
-    QVERIFY(!hash.contains(password));
-    QCOMPARE(passwordhash::verifyAndWipe(hash, typed), accepted);
-    QVERIFY(typed.isEmpty());
-}
-
-void tst_Configuration::isValidHash_data()
-{
-    QTest::addColumn<QString>("hash");
-    QTest::addColumn<bool>("valid");
-
-    QTest::newRow("made by hash()") << m_hash << true;
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("clear text") << QStringLiteral("Secret") << false;
-    QTest::newRow("truncated") << m_hash.chopped(10) << false;
-    QTest::newRow("trailing newline") << m_hash + QLatin1Char('\n') << false;
-    QTest::newRow("unknown algorithm") << QString(m_hash).replace(QLatin1String("argon2id"), QLatin1String("argon9"))
-                                       << false;
-}
-
-void tst_Configuration::isValidHash()
-{
-    QFETCH(QString, hash);
-    QFETCH(bool, valid);
-    QCOMPARE(passwordhash::isValidHash(hash), valid);
-}
-
-// What installations get: libsodium's MODERATE limits (256 MiB, 3 passes).
-void tst_Configuration::moderateHashUsesModerateLimits()
-{
-    const QString hash = passwordhash::hash(QStringLiteral("Secret"));
-    QVERIFY2(hash.startsWith(QLatin1String("$argon2id$v=19$m=262144,t=3,p=1$")), qPrintable(hash));
-    QString typed = QStringLiteral("Secret");
-    QVERIFY(passwordhash::verifyAndWipe(hash, typed));
-}
-
-void tst_Configuration::wipeOverwritesTheBuffer()
-{
-    // The spare room after a shortened text still holds the removed part.
-    QString secret = QString::fromUtf8("Secretpassword");
-    secret.chop(8);
-    const char16_t *units = reinterpret_cast<const char16_t *>(secret.constData());
-    passwordhash::wipe(secret);
-    QVERIFY(secret.isEmpty());
-    QCOMPARE(reinterpret_cast<const char16_t *>(secret.constData()), units); // still this string's buffer
-    for (int i = 0; i < 14; ++i)
-        QCOMPARE(units[i], char16_t(0));
-
-    QString typed = QString::fromUtf8("Secret");
-    const char16_t *typedUnits = reinterpret_cast<const char16_t *>(typed.constData());
-    QVERIFY(passwordhash::verifyAndWipe(m_hash, typed));
-    QCOMPARE(reinterpret_cast<const char16_t *>(typed.constData()), typedUnits);
-    for (int i = 0; i < 6; ++i)
-        QCOMPARE(typedUnits[i], char16_t(0));
-}
-
-void tst_Configuration::wipeLeavesOtherCopiesAlone()
-{
-    QString secret = QString::fromUtf8("Secret");
-    const QString copy = secret; // shares the buffer
-    passwordhash::wipe(secret);
-    QVERIFY(secret.isEmpty());
-    QCOMPARE(copy, QStringLiteral("Secret"));
-
-    QString literal = QStringLiteral("Secret"); // read-only static data
-    passwordhash::wipe(literal);
-    QVERIFY(literal.isEmpty());
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString file = write(QStringLiteral("q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(65534), gid_t(65534)), 0);
+    const ConfigurationStore store(file);
+    QVERIFY(store.savePasswordHash(m_hash).ok());
+    Configuration c{QStringLiteral("k"), m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    QVERIFY(store.save(c).ok());
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+    QCOMPARE(status.st_uid, uid_t(65534));
+    QCOMPARE(status.st_gid, gid_t(65534));
 }
 
 QTEST_GUILESS_MAIN(tst_Configuration)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void saveInReadOnlyFolder();
     void failedSaveGivesReasonAndKeepsOldFile_data();
     void failedSaveGivesReasonAndKeepsOldFile();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -245,8 +248,8 @@ void tst_DocFileSafety::nameNotUtf8()
     QCOMPARE(failure.path, target);
     QVERIFY2(failure.reason.startsWith(u"the name cannot be used"_s), qPrintable(failure.reason));
     QCOMPARE(entries(), names);
-    if (folder)
-        QCOMPARE(::rmdir(rawPath.constData()), 0); // still empty
+    // Still empty; QTemporaryDir cannot remove a name that is not UTF-8.
+    QCOMPARE(folder ? ::rmdir(rawPath.constData()) : ::unlink(rawPath.constData()), 0);
 }
 
 void tst_DocFileSafety::saveKeepsWhatItReplaces_data()
@@ -337,6 +340,35 @@ void tst_DocFileSafety::failedSaveGivesReasonAndKeepsOldFile()
     QVERIFY(!written.ok());
     QCOMPARE(written.error().path, path(target));
     QCOMPARE(written.error().reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(entries(), names);
+    QCOMPARE(readBytes(u"doc.uni"_s), oldDocument);
+    if (linked)
+        QCOMPARE(readBytes(u"other name.uni"_s), oldDocument);
+}
+
+void tst_DocFileSafety::fullDisk_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("replaced file") << false;
+    QTest::newRow("hard-linked file, written in place") << true;
+}
+
+void tst_DocFileSafety::fullDisk()
+{
+    QFETCH(bool, linked);
+    // A filesystem of 64 KiB, mounted over the test folder.
+    if (!isRoot() || QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s,
+                                                    m_dir->path()}) != 0)
+        QSKIP("a small filesystem can be mounted only by root, where mounting is allowed");
+    const auto unmount = qScopeGuard([this] { QProcess::execute(u"umount"_s, {m_dir->path()}); });
+    writeBytes(u"doc.uni"_s, oldDocument);
+    if (linked)
+        QCOMPARE(::link(native(u"doc.uni"_s).constData(), native(u"other name.uni"_s).constData()), 0);
+    const QStringList names = entries();
+
+    const Result<void> written = WriteUnicodeFile(path(u"doc.uni"_s), newText.repeated(8192));
+    QVERIFY(!written.ok());
+    QCOMPARE(written.error().reason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     QCOMPARE(entries(), names);
     QCOMPARE(readBytes(u"doc.uni"_s), oldDocument);
     if (linked)

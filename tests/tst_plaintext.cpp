@@ -47,7 +47,8 @@ void tst_PlainText::decode_data()
                                            << false;
     QTest::newRow("invalid UTF-8 bytes") << u"UTF-8"_s << QByteArray("a\xFF" "b\xC3") << "a" + fffd + "b" + fffd << 2
                                          << false;
-    QTest::newRow("UTF-8 cut off at the end") << u"UTF-8"_s << QByteArray("ab\xE2\x82") << "ab" + fffd << 1 << false;
+    QTest::newRow("UTF-8 cut off at the end") << u"UTF-8"_s << QByteArray("ab\xE2\x82") << "ab" + fffd + fffd << 2
+                                              << false;
     QTest::newRow("U+FFFD in the file is no replacement")
         << u"UTF-8"_s << QByteArray("\xEF\xBF\xBD") << fffd << 0 << false;
     QTest::newRow("US-ASCII bytes above 7F") << u"US-ASCII"_s << QByteArray("a\x80\xFF") << "a" + fffd + fffd << 2

@@ -11,8 +11,7 @@
 #include <QVBoxLayout>
 
 InfoBar::InfoBar(QAbstractScrollArea *area)
-    : QWidget(area)
-    , m_viewport(area->viewport())
+    : QWidget(area), m_area(area), m_viewport(area->viewport())
 {
     setObjectName(QStringLiteral("infoBar"));
     setFocusPolicy(Qt::NoFocus);
@@ -136,7 +135,7 @@ void InfoBar::relayout()
 
 void InfoBar::place()
 {
-    const QRect viewport = m_viewport->geometry();
+    const QRect viewport = m_area->viewport()->geometry();
     setGeometry(viewport.left(), viewport.top() - m_height, viewport.width(), m_height);
 }
 

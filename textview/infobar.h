@@ -59,7 +59,9 @@ private:
     void relayout();
     void place();
 
-    QWidget *m_viewport; // the area's; not the area, which may be mid-destruction in eventFilter
+    QAbstractScrollArea *m_area;
+    // Compared, never called: it still sends events while the area is destroyed.
+    QWidget *m_viewport;
     QList<Note> m_notes;
     int m_height = 0;
 };

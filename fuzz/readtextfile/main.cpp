@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The input as a file, read as UNICODE and as ASCII: whole units after a
-// leading FF FE in the one, a unit a byte in the other.
+// leading FF FE in the one, a unit a byte in the other (windows-1252), and
+// as UTF-8 where the file starts with the UTF-8 mark.
 #include "docfile.h"
 
 #include <QFile>
@@ -25,8 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto unicode = ReadTextFile(path, Encoding::Unicode);
     if (!unicode || unicode.value().size() != length / 2 - mark)
         qFatal("UNICODE read: %s", qPrintable(unicode ? QStringLiteral("wrong length") : unicode.error().message()));
+    const bool utf8 = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
     const auto ascii = ReadTextFile(path, Encoding::Ascii);
-    if (!ascii || ascii.value().size() != length)
-        qFatal("ASCII read: %s", qPrintable(ascii ? QStringLiteral("wrong length") : ascii.error().message()));
+    const QString expected = utf8 ? QString::fromUtf8(reinterpret_cast<const char *>(data) + 3, length - 3)
+                                  : QString();
+    if (!ascii || (utf8 ? ascii.value() != expected : ascii.value().size() != length))
+        qFatal("ASCII read: %s", qPrintable(ascii ? QStringLiteral("wrong text") : ascii.error().message()));
     return 0;
 }
