@@ -62,7 +62,10 @@ Result<void> writeAll(int fd, const char *data, qsizetype size)
 // only once everything is written.
 class Sink {
 public:
-    explicit Sink(const QString &out) : m_file(out) {}
+    explicit Sink(const QString &out)
+        : m_file(out)
+    {
+    }
 
     Result<void> open()
     {
@@ -73,7 +76,7 @@ public:
             return target.error();
         const QFileInfo info(m_file.fileName());
         if (info.isSymLink())
-            m_file.setFileName(info.canonicalFilePath());
+            m_file.setFileName(info.exists() ? info.canonicalFilePath() : info.symLinkTarget());
         if (!m_file.open(QIODevice::WriteOnly))
             return Error{m_file.fileName(), m_file.errorString()};
         return {};
@@ -114,8 +117,11 @@ Result<void> spool(QFile &file)
             return {};
         total += got;
         if (total > maxInputBytes)
-            return Error{standardInput(), tr("holds more than %1 bytes, more than a document holds")
-                                              .arg(maxInputBytes)};
+            return Error{standardInput(),
+                         tr("holds more than %1 bytes, more than a document holds").arg(maxInputBytes)};
+        // The text is read into memory afterwards: stop as soon as it cannot fit.
+        if (!filechecks::fitsInMemory(total))
+            return Error{standardInput(), tr("holds more than fits in memory")};
         if (file.write(buffer.constData(), got) != got)
             return Error{file.fileName(), file.errorString()};
     }

@@ -19,8 +19,7 @@ inline bool isStandardStream(const QString &name)
 
 // Reads a text file, or standard input for "-". Standard input is first copied
 // into a private temporary file, so it is read by exactly the rules of files.
-Result<QString> readText(const QString &in, Encoding encoding, const QString &codePage,
-                         TextReadNotes *notes = nullptr);
+Result<QString> readText(const QString &in, Encoding encoding, const QString &codePage, TextReadNotes *notes = nullptr);
 
 // Writes text as a UNICODE document into the file out, or to standard output
 // for "-", which is refused when it is a terminal: the document is binary.

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,10 +41,31 @@ struct Descriptor {
     }
 };
 
+// A user private group (named after its owner, the owner's primary group, no
+// other member) is the owner alone: writable by it is writable by the owner,
+// as under the umask 002 such systems give.
+bool groupIsOwnerAlone(uid_t owner, gid_t group)
+{
+    const passwd *user = ::getpwuid(owner);
+    if (!user || user->pw_gid != group)
+        return false;
+    const struct group *entry = ::getgrgid(group);
+    if (!entry || std::strcmp(entry->gr_name, user->pw_name) != 0)
+        return false;
+    for (char **member = entry->gr_mem; *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool othersCanWrite(const struct stat &status)
 {
-    const bool sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX);
-    return (status.st_mode & (S_IWGRP | S_IWOTH)) && !sticky;
+    if (S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX))
+        return false;
+    if (status.st_mode & S_IWOTH)
+        return true;
+    return (status.st_mode & S_IWGRP) && !groupIsOwnerAlone(status.st_uid, status.st_gid);
 }
 
 // Follows a chain of symbolic links to the file they name, as saves do.
@@ -243,11 +266,15 @@ Result<void> replace(const QString &path, const QByteArray &bytes, const QHash<Q
     const QFileInfo target(linkTarget(path));
     if (target.isDir())
         return Error{path, tr("is a folder, not a configuration file")};
+    // A device or a FIFO is never replaced by a regular file.
+    if (auto kind = filechecks::inspectWriteTarget(target.absoluteFilePath()); !kind)
+        return Error{path, kind.error().reason};
     if (auto made = makeFolders(target.absolutePath()); !made)
         return made;
     if (const QString loose = changeableByOthers(target.absolutePath()); !loose.isEmpty())
         return Error{path, tr("the folder %1 can be changed by users other than its owner, so nothing is "
-                              "written there. Make it writable by its owner only: chmod go-w %1").arg(loose)};
+                              "written there. Make it writable by its owner only: chmod go-w %1")
+                               .arg(loose)};
 
     // The whole file is written beside the target and checked, then renamed
     // into place: a reader sees the old file or the new one, never half of one.
@@ -256,6 +283,11 @@ Result<void> replace(const QString &path, const QByteArray &bytes, const QHash<Q
         return Error{path, temporary.errorString()};
     if (temporary.write(bytes) != bytes.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0)
         return Error{path, tr("cannot write the configuration (%1)").arg(temporary.errorString())};
+    // A file root rewrites for a user stays the user's; only root can give it away.
+    struct stat old;
+    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0 && ::geteuid() == 0
+        && ::fchown(temporary.handle(), old.st_uid, old.st_gid) != 0)
+        return Error{path, tr("cannot keep the file's owner (%1)").arg(systemReason(errno))};
     temporary.close();
     {
         const QSettings written(temporary.fileName(), QSettings::IniFormat);

@@ -29,9 +29,10 @@ struct Contents {
 Result<Contents> readRegularFile(const QString &path, bool bytes = true);
 
 // What a user other than its owner and root can change on the way to path:
-// the path itself (canonical) or the first folder above it that its group or
-// other users may write; empty when there is none. A folder with the sticky
-// bit (/tmp) lets nobody replace another user's file, so it passes.
+// the path itself (canonical) or the first folder above it that other users,
+// or a group with members besides the owner, may write; empty when there is
+// none. A folder with the sticky bit (/tmp) lets nobody replace another
+// user's file, so it passes.
 QString changeableByOthers(const QString &path);
 
 // The text for a configuration file that changeableByOthers() refused.

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup.h"
 
-#include <QCoreApplication>
+#include "translate.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -10,10 +11,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("startup", text);
-}
+using quorvale::tr;
 
 // No file at all: a reader needs the publishing installation's file, whose key
 // its documents were encrypted with; a fresh init would make a new key.

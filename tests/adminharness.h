@@ -30,7 +30,7 @@ protected:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         return m_dir->isValid() && QDir().mkpath(path(QStringLiteral("home")))
-            && QDir().mkpath(path(QStringLiteral("sys")));
+               && QDir().mkpath(path(QStringLiteral("sys")));
     }
 
     // outputFile, when given, takes standard output.

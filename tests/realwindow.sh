@@ -7,7 +7,7 @@
 set -euo pipefail
 
 quorvale=$1 admin=$2 shots=$3
-for tool in xvfb-run xdotool import; do
+for tool in xvfb-run xdotool import iconv; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -118,11 +118,19 @@ gone About
 focus "$main"
 press ctrl+x
 wait_exit "$pid" || fail "quorvale exited with status $?"
-# A reader who names the document on the command line: it is open at once.
+# A reader who names the document on the command line: it is open at once,
+# decrypted; selected to the end and copied, it is the plain log.
 "$quorvale" "$work/docs/published.uni" & pid=$!
 main=$(window Quorvale)
 focus "$main"
 shot "$main" reader-command-line
+if command -v xclip >/dev/null; then
+    press ctrl+shift+End ctrl+c
+    sleep 0.5
+    xclip -o -selection clipboard > "$work/copied.txt"
+    iconv -f windows-1252 -t UTF-8 "$work/docs/plain.txt" | cmp - "$work/copied.txt" \
+        || fail "quorvale FILE does not show the decrypted document"
+fi
 press ctrl+x
 wait_exit "$pid" || fail "quorvale FILE exited with status $?"
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void saveModesIgnoreUmask();
     void saveFollowsSymlink_data();
     void saveFollowsSymlink();
+    void rootKeepsTheOwner();
 
 
 private:
@@ -304,8 +305,8 @@ void tst_Configuration::unusableFiles_data()
     QTest::newRow("larger than 1 MiB") << QStringLiteral("huge") << QStringList{QStringLiteral("is larger than")};
     QTest::newRow("file others can write")
         << QStringLiteral("0666") << QStringList{QStringLiteral("changed by users other than its owner"), fileFix};
-    QTest::newRow("file its group can write")
-        << QStringLiteral("0620") << QStringList{QStringLiteral("changed by users other than its owner"), fileFix};
+    QTest::newRow("file a shared group can write")
+        << QStringLiteral("shared 0620") << QStringList{QStringLiteral("changed by users other than its owner"), fileFix};
     QTest::newRow("folder others can write")
         << QStringLiteral("folder 0777")
         << QStringList{QStringLiteral("its folder %DIR%/conf can be changed"), QStringLiteral("chmod go-w %DIR%/conf")};
@@ -325,6 +326,12 @@ void tst_Configuration::unusableFiles()
     } else if (kind == QLatin1String("huge")) {
         write(QStringLiteral("conf/q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home")))
                                                  + "[padding]\nx=" + QByteArray(1024 * 1024, 'x') + "\n");
+    } else if (kind.startsWith(QLatin1String("shared "))) {
+        // Writable by the owner's own private group would be fine; nogroup is shared.
+        if (::geteuid() != 0)
+            QSKIP("giving the file another group needs root");
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(-1), gid_t(65534)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(kind.mid(7).toUInt(nullptr, 8))), 0);
     } else if (kind.startsWith(QLatin1String("folder "))) {
         QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("conf"))).constData(), mode_t(kind.mid(7).toUInt(nullptr, 8))), 0);
     } else {
@@ -627,6 +634,24 @@ void tst_Configuration::saveFollowsSymlink()
     const auto loaded = ConfigurationStore(target).load();
     QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
     QCOMPARE(loaded.value().passwordHash, fresh);
+}
+
+// sudo quorvale-admin --config ~user/... passwd must not make the file root's,
+// which would lock the user out of their own configuration.
+void tst_Configuration::rootKeepsTheOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString file = write(QStringLiteral("q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(65534), gid_t(65534)), 0);
+    const ConfigurationStore store(file);
+    QVERIFY(store.savePasswordHash(m_hash).ok());
+    Configuration c{QStringLiteral("k"), m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    QVERIFY(store.save(c).ok());
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+    QCOMPARE(status.st_uid, uid_t(65534));
+    QCOMPARE(status.st_gid, gid_t(65534));
 }
 
 QTEST_GUILESS_MAIN(tst_Configuration)

@@ -41,9 +41,8 @@ void tst_PasswordHash::verify_data()
     QTest::newRow("trailing space") << QStringLiteral("Secret") << QStringLiteral("Secret ") << false;
     QTest::newRow("prefix") << QStringLiteral("Secret") << QStringLiteral("Secre") << false;
     QTest::newRow("empty typed") << QStringLiteral("Secret") << QString() << false;
-    QTest::newRow("non-ASCII right")
-        << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC") << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC")
-        << true;
+    QTest::newRow("non-ASCII right") << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC")
+                                     << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC") << true;
     QTest::newRow("non-ASCII other letter")
         << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd") << QString::fromUtf8("passw\xC3\xB6rd") << false;
 }
