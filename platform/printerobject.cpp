@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printerobject.h"
 
+#include "twips.h"
+#include "unitshape.h"
+
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -17,8 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qreal TwipsPerInch = 1440;
-constexpr qreal EdgeTwips = 567; // right and bottom margin: 1 cm
+constexpr qreal EdgeTwips = twips::fromCentimetres(1); // right and bottom margin
 constexpr int TabWidthInSpaces = 8;
 
 // Whether the font, or one Qt falls back on, has a glyph for u.
@@ -32,19 +34,17 @@ bool canShow(const QFont &font, QPaintDevice *device, char16_t u)
     return !runs.isEmpty() && !runs.first().glyphIndexes().contains(0);
 }
 
-// What a unit prints as: units that would print as nothing, or break the
-// line inside the painter, get a visible stand-in: a control picture
-// (U+2400 NUL ...) when the fonts have them, otherwise U+FFFD. Tabs, line
-// ends and surrogates are the caller's business.
+// What a unit prints as: its control picture when the fonts have them, and
+// U+FFFD for every other stand-in UnitShape names (the view draws a box).
+// Tabs, line ends and surrogate pairs are the caller's business.
 char16_t visibleUnit(char16_t u, bool controlPictures)
 {
-    if (u < 0x20)
-        return controlPictures ? char16_t(0x2400 + u) : u'\uFFFD';
-    if (u == 0x7F)
-        return controlPictures ? u'\u2421' : u'\uFFFD';
-    if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 || u == 0xFFFE || u == 0xFFFF)
-        return 0xFFFD;
-    return u;
+    const UnitShape shape = UnitShape::of(u);
+    if (shape.kind == UnitShape::Kind::Itself)
+        return u;
+    if (shape.kind == UnitShape::Kind::ControlPicture && controlPictures)
+        return char16_t(shape.shown);
+    return u'\uFFFD';
 }
 
 // Cuts the document into printed lines of at most one column's width and
@@ -147,7 +147,7 @@ private:
     // A unit outside a surrogate pair, as printed.
     QChar shown(char16_t u) const
     {
-        return QChar(QChar::isSurrogate(u) ? u'\uFFFD' : visibleUnit(u, m_controlPictures));
+        return QChar(visibleUnit(u, m_controlPictures));
     }
 
     qreal advanceOf(char16_t u)
@@ -237,7 +237,7 @@ Result<void> PrinterObject::PrintDocument(QStringView text, const Progress &prog
     if (!painter.begin(&m_printer))
         return Error{target, startFailure(file)};
 
-    const qreal dotsPerTwip = m_printer.resolution() / TwipsPerInch;
+    const qreal dotsPerTwip = m_printer.resolution() / twips::perInch;
     const QFont bodyFont = font();
     QFont footFont = bodyFont;
     footFont.setUnderline(false);

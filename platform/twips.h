@@ -19,6 +19,12 @@ namespace twips {
 inline constexpr double perInch = 1440.0;
 inline constexpr double fallbackDpi = 96.0;
 
+// A length in centimetres, to the nearest whole twip: 1 cm is 567 twips.
+constexpr double fromCentimetres(double cm)
+{
+    return double(qint64(cm / 2.54 * perInch + 0.5));
+}
+
 double dpiX(const QScreen *screen);
 double dpiY(const QScreen *screen);
 double dpiX(const QWidget *widget);

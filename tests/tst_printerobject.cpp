@@ -310,6 +310,10 @@ void tst_PrinterObject::unprintableUnitsShowUp_data()
     QTest::newRow("lone low surrogate") << units({0xDC00, u'z'}) << u"\uFFFDz"_s;
     QTest::newRow("U+FFFF") << units({u'a', 0xFFFF, u'b'}) << u"a\uFFFDb"_s;
     QTest::newRow("line separator") << units({u'a', 0x2028, u'b'}) << u"a\uFFFDb"_s;
+    // What the text view shows as a box prints as U+FFFD: a mark that would
+    // merge with its neighbour, a format character that would draw nothing.
+    QTest::newRow("combining mark") << units({u'a', 0x0301, u'b'}) << u"a\uFFFDb"_s;
+    QTest::newRow("zero width space") << units({u'a', 0x200B, u'b'}) << u"a\uFFFDb"_s;
 }
 
 void tst_PrinterObject::unprintableUnitsShowUp()

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "awkwardtexts.h"
+#include "lazytextmimedata.h"
 #include "textview.h"
 
 #include <QAccessible>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void scrolling();
     void farEndReachable_data();
     void farEndReachable();
+    void copyIsMadeOnPaste();
     void focusFrame();
     void accessibleText();
 };
@@ -421,6 +423,24 @@ void tst_TextView::farEndReachable()
 }
 
 // The frame shows the focus in the highlight colour, and only the focus.
+// Ctrl+C offers the selection without making its text; the paste makes it,
+// as it was when copied.
+void tst_TextView::copyIsMadeOnPaste()
+{
+    TextView view;
+    view.setText(manyLines(1000));
+    view.setSelection(5, 30);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    const auto *offered = qobject_cast<const LazyTextMimeData *>(QGuiApplication::clipboard()->mimeData());
+    QVERIFY(offered);
+    QVERIFY(!offered->isMade());
+    const QString expected = view.selectedText();
+    view.setText(QStringLiteral("another text"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QVERIFY(offered->isMade());
+}
+
 void tst_TextView::focusFrame()
 {
     QWidget window;

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "celltable.h"
 
+#include "subpixel.h"
+#include "unitshape.h"
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QTextLayout>
@@ -38,11 +41,11 @@ void CellTable::setFont(const QFont &font)
     m_boxDigitWidth = 0;
     for (const QPointF &a : advances)
         m_boxDigitWidth = qMax(m_boxDigitWidth, a.x());
-    m_boxAdvance = qMax(64 * 3, qRound((2 * m_boxDigitWidth + 4) * 64));
+    m_boxAdvance = qMax(qint32(subpixel::fromPixels(3)), subpixel::fromPixelsF(2 * m_boxDigitWidth + 4));
 
     m_spaceAdvance = resolve(U' ').advance;
     if (m_spaceAdvance <= 0)
-        m_spaceAdvance = qMax(64, metrics.averageCharWidth() * 64);
+        m_spaceAdvance = qint32(subpixel::fromPixels(qMax(1, metrics.averageCharWidth())));
     m_tabWidth = 8 * qint64(m_spaceAdvance);
 }
 
@@ -51,26 +54,19 @@ CellTable::Cell CellTable::boxCell() const
     return {m_boxAdvance, Glyph{0, 0, CellKind::Box}};
 }
 
-// What a code point shows as. Units that would draw nothing or merge with
-// their neighbour (controls, marks, format and separator characters,
-// unassigned values, missing glyphs) get a box; C0 controls and DEL show
-// their control picture when the fonts have it.
+// A glyph for the code point, or for its control picture; a box for a
+// stand-in or a missing glyph (UnitShape decides, as for the printer).
 CellTable::Cell CellTable::resolve(char32_t ucs) const
 {
-    const QChar::Category category = QChar::category(ucs);
-    const bool invisible = (ucs >= 0x80 && ucs <= 0x9F) || QChar::isNonCharacter(ucs)
-        || category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
-        || category == QChar::Other_Format || category == QChar::Other_NotAssigned
-        || category == QChar::Other_Surrogate || category == QChar::Separator_Line
-        || category == QChar::Separator_Paragraph;
-    if (invisible)
+    const UnitShape shape = UnitShape::of(ucs);
+    if (shape.kind == UnitShape::Kind::StandIn)
         return boxCell();
-    const char32_t shown = ucs < 0x20 ? 0x2400 + ucs : ucs == 0x7F ? 0x2421 : ucs;
+    const char32_t shown = shape.shown;
     Glyph glyph;
     qreal advance = 0;
     if (!findGlyph(shown, &glyph, &advance) || advance <= 0)
         return boxCell();
-    return {qMax(1, qRound(advance * 64)), glyph};
+    return {qMax(1, subpixel::fromPixelsF(advance)), glyph};
 }
 
 // The given font first; otherwise the font the toolkit falls back to.

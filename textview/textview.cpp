@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textview.h"
 
+#include "lazytextmimedata.h"
+#include "subpixel.h"
 #include "textviewaccessible.h"
 
 #include <QAccessible>
@@ -111,7 +113,7 @@ void TextView::clear()
 
 qint64 TextView::contentWidth() const
 {
-    return (m_index.maxWidth() + 63) / 64 + 2 * Margin + 1;
+    return subpixel::toPixelsCeil(m_index.maxWidth()) + 2 * Margin + 1;
 }
 
 qsizetype TextView::memoryUsage() const
@@ -161,7 +163,7 @@ void TextView::syncBars()
     const int horizontalMax = int((m_leftMax + m_leftFactor - 1) / m_leftFactor);
     horizontal->setRange(0, horizontalMax);
     horizontal->setPageStep(int(qMax<qint64>(1, viewport()->width() / m_leftFactor)));
-    horizontal->setSingleStep(int(qMax<qint64>(1, 2 * m_cells.spaceAdvance() / 64 / m_leftFactor)));
+    horizontal->setSingleStep(int(qMax<qint64>(1, subpixel::toPixelsFloor(2 * m_cells.spaceAdvance()) / m_leftFactor)));
     horizontal->setValue(m_left == m_leftMax ? horizontalMax : int(m_left / m_leftFactor));
 }
 
@@ -197,7 +199,7 @@ void TextView::ensureVisible(qsizetype position)
     else if (line >= m_top + visibleLines())
         m_top = line - visibleLines() + 1;
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
-    const qint64 x = Margin + (m_index.xAt(line, position) + 32) / 64;
+    const qint64 x = Margin + subpixel::toPixelsRound(m_index.xAt(line, position));
     const int width = viewport()->width();
     if (x - m_left < Margin)
         m_left = x - Margin;
@@ -220,7 +222,7 @@ QRect TextView::cursorRect(qsizetype position) const
 {
     position = qBound<qsizetype>(0, position, m_text.size());
     const qsizetype line = m_index.lineAt(position);
-    const qint64 x = Margin + (m_index.xAt(line, position) + 32) / 64 - m_left;
+    const qint64 x = Margin + subpixel::toPixelsRound(m_index.xAt(line, position)) - m_left;
     const qint64 y = TopMargin + (line - m_top) * m_cells.lineHeight();
     constexpr qint64 limit = 1 << 30;
     return QRect(int(qBound(-limit, x, limit)), int(qBound(-limit, y, limit)), 1, m_cells.lineHeight());
@@ -231,7 +233,7 @@ qsizetype TextView::positionAt(const QPoint &point) const
     const int row = point.y() >= TopMargin ? (point.y() - TopMargin) / m_cells.lineHeight()
                                            : -1 - (TopMargin - point.y() - 1) / m_cells.lineHeight();
     const qsizetype line = qBound<qsizetype>(0, m_top + row, m_index.lineCount() - 1);
-    return m_index.positionAtX(line, (m_left + point.x() - Margin) * 64, true);
+    return m_index.positionAtX(line, subpixel::fromPixels(m_left + point.x() - Margin), true);
 }
 
 // ---- painting ----
@@ -240,7 +242,7 @@ void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     m_painter.paint(painter, palette(),
-                    {m_top, (m_left - Margin) * 64, TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+                    {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
 }
 
 // ---- selection ----
@@ -279,17 +281,29 @@ void TextView::selectAll()
     setSelection(0, m_text.size());
 }
 
+// The selection as clipboard data whose text is made when a paste asks for
+// it; it shares the text, so later selections or a new text do not change it.
+QMimeData *TextView::selectionData() const
+{
+    const QString text = m_text;
+    const qsizetype start = selectionStart();
+    const qsizetype length = selectionEnd() - start;
+    return new LazyTextMimeData([text, start, length] {
+        return length == text.size() ? text : text.sliced(start, length);
+    });
+}
+
 void TextView::copy() const
 {
     if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+        QGuiApplication::clipboard()->setMimeData(selectionData());
 }
 
 void TextView::publishSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }
 
 qsizetype TextView::moved(qsizetype position, Move move)
@@ -344,7 +358,7 @@ void TextView::selectWordAt(const QPoint &point)
     const qsizetype line = m_index.lineAt(at);
     const qsizetype begin = m_index.lineStart(line);
     const qsizetype end = m_index.lineEnd(line);
-    const qsizetype p = m_index.positionAtX(line, (m_left + point.x() - Margin) * 64, false);
+    const qsizetype p = m_index.positionAtX(line, subpixel::fromPixels(m_left + point.x() - Margin), false);
     if (p >= end) {
         setSelection(end, end);
         return;
@@ -443,7 +457,7 @@ bool TextView::handleSelectionKey(QKeyEvent *event)
 
 bool TextView::handleScrollKey(QKeyEvent *event)
 {
-    const qint64 step = qMax<qint64>(1, 2 * m_cells.spaceAdvance() / 64);
+    const qint64 step = qMax<qint64>(1, subpixel::toPixelsFloor(2 * m_cells.spaceAdvance()));
     if (isNavigation(event, QKeySequence::MoveToPreviousLine))
         scrollToLine(m_top - 1);
     else if (isNavigation(event, QKeySequence::MoveToNextLine))
@@ -549,7 +563,7 @@ void TextView::wheelEvent(QWheelEvent *event)
     if (down)
         scrollToLine(m_top - down);
     if (across)
-        setHorizontalOffset(m_left - across * qMax<qint64>(1, m_cells.spaceAdvance() / 64));
+        setHorizontalOffset(m_left - across * qMax<qint64>(1, subpixel::toPixelsFloor(m_cells.spaceAdvance())));
     event->accept();
 }
 

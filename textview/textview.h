@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringView>
 
+class QMimeData;
+
 // A read-only view of a document buffer that stays fast on any document.
 //
 // The view shares the buffer it is given (no copy) and never changes a unit.
@@ -28,7 +30,7 @@
 // selection and the scroll range always agree.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
-// does not fit a scroll bar (above maximumScrollBarRange()), the bar moves in
+// does not fit a scroll bar (above setMaximumScrollBarRange()), the bar moves in
 // steps of several pixels (or lines) and its maximum maps to the exact end.
 //
 // There is no caret and no editing. Ctrl+C (QKeySequence::Copy) copies;
@@ -77,7 +79,7 @@ public:
     void setHorizontalOffset(qint64 pixels);
     void ensureVisible(qsizetype position);
 
-    int maximumScrollBarRange() const { return m_barLimit; }
+    // The largest scroll bar range used before the bars step (tests set it small).
     void setMaximumScrollBarRange(int range);
 
     // Bytes the view holds beyond the shared text: indexMemory() grows with
@@ -118,6 +120,7 @@ private:
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
+    QMimeData *selectionData() const;
 
     QString m_text;
     CellTable m_cells;

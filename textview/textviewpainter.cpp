@@ -4,6 +4,7 @@
 
 #include "celltable.h"
 #include "lineindex.h"
+#include "subpixel.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -24,90 +25,108 @@ TextViewPainter::Batch &TextViewPainter::batchFor(qsizetype slot, bool selected)
     return m_batches[index];
 }
 
-void TextViewPainter::paint(QPainter &painter, const QPalette &pal, const Slice &slice)
+void TextViewPainter::paint(QPainter &painter, const QPalette &palette, const Slice &slice)
 {
-    const char16_t *s = m_index.text().utf16();
-    const qint64 origin = slice.origin;
-    const qint64 right = origin + qint64(slice.size.width()) * 64;
-    const qsizetype selStart = slice.selectionStart;
-    const qsizetype selEnd = slice.selectionEnd;
-    const int lineHeight = m_cells.lineHeight();
-    const qreal digitWidth = m_cells.boxDigitWidth();
+    startFrame();
+    const qsizetype rows = slice.size.height() / m_cells.lineHeight() + 2;
+    for (qsizetype row = 0; row < rows && slice.firstLine + row < m_index.lineCount(); ++row)
+        layOutLine(slice, row);
+    flush(painter, palette);
+}
 
+void TextViewPainter::startFrame()
+{
     for (Batch &batch : m_batches) {
         batch.glyphs.clear();
         batch.positions.clear();
     }
-    QList<QRectF> boxes[2];
-    QList<QRectF> highlights;
+    m_boxes[0].clear();
+    m_boxes[1].clear();
+    m_highlights.clear();
+}
 
-    const qsizetype rows = slice.size.height() / lineHeight + 2;
-    for (qsizetype row = 0; row < rows && slice.firstLine + row < m_index.lineCount(); ++row) {
-        const qsizetype line = slice.firstLine + row;
-        const qreal top = slice.top + qreal(row) * lineHeight;
-        const qreal baseline = top + m_cells.ascent();
-        const qsizetype end = m_index.lineEnd(line);
-        qint64 x = 0;
-        qsizetype p = m_index.positionAtX(line, origin, false, &x);
-        qint64 highlightFrom = -1;
-        qint64 highlightTo = -1;
-        while (p < end && x < right) {
-            int length = 1;
-            CellTable::Cell cell;
-            const bool tab = s[p] == u'\t';
-            const qint64 width =
-                tab ? m_cells.nextTabStop(x) - x : (cell = m_cells.cellAt(s, p, end, &length)).advance;
-            const bool selected = p >= selStart && p < selEnd;
-            if (selected) {
-                if (highlightFrom < 0)
-                    highlightFrom = x;
-                highlightTo = x + width;
-            }
-            const qreal sx = qreal(x - origin) / 64;
-            if (tab) {
-                // nothing to draw
-            } else if (cell.glyph.kind == CellTable::CellKind::Glyph) {
-                Batch &batch = batchFor(cell.glyph.font, selected);
-                batch.glyphs.append(cell.glyph.index);
-                batch.positions.append(QPointF(sx, baseline));
-            } else {
-                const qreal w = qreal(width) / 64;
-                boxes[selected].append(QRectF(sx + 1.5, top + 1.5, w - 3, lineHeight - 3));
-                if (length == 1) {
-                    const char16_t code = s[p];
-                    Batch &batch = batchFor(-1, selected);
-                    const qreal dx = sx + (w - 2 * digitWidth) / 2;
-                    const qreal row1 = top + (lineHeight - 1) / 2.0;
-                    const qreal row2 = top + lineHeight - 3;
-                    for (int d = 0; d < 4; ++d) {
-                        batch.glyphs.append(m_cells.boxDigit((code >> (12 - 4 * d)) & 0xF));
-                        batch.positions.append(QPointF(dx + (d % 2) * digitWidth, d < 2 ? row1 : row2));
-                    }
-                }
-            }
-            x += width;
-            p += length;
-        }
-        // A selected line end shows as a space-wide highlight after the line.
-        if (p == end && selStart <= end && selEnd > end) {
+// Lays out the cells of one visible line between the viewport's edges, and
+// its selection highlight.
+void TextViewPainter::layOutLine(const Slice &slice, qsizetype row)
+{
+    const char16_t *s = m_index.text().utf16();
+    const qsizetype line = slice.firstLine + row;
+    const qint64 right = slice.origin + subpixel::fromPixels(slice.size.width());
+    const int lineHeight = m_cells.lineHeight();
+    const qreal top = slice.top + qreal(row) * lineHeight;
+    const qsizetype end = m_index.lineEnd(line);
+    qint64 x = 0;
+    qsizetype p = m_index.positionAtX(line, slice.origin, false, &x);
+    qint64 highlightFrom = -1;
+    qint64 highlightTo = -1;
+    while (p < end && x < right) {
+        int length = 1;
+        CellTable::Cell cell;
+        const bool tab = s[p] == u'\t';
+        const qint64 width = tab ? m_cells.nextTabStop(x) - x : (cell = m_cells.cellAt(s, p, end, &length)).advance;
+        const bool selected = p >= slice.selectionStart && p < slice.selectionEnd;
+        if (selected) {
             if (highlightFrom < 0)
                 highlightFrom = x;
-            highlightTo = x + m_cells.spaceAdvance();
+            highlightTo = x + width;
         }
-        if (highlightFrom >= 0)
-            highlights.append(QRectF(qreal(highlightFrom - origin) / 64, top,
-                                     qreal(highlightTo - highlightFrom) / 64, lineHeight));
+        const qreal sx = subpixel::toPixelsF(x - slice.origin);
+        if (!tab && cell.glyph.kind == CellTable::CellKind::Glyph)
+            addGlyph(cell.glyph, QPointF(sx, top + m_cells.ascent()), selected);
+        else if (!tab)
+            addBox(QRectF(sx, top, subpixel::toPixelsF(width), lineHeight), length == 1 ? s[p] : -1, selected);
+        x += width;
+        p += length;
     }
+    // A selected line end shows as a space-wide highlight after the line.
+    if (p == end && slice.selectionStart <= end && slice.selectionEnd > end) {
+        if (highlightFrom < 0)
+            highlightFrom = x;
+        highlightTo = x + m_cells.spaceAdvance();
+    }
+    if (highlightFrom >= 0)
+        m_highlights.append(QRectF(subpixel::toPixelsF(highlightFrom - slice.origin), top,
+                                   subpixel::toPixelsF(highlightTo - highlightFrom), lineHeight));
+}
 
-    const QColor highlight = pal.color(QPalette::Highlight);
-    for (const QRectF &r : std::as_const(highlights))
+void TextViewPainter::addGlyph(const CellTable::Glyph &glyph, QPointF position, bool selected)
+{
+    Batch &batch = batchFor(glyph.font, selected);
+    batch.glyphs.append(glyph.index);
+    batch.positions.append(position);
+}
+
+// A box cell: its outline and, for a single unit (code >= 0), the unit's
+// four hex digits in two rows.
+void TextViewPainter::addBox(const QRectF &cell, int code, bool selected)
+{
+    const qreal digitWidth = m_cells.boxDigitWidth();
+    m_boxes[selected].append(cell.adjusted(1.5, 1.5, -1.5, -1.5));
+    if (code < 0)
+        return;
+    Batch &batch = batchFor(-1, selected);
+    const qreal dx = cell.left() + (cell.width() - 2 * digitWidth) / 2;
+    const qreal row1 = cell.top() + (cell.height() - 1) / 2.0;
+    const qreal row2 = cell.top() + cell.height() - 3;
+    for (int d = 0; d < 4; ++d) {
+        batch.glyphs.append(m_cells.boxDigit((code >> (12 - 4 * d)) & 0xF));
+        batch.positions.append(QPointF(dx + (d % 2) * digitWidth, d < 2 ? row1 : row2));
+    }
+}
+
+// Draws what the lines laid out: highlights, box outlines, then one glyph
+// run per font and colour.
+void TextViewPainter::flush(QPainter &painter, const QPalette &palette)
+{
+    const QColor highlight = palette.color(QPalette::Highlight);
+    for (const QRectF &r : std::as_const(m_highlights))
         painter.fillRect(r, highlight);
-    const QColor colours[2] = {pal.color(QPalette::Text), pal.color(QPalette::HighlightedText)};
+    const QColor colours[2] = {palette.color(QPalette::Text), palette.color(QPalette::HighlightedText)};
     painter.setBrush(Qt::NoBrush);
     for (int selected = 0; selected < 2; ++selected) {
-        if (!boxes[selected].isEmpty()) {
+        if (!m_boxes[selected].isEmpty()) {
             painter.setPen(QPen(colours[selected], 0));
-            painter.drawRects(boxes[selected]);
+            painter.drawRects(m_boxes[selected]);
         }
     }
     for (size_t index = 0; index < m_batches.size(); ++index) {

@@ -2,13 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "celltable.h"
+
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 
 #include <vector>
 
-class CellTable;
 class LineIndex;
 class QPainter;
 class QPalette;
@@ -42,10 +44,17 @@ private:
         QList<QPointF> positions;
     };
     Batch &batchFor(qsizetype slot, bool selected);
+    void startFrame();
+    void layOutLine(const Slice &slice, qsizetype row);
+    void addGlyph(const CellTable::Glyph &glyph, QPointF position, bool selected);
+    void addBox(const QRectF &cell, int code, bool selected);
+    void flush(QPainter &painter, const QPalette &palette);
 
     const LineIndex &m_index;
     const CellTable &m_cells;
     // Plain and selected box digits, then plain and selected glyphs of each
     // font; kept between frames to avoid reallocating.
     std::vector<Batch> m_batches;
+    QList<QRectF> m_boxes[2]; // outlines of plain and selected box cells
+    QList<QRectF> m_highlights;
 };

@@ -1,0 +1,166 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "unicodefile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("docfile", text);
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsizetype blockUnits,
+                                                       qsizetype cachedBlocks)
+{
+    if (path.isEmpty())
+        return Error{path, tr("no file name given")};
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Error{path, systemReason(errno)};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        const bool folder = S_ISDIR(info.st_mode);
+        ::close(fd);
+        if (folder)
+            return Error{path, tr("is a folder, not a file")};
+        return Error{path, info.st_mode != 0 ? tr("is not a regular file") : systemReason(error)};
+    }
+    qint64 units = qint64(info.st_size) / 2;
+    char16_t first = 0;
+    qint64 firstUnit = 0;
+    if (units > 0 && ::pread(fd, &first, 2, 0) == 2 && qFromLittleEndian(first) == 0xFEFF) {
+        firstUnit = 1;
+        --units;
+    }
+    return std::shared_ptr<UnicodeFile>(
+        new UnicodeFile(path, fd, firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
+}
+
+UnicodeFile::UnicodeFile(const QString &path, int fd, qint64 firstUnit, qint64 size, qsizetype blockUnits,
+                         qsizetype cachedBlocks)
+    : m_path(path)
+    , m_fd(fd)
+    , m_firstUnit(firstUnit)
+    , m_size(size)
+    , m_blockUnits(blockUnits)
+    , m_cachedBlocks(cachedBlocks)
+{
+}
+
+UnicodeFile::~UnicodeFile()
+{
+    ::close(m_fd);
+}
+
+QString UnicodeFile::failure() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_failure;
+}
+
+// Reads n units from the file into out; the caller holds the lock.
+bool UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
+{
+    char *bytes = reinterpret_cast<char *>(out);
+    const qint64 wanted = qint64(n) * 2;
+    qint64 filled = 0;
+    while (filled < wanted) {
+        const ssize_t got = ::pread(m_fd, bytes + filled, size_t(wanted - filled),
+                                    off_t((m_firstUnit + at) * 2 + filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            m_failure = got < 0 ? systemReason(errno) : tr("the file is shorter than when it was opened");
+            std::memset(bytes + filled, 0, size_t(wanted - filled));
+            return false;
+        }
+        filled += got;
+    }
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        qFromLittleEndian<char16_t>(out, n, out);
+    return true;
+}
+
+const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
+{
+    auto found = std::find_if(m_blocks.begin(), m_blocks.end(), [index](const Block &b) { return b.index == index; });
+    if (found == m_blocks.end()) {
+        if (qsizetype(m_blocks.size()) < m_cachedBlocks) {
+            found = m_blocks.emplace(m_blocks.end());
+        } else {
+            found = std::min_element(m_blocks.begin(), m_blocks.end(),
+                                     [](const Block &x, const Block &y) { return x.lastUse < y.lastUse; });
+        }
+        const qint64 start = index * m_blockUnits;
+        found->units.resize(size_t(std::min<qint64>(m_blockUnits, m_size - start)));
+        found->index = index;
+        if (!readFromFile(start, found->units.data(), qsizetype(found->units.size()))) {
+            found->index = -1; // not kept: a later read tries again
+            return nullptr;
+        }
+    }
+    found->lastUse = ++m_uses;
+    return &*found;
+}
+
+bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
+{
+    Q_ASSERT(at >= 0 && n >= 0 && at + n <= m_size);
+    const QMutexLocker lock(&m_mutex);
+    bool ok = true;
+    while (n > 0) {
+        const qint64 index = at / m_blockUnits;
+        const qsizetype offset = qsizetype(at - index * m_blockUnits);
+        const qsizetype count = qsizetype(std::min<qint64>(n, m_blockUnits - offset));
+        if (offset == 0 && count == m_blockUnits) {
+            // A whole block, as a pass over the document reads them: straight
+            // into out, not through the cache.
+            auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                       [index](const Block &b) { return b.index == index; });
+            if (cached != m_blocks.end())
+                std::copy_n(cached->units.data(), count, out);
+            else
+                ok = readFromFile(at, out, count) && ok;
+        } else if (const Block *b = block(index)) {
+            std::copy_n(b->units.data() + offset, count, out);
+        } else {
+            std::fill_n(out, count, char16_t(0));
+            ok = false;
+        }
+        at += count;
+        out += count;
+        n -= count;
+    }
+    return ok;
+}
+
+qsizetype UnicodeFile::memoryUsage() const
+{
+    const QMutexLocker lock(&m_mutex);
+    qsizetype bytes = 0;
+    for (const Block &b : m_blocks)
+        bytes += qsizetype(b.units.capacity() * sizeof(char16_t));
+    return bytes;
+}
