@@ -7,9 +7,9 @@
 #include "docfile.h"
 #include "passwordhash.h"
 #include "passwordinput.h"
+#include "translate.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,10 +21,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("quorvale-admin", text);
-}
+using quorvale::tr;
 
 const QCommandLineOption passwordStdinOption(
     QStringLiteral("password-stdin"),
@@ -79,18 +76,35 @@ Result<QString> readKeyFile(const QString &path)
 }
 
 // Loads the configuration and checks the administrator password against it.
-Result<Configuration> unlock(const QCommandLineParser &parser, const ConfigurationStore &store)
+Result<Configuration> unlock(const QCommandLineParser &parser, const ConfigurationStore &store,
+                             const QString &prompt)
 {
     auto loaded = store.load();
     if (!loaded)
         return loaded.error();
-    auto typed = PasswordInput(parser.isSet(passwordStdinOption)).read(tr("Administrator password: "));
+    auto typed = PasswordInput(parser.isSet(passwordStdinOption)).read(prompt);
     if (!typed)
         return typed.error();
     QString password = std::move(typed).value();
     if (!passwordhash::verifyAndWipe(loaded.value().passwordHash, password))
         return Error{QString(), tr("wrong administrator password")};
     return loaded;
+}
+
+// Asks for a new password and returns the hash to store; the password itself
+// is wiped before this returns.
+Result<QString> newPasswordHash(const QCommandLineParser &parser, passwordhash::Strength strength)
+{
+    auto typed = PasswordInput(parser.isSet(passwordStdinOption))
+                     .readNew(tr("New administrator password: "), tr("Repeat the new password: "));
+    if (!typed)
+        return typed.error();
+    QString password = std::move(typed).value();
+    QString hash = passwordhash::hash(password, strength);
+    passwordhash::wipe(password);
+    if (hash.isEmpty())
+        return Error{QString(), tr("cannot hash the password (out of memory)")};
+    return hash;
 }
 
 // init ----------------------------------------------------------------------
@@ -147,15 +161,10 @@ int runInit(const QCommandLineParser &parser, const ConfigurationStore &store)
         return fail(tr("\"%1\" is not a single-byte code page known here (for example %2)")
                         .arg(configuration.codePage, QString::fromLatin1(defaultCodePage)));
 
-    auto typed = PasswordInput(parser.isSet(passwordStdinOption))
-                     .readNew(tr("New administrator password: "), tr("Repeat the new password: "));
-    if (!typed)
-        return fail(typed.error().message());
-    QString password = std::move(typed).value();
-    configuration.passwordHash = passwordhash::hash(password, *strength);
-    passwordhash::wipe(password);
-    if (configuration.passwordHash.isEmpty())
-        return fail(tr("cannot hash the password (out of memory)"));
+    auto hash = newPasswordHash(parser, *strength);
+    if (!hash)
+        return fail(hash.error().message());
+    configuration.passwordHash = std::move(hash).value();
 
     if (auto saved = store.save(configuration); !saved)
         return fail(saved.error().message());
@@ -183,26 +192,12 @@ int runPasswd(const QCommandLineParser &parser, const ConfigurationStore &store)
     if (!strength)
         return usageError(tr("--hash-strength takes moderate or minimum"), QStringLiteral("passwd"));
 
-    auto loaded = store.load();
-    if (!loaded)
-        return fail(loaded.error().message());
-    const PasswordInput input(parser.isSet(passwdStdinOption));
-    auto typed = input.read(tr("Current administrator password: "));
-    if (!typed)
-        return fail(typed.error().message());
-    QString current = std::move(typed).value();
-    if (!passwordhash::verifyAndWipe(loaded.value().passwordHash, current))
-        return fail(tr("wrong administrator password"));
-
-    auto fresh = input.readNew(tr("New administrator password: "), tr("Repeat the new password: "));
-    if (!fresh)
-        return fail(fresh.error().message());
-    QString password = std::move(fresh).value();
-    const QString hash = passwordhash::hash(password, *strength);
-    passwordhash::wipe(password);
-    if (hash.isEmpty())
-        return fail(tr("cannot hash the password (out of memory)"));
-    if (auto saved = store.savePasswordHash(hash); !saved)
+    if (auto unlocked = unlock(parser, store, tr("Current administrator password: ")); !unlocked)
+        return fail(unlocked.error().message());
+    auto hash = newPasswordHash(parser, *strength);
+    if (!hash)
+        return fail(hash.error().message());
+    if (auto saved = store.savePasswordHash(hash.value()); !saved)
         return fail(saved.error().message());
     printLine(tr("%1: administrator password changed").arg(store.writableFile()));
     return ExitSuccess;
@@ -239,7 +234,7 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
     if (!QFileInfo::exists(in))
         return fail(tr("%1: no such file").arg(in));
 
-    auto unlocked = unlock(parser, store);
+    auto unlocked = unlock(parser, store, tr("Administrator password: "));
     if (!unlocked)
         return fail(unlocked.error().message());
     const Configuration &configuration = unlocked.value();

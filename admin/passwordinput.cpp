@@ -3,8 +3,8 @@
 #include "passwordinput.h"
 
 #include "passwordhash.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 
 #include <sodium.h>
 
@@ -17,10 +17,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PasswordInput", text);
-}
+using quorvale::tr;
 
 // A password longer than this is refused rather than read into a growing
 // buffer, whose reallocations would leave copies behind.

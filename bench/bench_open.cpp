@@ -79,10 +79,11 @@ void BM_OpenCommand(benchmark::State &state)
     window.show();
     QCoreApplication::processEvents();
 
+    auto *text1 = window.findChild<QWidget *>(QStringLiteral("Text1"));
     auto open = [&] {
         dialogs.answerFile(path);
-        window.OpenFile(1);
-        window.Text1->repaint(); // paints the first screen now
+        window.OpenFile(frmReader::UnicodeFile);
+        text1->repaint(); // paints the first screen now
     };
     for (auto _ : state) {
         window.CloseFile();

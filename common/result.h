@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 #include <utility>
@@ -26,8 +27,17 @@ public:
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    const T &value() const & { return *m_value; }
-    T &&value() && { return std::move(*m_value); }
+    // Only for a success: ask ok() first.
+    const T &value() const &
+    {
+        Q_ASSERT_X(ok(), "Result::value", "the operation failed");
+        return *m_value;
+    }
+    T &&value() &&
+    {
+        Q_ASSERT_X(ok(), "Result::value", "the operation failed");
+        return std::move(*m_value);
+    }
     const Error &error() const { return m_error; }
 
 private:

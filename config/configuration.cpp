@@ -4,8 +4,8 @@
 
 #include "docfile.h"
 #include "passwordhash.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,10 +29,7 @@ const QString startFolderSetting = QStringLiteral("files/startFolder");
 const QString codePageSetting = QStringLiteral("files/codePage");
 const QString relativeFile = QStringLiteral("Quorvale/quorvale.conf");
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Configuration", text);
-}
+using quorvale::tr;
 
 // XDG base directories: a relative entry is invalid and ignored.
 QString userFile()
@@ -67,16 +65,134 @@ struct FileValues {
     QHash<QString, QVariant> values;
 };
 
+// What a setting's check finds: a problem stops the program, a warning does not.
+struct Verdict {
+    QString problem; // without the fix, which the setting's table row names
+    QString warning;
+};
+
+// One setting of the file: where its value goes, how it is checked and the fix
+// a message about a bad value names (given the command that writes a new file).
+struct Setting {
+    QString name;
+    QString Configuration::*value;
+    QString Configuration::*source;
+    const char *defaultValue; // nullptr: the setting must be set
+    bool joinsList;           // holds no spaces: a list the INI reader made of it joins back exactly
+    Verdict (*check)(const QString &name, const QString &value);
+    QString (*fix)(const QString &rewrite);
+};
+
+QString writeNew(const QString &rewrite)
+{
+    return tr("Write a new configuration with: %1").arg(rewrite);
+}
+
+Verdict checkKey(const QString &name, const QString &key)
+{
+    if (key.isEmpty())
+        return {tr("%1 is empty; the key needs at least one character").arg(name), {}};
+    return {};
+}
+
+Verdict checkPasswordHash(const QString &name, const QString &hash)
+{
+    if (!passwordhash::isValidHash(hash))
+        return {tr("%1 is not a password hash this program recognises").arg(name), {}};
+    return {};
+}
+
+Verdict checkStartFolder(const QString &name, const QString &folder)
+{
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return {tr("%1 \"%2\" is not an absolute folder path").arg(name, folder), {}};
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return {{}, tr("%1 \"%2\" does not exist").arg(name, folder)};
+    if (!info.isDir())
+        return {{}, tr("%1 \"%2\" is not a folder").arg(name, folder)};
+    return {};
+}
+
+Verdict checkCodePage(const QString &name, const QString &codePage)
+{
+    if (!isKnownCodePage(codePage))
+        return {tr("%1 \"%2\" is not a single-byte code page known here").arg(name, codePage), {}};
+    return {};
+}
+
+const std::vector<Setting> &settings()
+{
+    static const std::vector<Setting> table{
+        {keySetting, &Configuration::key, &Configuration::keySource, nullptr, false, checkKey, writeNew},
+        {passwordHashSetting, &Configuration::passwordHash, &Configuration::passwordHashSource, nullptr, true,
+         checkPasswordHash, writeNew},
+        {startFolderSetting, &Configuration::startFolder, &Configuration::startFolderSource, nullptr, false,
+         checkStartFolder,
+         [](const QString &rewrite) {
+             return tr("Set one, or write a new configuration with: %1 --start-folder DIR").arg(rewrite);
+         }},
+        {codePageSetting, &Configuration::codePage, &Configuration::codePageSource, defaultCodePage, false,
+         checkCodePage,
+         [](const QString &rewrite) {
+             return tr("Correct it (for example %1), remove it to use %1, or write a new configuration "
+                       "with: %2 --code-page NAME")
+                 .arg(QString::fromLatin1(defaultCodePage), rewrite);
+         }},
+    };
+    return table;
+}
+
 // Turns one file's value into text. An unquoted value with a comma comes back
-// from the INI reader as a list; a password hash has no spaces, so joining
-// restores it exactly, but for the other values the spacing is lost.
-std::optional<QString> textOf(const QString &setting, const QVariant &value)
+// from the INI reader as a list; for a value without spaces joining restores
+// it exactly, but for the others the spacing is lost.
+std::optional<QString> textOf(const Setting &setting, const QVariant &value)
 {
     if (value.typeId() != QMetaType::QStringList)
         return value.toString();
-    if (setting == passwordHashSetting)
+    if (setting.joinsList)
         return value.toStringList().join(QLatin1Char(','));
     return std::nullopt;
+}
+
+// Reads every file that exists, lowest precedence first, keeping the values of
+// the settings in the table; a file that cannot be used becomes a problem.
+std::vector<FileValues> readSources(const QStringList &files, const QString &tool, const QString &rewrite,
+                                    std::vector<Problem> &problems, bool &anyFile)
+{
+    std::vector<FileValues> sources;
+    anyFile = false;
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        anyFile = true;
+        if (info.isDir()) {
+            problems.push_back({path, tr("is a folder, not a configuration file. Remove it, then create "
+                                         "a configuration with: %1 init").arg(tool)});
+            continue;
+        }
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            problems.push_back({path, tr("cannot be read (%1). Make it readable, or write a new "
+                                         "configuration with: %2").arg(probe.errorString(), rewrite)});
+            continue;
+        }
+        probe.close();
+        const QSettings parsed(path, QSettings::IniFormat);
+        if (parsed.status() != QSettings::NoError) {
+            problems.push_back({path, tr("is not a valid INI file. Correct it, or write a new "
+                                         "configuration with: %1").arg(rewrite)});
+            continue;
+        }
+        FileValues file{path, {}};
+        for (const Setting &setting : settings()) {
+            if (parsed.contains(setting.name))
+                file.values.insert(setting.name, parsed.value(setting.name));
+        }
+        sources.push_back(std::move(file));
+    }
+    return sources;
 }
 
 Result<void> writeSettings(const QString &path, const QHash<QString, QString> &values, bool keepOthers,
@@ -159,112 +275,40 @@ Result<Configuration> ConfigurationStore::load() const
     const QString rewrite = tool + QStringLiteral(" init --force --key-file FILE");
 
     std::vector<Problem> problems;
-    std::vector<FileValues> sources;
     bool anyFile = false;
-    for (const QString &path : files()) {
-        const QFileInfo info(path);
-        if (!info.exists())
-            continue;
-        anyFile = true;
-        if (info.isDir()) {
-            problems.push_back({path, tr("is a folder, not a configuration file. Remove it, then create "
-                                         "a configuration with: %1 init").arg(tool)});
-            continue;
-        }
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            problems.push_back({path, tr("cannot be read (%1). Make it readable, or write a new "
-                                         "configuration with: %2").arg(probe.errorString(), rewrite)});
-            continue;
-        }
-        probe.close();
-        const QSettings settings(path, QSettings::IniFormat);
-        if (settings.status() != QSettings::NoError) {
-            problems.push_back({path, tr("is not a valid INI file. Correct it, or write a new "
-                                         "configuration with: %1").arg(rewrite)});
-            continue;
-        }
-        FileValues file{path, {}};
-        for (const QString &name : {keySetting, passwordHashSetting, startFolderSetting, codePageSetting}) {
-            if (settings.contains(name))
-                file.values.insert(name, settings.value(name));
-        }
-        sources.push_back(std::move(file));
-    }
+    const std::vector<FileValues> sources = readSources(files(), tool, rewrite, problems, anyFile);
     if (!anyFile)
         return Error{writableFile(), tr("no configuration file. Create one with: %1 init").arg(tool)};
 
     // Each value from the file of highest precedence that sets it.
     Configuration configuration;
-    auto take = [&](const QString &setting, QString &value, QString &source) -> bool {
-        for (auto file = sources.crbegin(); file != sources.crend(); ++file) {
-            const auto found = file->values.constFind(setting);
-            if (found == file->values.cend())
-                continue;
-            source = file->path;
-            if (const auto text = textOf(setting, *found)) {
-                value = *text;
-                return true;
-            }
-            problems.push_back({source, tr("%1 holds a comma outside double quotes. Put the value in "
-                                           "double quotes").arg(setting)});
-            return false;
+    for (const Setting &setting : settings()) {
+        QString &value = configuration.*setting.value;
+        QString &source = configuration.*setting.source;
+        const auto file = std::find_if(sources.crbegin(), sources.crend(), [&](const FileValues &candidate) {
+            return candidate.values.contains(setting.name);
+        });
+        if (file == sources.crend()) {
+            if (setting.defaultValue)
+                value = QString::fromLatin1(setting.defaultValue);
+            else
+                problems.push_back({writableFile(), tr("%1 is not set. Set it, or write a new configuration "
+                                                       "with: %2").arg(setting.name, rewrite)});
+            continue;
         }
-        return false;
-    };
-    auto missing = [&](const QString &setting) {
-        problems.push_back({writableFile(), tr("%1 is not set. Set it, or write a new configuration with: %2")
-                                              .arg(setting, rewrite)});
-    };
-
-    if (!take(keySetting, configuration.key, configuration.keySource)) {
-        if (configuration.keySource.isEmpty())
-            missing(keySetting);
-    } else if (configuration.key.isEmpty()) {
-        problems.push_back({configuration.keySource,
-                            tr("%1 is empty; the key needs at least one character. Write a "
-                               "new configuration with: %2").arg(keySetting, rewrite)});
-    }
-
-    if (!take(passwordHashSetting, configuration.passwordHash, configuration.passwordHashSource)) {
-        if (configuration.passwordHashSource.isEmpty())
-            missing(passwordHashSetting);
-    } else if (!passwordhash::isValidHash(configuration.passwordHash)) {
-        problems.push_back({configuration.passwordHashSource,
-                            tr("%1 is not a password hash this program recognises. Write a new "
-                               "configuration with: %2").arg(passwordHashSetting, rewrite)});
-    }
-
-    if (!take(startFolderSetting, configuration.startFolder, configuration.startFolderSource)) {
-        if (configuration.startFolderSource.isEmpty())
-            missing(startFolderSetting);
-    } else if (configuration.startFolder.isEmpty() || QDir::isRelativePath(configuration.startFolder)) {
-        problems.push_back({configuration.startFolderSource,
-                            tr("%1 \"%2\" is not an absolute folder path. Set one, or write a "
-                               "new configuration with: %3 --start-folder DIR")
-                                .arg(startFolderSetting, configuration.startFolder, rewrite)});
-    } else {
-        const QFileInfo folder(configuration.startFolder);
-        if (!folder.exists())
-            configuration.warnings << tr("%1: %2 \"%3\" does not exist")
-                                          .arg(configuration.startFolderSource, startFolderSetting,
-                                               configuration.startFolder);
-        else if (!folder.isDir())
-            configuration.warnings << tr("%1: %2 \"%3\" is not a folder")
-                                          .arg(configuration.startFolderSource, startFolderSetting,
-                                               configuration.startFolder);
-    }
-
-    if (!take(codePageSetting, configuration.codePage, configuration.codePageSource)) {
-        if (configuration.codePageSource.isEmpty())
-            configuration.codePage = QString::fromLatin1(defaultCodePage);
-    } else if (!isKnownCodePage(configuration.codePage)) {
-        problems.push_back({configuration.codePageSource,
-                            tr("%1 \"%2\" is not a single-byte code page known here. Correct it "
-                               "(for example %3), remove it to use %3, or write a new configuration "
-                               "with: %4 --code-page NAME")
-                                .arg(codePageSetting, configuration.codePage,
-                                     QString::fromLatin1(defaultCodePage), rewrite)});
+        source = file->path;
+        const auto text = textOf(setting, file->values.value(setting.name));
+        if (!text) {
+            problems.push_back({source, tr("%1 holds a comma outside double quotes. Put the value in "
+                                           "double quotes").arg(setting.name)});
+            continue;
+        }
+        value = *text;
+        const Verdict verdict = setting.check(setting.name, value);
+        if (!verdict.problem.isEmpty())
+            problems.push_back({source, verdict.problem + QStringLiteral(". ") + setting.fix(rewrite)});
+        if (!verdict.warning.isEmpty())
+            configuration.warnings << source + QStringLiteral(": ") + verdict.warning;
     }
 
     if (problems.empty())

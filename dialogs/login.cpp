@@ -78,7 +78,8 @@ void login::done(int result)
 
 void login::keyPressEvent(QKeyEvent *event)
 {
-    // There is no cancel button: Esc must not reject the dialog.
+    // Neither button is the dialog's escape button: Esc does nothing, and the
+    // user leaves through Cancel (or its access key) to get its message.
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();
         return;

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "docfile.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -17,10 +17,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("docfile", text);
-}
+using quorvale::tr;
 
 // Creates an empty file where nothing exists yet; O_EXCL semantics, so an
 // existing file (or one that appears meanwhile) is never truncated.

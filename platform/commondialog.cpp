@@ -95,7 +95,6 @@ DialogResult CommonDialog::showFileDialog(bool save)
     request.selectedFilter = m_filterIndex < request.nameFilters.size() ? m_filterIndex : 0;
     request.initialFolder = InitDir;
     request.proposedName = FileName;
-    request.flags = Flags;
 
     const DialogService::FileAnswer answer = m_service.chooseFile(m_parent, request);
     if (answer.result != DialogResult::Confirmed)

@@ -23,7 +23,6 @@ public:
         int selectedFilter = 0;     // index into nameFilters
         QString initialFolder;
         QString proposedName;       // full path or empty
-        qint32 flags = 0;
     };
     struct FileAnswer {
         DialogResult result = DialogResult::Cancelled;
@@ -63,14 +62,12 @@ public:
     QString InitDir;
     QString FileName;
     QString FileTitle;
-    bool CancelError = false;
-    qint32 Flags = 0;
+    bool CancelError = false; // set before the print dialog; every cancel returns Cancelled anyway
+    qint32 Flags = 0;         // given to the print dialog (264: no page range)
 
     DialogResult ShowOpen();
     DialogResult ShowSave();
     DialogResult ShowPrinter(QPrinter &printer);
-
-    DialogService &service() const { return m_service; }
 
     // "UNICODE Files (*.uni)|*.uni|All Files (*.*)|*.*" -> {"UNICODE Files (*.uni)", "All Files (*)"}
     static QStringList nameFilters(const QString &filter);

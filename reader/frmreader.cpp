@@ -21,10 +21,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
-#include <QResizeEvent>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWindowStateChangeEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -38,9 +36,6 @@ const QString asciiFirstFilter =
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
 constexpr int startHeightPixels = 600;
-
-constexpr int messagePanel = 1;
-constexpr int sizePanel = 6;
 
 } // namespace
 
@@ -59,8 +54,8 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
     SaveInitDir = configuration.startFolder;
     buf.clear();
     offset = 200;
-    StatusBar1->setPanelText(sizePanel, u"0 Bytes"_s);
-    StatusBar1->setPanelText(messagePanel, u"Ready"_s);
+    StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);
     placeAtStart();
     xMargin = 2835;
     yMargin = 3402;
@@ -141,9 +136,9 @@ void frmReader::createMenus()
     m_file = menuBar()->addMenu(u"&File"_s);
     m_file->setObjectName(u"m_file"_s);
     item(m_file, m_open_a, "m_open_a", u"Open &ASCII"_s, QKeySequence(Qt::CTRL | Qt::Key_N),
-         [this] { OpenFile(0); });
+         [this] { OpenFile(AsciiFile); });
     item(m_file, m_open_e, "m_open_e", u"Open &UNICODE"_s, QKeySequence(Qt::CTRL | Qt::Key_U),
-         [this] { OpenFile(1); });
+         [this] { OpenFile(UnicodeFile); });
     item(m_file, m_save, "m_save", u"&Save"_s, QKeySequence(Qt::CTRL | Qt::Key_S), &frmReader::SaveRule);
     item(m_file, m_saveas, "m_saveas", u"Sa&ve As"_s, QKeySequence(Qt::CTRL | Qt::Key_A),
          &frmReader::ShowDialogThenSaveFile);
@@ -191,12 +186,13 @@ void frmReader::createToolBar()
     Toolbar1->setFloatable(false);
     Toolbar1->setIconSize(QSize(16, 16));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const Button &spec : buttons) {
+    for (const Button &descriptor : buttons) {
         auto *button = new QToolButton(Toolbar1);
-        button->setText(spec.caption);
-        button->setToolTip(spec.tooltip);
-        button->setIcon(QIcon(":/icons/"_L1 + spec.imageKey + ".png"_L1));
-        button->setProperty("imageKey", spec.imageKey);
+        button->setObjectName(u"button%1"_s.arg(m_buttons.size() + 1));
+        button->setText(descriptor.caption);
+        button->setToolTip(descriptor.tooltip);
+        button->setIcon(QIcon(":/icons/"_L1 + descriptor.imageKey + ".png"_L1));
+        button->setProperty("imageKey", descriptor.imageKey);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFocusPolicy(Qt::NoFocus);
         Toolbar1->addWidget(button);
@@ -210,6 +206,7 @@ void frmReader::createToolBar()
     const QString items[] = {u"Open &ASCII"_s, u"Open &UNICODE"_s};
     for (int index = 1; index <= 2; ++index) {
         QAction *action = dropDown->addAction(items[index - 1]);
+        action->setObjectName(u"buttonMenu%1"_s.arg(index));
         m_buttonMenuItems.append(action);
         connect(action, &QAction::triggered, this, [this, index] { Toolbar1_ButtonMenuClick(index); });
     }
@@ -261,9 +258,9 @@ void frmReader::Toolbar1_ButtonClick(const QString &caption)
 void frmReader::Toolbar1_ButtonMenuClick(int index)
 {
     if (index == 1)
-        OpenFile(0);
+        OpenFile(AsciiFile);
     else if (index == 2)
-        OpenFile(1);
+        OpenFile(UnicodeFile);
 }
 
 void frmReader::showText(const QString &text)
@@ -277,17 +274,17 @@ void frmReader::showFileSize(const QString &path)
 {
     const Result<qint64> size = FileSize(path);
     if (size)
-        StatusBar1->setPanelText(sizePanel, QString::number(size.value()) + " Bytes"_L1);
+        StatusBar1->setPanelText(ReaderStatusBar::SizePanel, QString::number(size.value()) + " Bytes"_L1);
 }
 
 void frmReader::OpenFile(const qint32 &flag)
 {
-    const bool unicode = flag == 1;
+    const bool unicode = flag == UnicodeFile;
     CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
     CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
     CommonDialog1.InitDir = OpenInitDir;
     const DialogResult shown = CommonDialog1.ShowOpen();
-    StatusBar1->setPanelText(messagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
     const QString chosen = CommonDialog1.FileName;
     QCoreApplication::processEvents();
     if (shown == DialogResult::Cancelled)
@@ -305,7 +302,7 @@ void frmReader::OpenFile(const qint32 &flag)
                                         codePage);
     if (!read) {
         showFileSize(CommonDialog1.FileName);
-        StatusBar1->setPanelText(messagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
                                                    + read.error().reason);
         return;
     }
@@ -314,7 +311,7 @@ void frmReader::OpenFile(const qint32 &flag)
         DecryptFile();
     showText(buf);
     showFileSize(CommonDialog1.FileName);
-    StatusBar1->setPanelText(messagePanel, CommonDialog1.FileTitle);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
 }
 
 void frmReader::SaveRule()
@@ -350,15 +347,15 @@ void frmReader::SaveFile()
         return;
     }
     showFileSize(CommonDialog1.FileName);
-    StatusBar1->setPanelText(messagePanel, CommonDialog1.FileTitle);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
 }
 
 void frmReader::CloseFile()
 {
     Text1->clear();
     buf.clear();
-    StatusBar1->setPanelText(sizePanel, u"0 Bytes"_s);
-    StatusBar1->setPanelText(messagePanel, u"Ready"_s);
+    StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);
     CommonDialog1.FileName.clear();
 }
 

@@ -11,12 +11,14 @@
 //   SaveFile ──►  through the DialogService handed in from outside)
 //    │            ReadTextFile / WriteUnicodeFile / FileSize (docfile)
 //    ▼
-//   StatusBar1: panel 1 messages, panel 6 size; panels 2-5 keep themselves.
+//   StatusBar1: the message and size panels; the others keep themselves.
 //
 // Menus and Toolbar1 bind to the commands below; the administrator commands
 // are disabled until the login dialog reports success (switchToAdminMode).
 // Everything is laid out in twips by the layout rule on every show and
 // resize; Print positions the printer handed in from outside and prints.
+// Tests reach the controls and menu items by their object names ("Text1",
+// "StatusBar1", "Toolbar1", "button1".."button7", "m_open_a", ...).
 
 #include "commondialog.h"
 #include "configuration.h"
@@ -60,6 +62,9 @@ public:
 
     CommonDialog CommonDialog1;
 
+    // OpenFile's flag; any value other than UnicodeFile opens as ASCII.
+    enum OpenFlag : qint32 { AsciiFile = 0, UnicodeFile = 1 };
+
     // Commands.
     void OpenFile(const qint32 &flag);
     void SaveRule();
@@ -85,14 +90,23 @@ public:
     // The layout rule for a client area of the given size in twips.
     void layoutClientArea(float scaleWidth, float scaleHeight);
 
-    // Controls, for the commands and for tests.
+    // Where the layout rule last put Text1 and the two lines, in twips.
+    QRectF text1Twips() const { return m_text1; }
+    QLineF line1Twips() const { return m_line1; }
+    QLineF line2Twips() const { return m_line2; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Controls; found by object name from outside.
     TextView *Text1 = nullptr;
     ReaderStatusBar *StatusBar1 = nullptr;
     QToolBar *Toolbar1 = nullptr;
     QFrame *Line1 = nullptr;
     QFrame *Line2 = nullptr;
-    QToolButton *toolbarButton(int number) const; // 1 to 7
-    QAction *toolbarMenuItem(int index) const;    // 1 to 2
 
     QMenu *m_file = nullptr;
     QAction *m_open_a = nullptr;
@@ -114,17 +128,9 @@ public:
     QAction *m_none3 = nullptr;
     QAction *m_about_e = nullptr;
 
-    // Where the layout rule last put Text1 and the two lines, in twips.
-    QRectF text1Twips() const { return m_text1; }
-    QLineF line1Twips() const { return m_line1; }
-    QLineF line2Twips() const { return m_line2; }
+    QToolButton *toolbarButton(int number) const; // 1 to 7
+    QAction *toolbarMenuItem(int index) const;    // 1 to 2
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
     void placeAtStart();
     void createMenus();
     void createToolBar();

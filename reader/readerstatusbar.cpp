@@ -15,12 +15,6 @@
 namespace {
 
 constexpr std::array<int, ReaderStatusBar::panelCount> designWidths{3466, 510, 720, 1080, 930, 1440};
-constexpr int messagePanel = 1;
-constexpr int insertPanel = 2;
-constexpr int capsPanel = 3;
-constexpr int datePanel = 4;
-constexpr int timePanel = 5;
-constexpr int sizePanel = 6;
 
 bool inRange(int panel)
 {
@@ -47,9 +41,9 @@ ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QW
         m_panels[std::size_t(panel - 1)] = panelLabel;
         // The message panel takes what room the others leave, and gives it up
         // first when the bar is too narrow: its text is cut, not the others'.
-        if (panel == messagePanel)
+        if (panel == MessagePanel)
             panelLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        addWidget(panelLabel, panel == messagePanel ? 1 : 0);
+        addWidget(panelLabel, panel == MessagePanel ? 1 : 0);
     }
     updateWidths();
 
@@ -62,7 +56,7 @@ ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QW
 
 void ReaderStatusBar::setPanelText(int panel, const QString &text)
 {
-    if (panel == messagePanel || panel == sizePanel)
+    if (panel == MessagePanel || panel == SizePanel)
         setText(panel, text);
 }
 
@@ -111,18 +105,18 @@ void ReaderStatusBar::updateWidth(int panel)
     // Panels 2 to 6: the design width, or wider where the text needs it (a
     // long date format, a large size). The message panel's width is whatever
     // the others leave, so it has no minimum of its own.
-    if (panel != messagePanel)
+    if (panel != MessagePanel)
         label(panel)->setMinimumWidth(std::max(panelWidth(panel), label(panel)->sizeHint().width()));
 }
 
 void ReaderStatusBar::showKeyboard()
 {
-    setText(insertPanel, m_keyboard->insertText());
-    setText(capsPanel, m_keyboard->capsText());
+    setText(InsertPanel, m_keyboard->insertText());
+    setText(CapsPanel, m_keyboard->capsText());
 }
 
 void ReaderStatusBar::showClock()
 {
-    setText(datePanel, m_clock->dateText());
-    setText(timePanel, m_clock->timeText());
+    setText(DatePanel, m_clock->dateText());
+    setText(TimePanel, m_clock->timeText());
 }

@@ -25,15 +25,16 @@ class ReaderStatusBar : public QStatusBar {
     Q_OBJECT
 
 public:
-    static constexpr int panelCount = 6;
+    enum Panel : int { MessagePanel = 1, InsertPanel, CapsPanel, DatePanel, TimePanel, SizePanel };
+    static constexpr int panelCount = SizePanel;
 
     explicit ReaderStatusBar(QWidget *parent = nullptr);
     // Null keyboard or clock: the bar makes its own. Given ones are not owned
     // and must outlive the bar.
     ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QWidget *parent = nullptr);
 
-    // Panels 1 and 6 only; the others keep themselves and writes to them, like
-    // panel numbers out of range, are ignored.
+    // The message and size panels only; the others keep themselves and writes
+    // to them, like panel numbers out of range, are ignored.
     void setPanelText(int panel, const QString &text);
     // Empty for a panel number out of range.
     QString panelText(int panel) const;

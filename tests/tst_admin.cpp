@@ -5,6 +5,7 @@
 #include "configuration.h"
 #include "docfile.h"
 #include "passwordhash.h"
+#include "testhelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@
 #include <QTest>
 
 #include <memory>
+
+using testhelpers::readAll;
+using testhelpers::unicodeBytes;
 
 // quorvale-admin run as a script would run it: the built program in a
 // QProcess with a private home, configuration folders and working folder.
@@ -62,13 +66,11 @@ private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
     QString userFile() const { return path(QStringLiteral("home/.config/Quorvale/quorvale.conf")); }
     void write(const QString &relative, const QByteArray &bytes) const;
-    static QByteArray readAll(const QString &file);
     // Owner, group and others; not Qt's bits for the user running the test.
     static QFileDevice::Permissions mode(const QString &file)
     {
         return QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     }
-    static QByteArray unicodeBytes(const QString &text);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -122,20 +124,6 @@ void tst_Admin::write(const QString &relative, const QByteArray &bytes) const
     QFile file(path(relative));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
-}
-
-QByteArray tst_Admin::readAll(const QString &file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
-
-QByteArray tst_Admin::unicodeBytes(const QString &text)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (QChar unit : text)
-        bytes.append(char(unit.unicode() & 0xFF)).append(char(unit.unicode() >> 8));
-    return bytes;
 }
 
 void tst_Admin::initWritesConfiguration()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commondialog.h"
 #include "scripteddialogservice.h"
+#include "testhelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@ class tst_CommonDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { testhelpers::failOnWarnings(); }
     void nameFilters_data();
     void nameFilters();
     void outcomes_data();
@@ -103,7 +105,6 @@ void tst_CommonDialog::outcomes()
     QCOMPARE(request.initialFolder, u"/start"_s);
     QCOMPARE(request.proposedName, u"/logs/before.uni"_s);
     QCOMPARE(request.nameFilters, QStringList{u"Logs (*.log)"_s});
-    QCOMPARE(request.flags, 264);
 }
 
 void tst_CommonDialog::filterPositionIsRemembered()
@@ -190,3 +191,4 @@ void tst_CommonDialog::platformFileDialog()
 
 QTEST_MAIN(tst_CommonDialog)
 #include "tst_commondialog.moc"
+#include "testhelpers.h"

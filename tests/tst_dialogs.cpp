@@ -5,6 +5,7 @@
 #include "login.h"
 #include "passwordhash.h"
 #include "scripteddialogservice.h"
+#include "testhelpers.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using testhelpers::child;
 
 namespace {
 
@@ -28,12 +30,6 @@ const QString password = u"Open Sesame 42"_s;
 
 // How the user ends the log-in dialog.
 enum class Ending { ClickOk, AltO, ClickCancel, AltC, CloseBox };
-
-template<typename T>
-T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QString::fromLatin1(name));
-}
 
 } // namespace
 
@@ -77,6 +73,7 @@ void tst_Dialogs::initTestCase()
 
 void tst_Dialogs::init()
 {
+    testhelpers::failOnWarnings();
     m_messages = std::make_unique<ScriptedDialogService>();
 }
 

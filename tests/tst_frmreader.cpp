@@ -8,6 +8,7 @@
 #include "readerstatusbar.h"
 #include "scripteddialogservice.h"
 #include "startup.h"
+#include "testhelpers.h"
 #include "textview.h"
 #include "twips.h"
 
@@ -36,33 +37,15 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using testhelpers::child;
+using testhelpers::readAll;
+using testhelpers::unicodeBytes;
+using testhelpers::writeAll;
 
 namespace {
 
 const QString key = u"0123456789abcdefghijklmnopqrstu"_s;
 const QString password = u"Secret-42"_s;
-
-QByteArray unicodeBytes(const QString &text)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Runs action once the next modal dialog is up, then returns control to exec().
 void whenModal(std::function<void(QWidget *)> action)
@@ -128,7 +111,18 @@ private:
     void showWindow();
     void logIn(const QString &typed);
     void pressOnText(Qt::Key key);
-    QString panel(int number) const { return m_window->StatusBar1->panelText(number); }
+    QString panel(int number) const { return statusBar()->panelText(number); }
+    TextView *text1() const { return child<TextView>(m_window.get(), "Text1"); }
+    ReaderStatusBar *statusBar() const { return child<ReaderStatusBar>(m_window.get(), "StatusBar1"); }
+    QToolBar *toolbar() const { return child<QToolBar>(m_window.get(), "Toolbar1"); }
+    QFrame *line(int number) const { return child<QFrame>(m_window.get(), number == 1 ? "Line1" : "Line2"); }
+    QToolButton *button(int number) const
+    {
+        return m_window->findChild<QToolButton *>(u"button%1"_s.arg(number));
+    }
+    QAction *buttonMenuItem(int index) const { return m_window->findChild<QAction *>(u"buttonMenu%1"_s.arg(index)); }
+    QAction *action(const char *name) const { return child<QAction>(m_window.get(), name); }
+    QMenu *menu(const char *name) const { return child<QMenu>(m_window.get(), name); }
 
     QString m_hash;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -145,6 +139,7 @@ void tst_frmReader::initTestCase()
 
 void tst_frmReader::init()
 {
+    testhelpers::failOnWarnings();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     Configuration configuration;
@@ -172,12 +167,12 @@ void tst_frmReader::showWindow()
 {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QTRY_VERIFY(m_window->Text1->hasFocus());
+    QTRY_VERIFY(text1()->hasFocus());
 }
 
 void tst_frmReader::pressOnText(Qt::Key key)
 {
-    QTest::keyClick(m_window->Text1, key, Qt::ControlModifier);
+    QTest::keyClick(text1(), key, Qt::ControlModifier);
 }
 
 void tst_frmReader::logIn(const QString &typed)
@@ -199,8 +194,12 @@ void tst_frmReader::logIn(const QString &typed)
 void tst_frmReader::startUpState()
 {
     QCOMPARE(m_window->windowTitle(), u"Quorvale"_s);
-    QCOMPARE(panel(6), u"0 Bytes"_s);
-    QCOMPARE(panel(1), u"Ready"_s);
+    QVERIFY(text1() && statusBar() && toolbar() && line(1) && line(2));
+    for (int number = 1; number <= 7; ++number)
+        QVERIFY(button(number));
+    QVERIFY(buttonMenuItem(1) && buttonMenuItem(2));
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
     QCOMPARE(m_window->pos(), QPoint(0, 0));
     QCOMPARE(m_window->offset, qint16(200));
     QCOMPARE(m_window->xMargin, qint16(2835));
@@ -213,11 +212,11 @@ void tst_frmReader::startUpState()
 
     // The menus, their captions and shortcuts, separators included.
     const QList<QPair<QMenu *, QStringList>> menus = {
-        {m_window->m_file,
+        {menu("m_file"),
          {u"Open &ASCII|Ctrl+N"_s, u"Open &UNICODE|Ctrl+U"_s, u"&Save|Ctrl+S"_s, u"Sa&ve As|Ctrl+A"_s,
           u"C&lose|Ctrl+Q"_s, u"-"_s, u"&Print|Ctrl+P"_s, u"-"_s, u"E&xit|Ctrl+X"_s}},
-        {m_window->m_options, {u"&Encrypt|Ctrl+E"_s, u"&Decrypt|Ctrl+D"_s, u"-"_s, u"&Log In As Admin|Ctrl+L"_s}},
-        {m_window->m_about, {u"&Help|"_s, u"-"_s, u"&About Quorvale|"_s}},
+        {menu("m_options"), {u"&Encrypt|Ctrl+E"_s, u"&Decrypt|Ctrl+D"_s, u"-"_s, u"&Log In As Admin|Ctrl+L"_s}},
+        {menu("m_about"), {u"&Help|"_s, u"-"_s, u"&About Quorvale|"_s}},
     };
     QStringList titles;
     for (const auto &[menu, expected] : menus) {
@@ -247,17 +246,17 @@ void tst_frmReader::readerRoad()
     QCOMPARE(request.nameFilters.constFirst(), u"UNICODE Files (*.uni)"_s);
     QCOMPARE(request.initialFolder, m_dir->path());
     QVERIFY(!request.save);
-    QCOMPARE(m_window->Text1->text(), plain);
+    QCOMPARE(text1()->text(), plain);
     QCOMPARE(m_window->buf, plain);
-    QCOMPARE(panel(1), u"published.uni"_s);
-    QCOMPARE(panel(6), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"published.uni"_s);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
 
     // Close drops the document and the current file, keeping its title.
     pressOnText(Qt::Key_Q);
-    QVERIFY(m_window->Text1->text().isEmpty());
+    QVERIFY(text1()->text().isEmpty());
     QVERIFY(m_window->buf.isEmpty());
-    QCOMPARE(panel(1), u"Ready"_s);
-    QCOMPARE(panel(6), u"0 Bytes"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
     QVERIFY(m_window->CommonDialog1.FileName.isEmpty());
     QCOMPARE(m_window->CommonDialog1.FileTitle, u"published.uni"_s);
 
@@ -285,14 +284,14 @@ void tst_frmReader::administratorRoad()
     pressOnText(Qt::Key_N);
     QCOMPARE(m_dialogs->fileRequests.size(), 1);
     QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Open an ASCII File"_s);
-    QCOMPARE(m_window->Text1->text(), plain); // shown as stored, not decrypted
-    QCOMPARE(panel(6), QString::number(ascii.size()) + u" Bytes"_s);
+    QCOMPARE(text1()->text(), plain); // shown as stored, not decrypted
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), QString::number(ascii.size()) + u" Bytes"_s);
 
     pressOnText(Qt::Key_E);
     const QString encrypted = EncryptText(plain, key);
-    QCOMPARE(m_window->Text1->text(), encrypted);
+    QCOMPARE(text1()->text(), encrypted);
     QCOMPARE(m_window->buf, encrypted);
-    QCOMPARE(panel(1), u"today.txt"_s); // Encrypt leaves the panels alone
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"today.txt"_s); // Encrypt leaves the panels alone
 
     m_dialogs->answerFile(published);
     pressOnText(Qt::Key_A);
@@ -301,12 +300,12 @@ void tst_frmReader::administratorRoad()
     QVERIFY(saveRequest.save);
     QCOMPARE(saveRequest.proposedName, source); // the opened file is proposed
     QCOMPARE(readAll(published), unicodeBytes(encrypted));
-    QCOMPARE(panel(1), u"today.uni"_s);
-    QCOMPARE(panel(6), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"today.uni"_s);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
 
     // Decrypt, then the Save rule writes the current file again, without a dialog.
     pressOnText(Qt::Key_D);
-    QCOMPARE(m_window->Text1->text(), plain);
+    QCOMPARE(text1()->text(), plain);
     const qsizetype requests = m_dialogs->fileRequests.size();
     pressOnText(Qt::Key_S);
     QCOMPARE(m_dialogs->fileRequests.size(), requests);
@@ -347,7 +346,7 @@ void tst_frmReader::commandAvailability()
     showWindow();
     m_dialogs->answerFile(path);
     pressOnText(Qt::Key_U);
-    const QString shown = m_window->Text1->text();
+    const QString shown = text1()->text();
     QVERIFY(!shown.isEmpty());
     if (admin)
         m_window->switchToAdminMode();
@@ -358,15 +357,15 @@ void tst_frmReader::commandAvailability()
     QCOMPARE(m_dialogs->fileRequests.isEmpty(), dialogTitle.isEmpty());
     if (!dialogTitle.isEmpty())
         QCOMPARE(m_dialogs->fileRequests.constFirst().title, dialogTitle);
-    QCOMPARE(m_window->Text1->text() != shown, textChanges);
+    QCOMPARE(text1()->text() != shown, textChanges);
 
     // The toolbar and the drop-down follow the same rule.
     for (int number : {2, 3, 6, 7})
-        QCOMPARE(m_window->toolbarButton(number)->isEnabled(), admin);
+        QCOMPARE(button(number)->isEnabled(), admin);
     for (int number : {1, 4, 5})
-        QVERIFY(m_window->toolbarButton(number)->isEnabled());
-    QCOMPARE(m_window->toolbarMenuItem(1)->isEnabled(), admin);
-    QVERIFY(m_window->toolbarMenuItem(2)->isEnabled());
+        QVERIFY(button(number)->isEnabled());
+    QCOMPARE(buttonMenuItem(1)->isEnabled(), admin);
+    QVERIFY(buttonMenuItem(2)->isEnabled());
 }
 
 void tst_frmReader::toolbarDispatch()
@@ -378,23 +377,23 @@ void tst_frmReader::toolbarDispatch()
     m_window->switchToAdminMode();
 
     // The face of button 1 does nothing; its drop-down items open files.
-    m_window->toolbarButton(1)->click();
+    button(1)->click();
     QVERIFY(m_dialogs->fileRequests.isEmpty());
     m_dialogs->answerFile(path);
-    m_window->toolbarMenuItem(2)->trigger();
+    buttonMenuItem(2)->trigger();
     QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Open a UNICODE File"_s);
-    QCOMPARE(m_window->Text1->text(), EncryptText(plain, key)); // administrator: as stored
-    m_window->toolbarMenuItem(1)->trigger();
+    QCOMPARE(text1()->text(), EncryptText(plain, key)); // administrator: as stored
+    buttonMenuItem(1)->trigger();
     QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Open an ASCII File"_s);
 
-    m_window->toolbarButton(7)->click(); // Decrypt
-    QCOMPARE(m_window->Text1->text(), plain);
-    m_window->toolbarButton(6)->click(); // Encrypt
-    QCOMPARE(m_window->Text1->text(), EncryptText(plain, key));
-    m_window->toolbarButton(3)->click(); // Save As, cancelled
+    button(7)->click(); // Decrypt
+    QCOMPARE(text1()->text(), plain);
+    button(6)->click(); // Encrypt
+    QCOMPARE(text1()->text(), EncryptText(plain, key));
+    button(3)->click(); // Save As, cancelled
     QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Save File"_s);
-    m_window->toolbarButton(5)->click(); // Close
-    QVERIFY(m_window->Text1->text().isEmpty());
+    button(5)->click(); // Close
+    QVERIFY(text1()->text().isEmpty());
 
     // Dispatch is by caption, exactly; anything else does nothing.
     const qsizetype requests = m_dialogs->fileRequests.size();
@@ -406,8 +405,8 @@ void tst_frmReader::toolbarDispatch()
     const QStringList captions = {u"Open File"_s, u"Save"_s, u"Save As"_s, u"Print"_s,
                                   u"Close"_s, u"Encrypt"_s, u"Decrypt"_s};
     for (int number = 1; number <= 7; ++number)
-        QCOMPARE(m_window->toolbarButton(number)->text(), captions.at(number - 1));
-    QCOMPARE(m_window->toolbarButton(1)->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(button(number)->text(), captions.at(number - 1));
+    QCOMPARE(button(1)->popupMode(), QToolButton::MenuButtonPopup);
 }
 
 void tst_frmReader::openCancelled()
@@ -417,16 +416,16 @@ void tst_frmReader::openCancelled()
     showWindow();
 
     pressOnText(Qt::Key_U); // cancelled, nothing chosen before
-    QCOMPARE(panel(1), u"Opening ..."_s);
-    QCOMPARE(panel(6), u"0 Bytes"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Opening ..."_s);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
 
     m_dialogs->answerFile(path);
     pressOnText(Qt::Key_U);
-    const QString size = panel(6);
+    const QString size = panel(ReaderStatusBar::SizePanel);
     pressOnText(Qt::Key_U); // cancelled again
-    QCOMPARE(panel(1), u"Opening first.uni..."_s);
-    QCOMPARE(panel(6), size);
-    QCOMPARE(m_window->Text1->text(), u"first"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Opening first.uni..."_s);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), size);
+    QCOMPARE(text1()->text(), u"first"_s);
     QCOMPARE(m_window->buf, u"first"_s);
     QCOMPARE(m_window->CommonDialog1.FileName, path);
     // The dialog proposes the current file.
@@ -440,11 +439,11 @@ void tst_frmReader::openDialogFailed()
     const QString path = m_dir->filePath(u"first.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"first"_s, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     m_dialogs->answerFile(DialogResult::Failed);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     QCOMPARE(m_window->buf, u"first"_s);
-    QCOMPARE(panel(1), u"first.uni"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"first.uni"_s);
     QCOMPARE(m_window->CommonDialog1.FileName, path);
 }
 
@@ -455,11 +454,11 @@ void tst_frmReader::closeWhileOpening()
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"text"_s, key))));
     m_dialogs->answerFile(path);
     QMetaObject::invokeMethod(m_window.get(), &frmReader::CloseFile, Qt::QueuedConnection);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     QVERIFY(m_window->buf.isEmpty());
-    QVERIFY(m_window->Text1->text().isEmpty());
-    QCOMPARE(panel(1), u"Ready"_s);
-    QCOMPARE(panel(6), u"0 Bytes"_s);
+    QVERIFY(text1()->text().isEmpty());
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
 }
 
 void tst_frmReader::printDialogFailed()
@@ -468,14 +467,14 @@ void tst_frmReader::printDialogFailed()
     const QString path = m_dir->filePath(u"doc.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"to print"_s, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     const QString pdf = m_dir->filePath(u"never.pdf"_s);
     m_printer->printer().setOutputFormat(QPrinter::PdfFormat);
     m_printer->printer().setOutputFileName(pdf);
     m_dialogs->answerPrinter(DialogResult::Failed);
     m_window->PrintFile();
     QCOMPARE(m_printer->CurrentX, float(m_window->text1Twips().left()) + 2835);
-    QCOMPARE(m_printer->FontName, m_window->Text1->font().family());
+    QCOMPARE(m_printer->FontName, text1()->font().family());
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(m_dialogs->messages.isEmpty());
 }
@@ -527,20 +526,20 @@ void tst_frmReader::openFailure()
     const QString good = m_dir->filePath(u"good.uni"_s);
     QVERIFY(writeAll(good, unicodeBytes(EncryptText(u"previous document"_s, key))));
     m_dialogs->answerFile(good);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     QCOMPARE(m_window->buf, u"previous document"_s);
 
     // A failed read shows the failure: no document, and the previous one is
     // not decrypted a second time.
     const QString bad = m_dir->filePath(name);
     m_dialogs->answerFile(bad);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     QVERIFY(m_window->buf.isEmpty());
-    QVERIFY(m_window->Text1->text().isEmpty());
+    QVERIFY(text1()->text().isEmpty());
     const QString expectedStart = u"Cannot open "_s + QFileInfo(bad).fileName() + u": "_s;
-    QVERIFY2(panel(1).startsWith(expectedStart), qPrintable(panel(1)));
-    QVERIFY(panel(1).size() > expectedStart.size());
-    QVERIFY2(panel(1).contains(reasonPart), qPrintable(panel(1)));
+    QVERIFY2(panel(ReaderStatusBar::MessagePanel).startsWith(expectedStart), qPrintable(panel(ReaderStatusBar::MessagePanel)));
+    QVERIFY(panel(ReaderStatusBar::MessagePanel).size() > expectedStart.size());
+    QVERIFY2(panel(ReaderStatusBar::MessagePanel).contains(reasonPart), qPrintable(panel(ReaderStatusBar::MessagePanel)));
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 
@@ -550,11 +549,11 @@ void tst_frmReader::openEmptyFile()
     // opens as an empty document.
     const QString path = m_dir->filePath(u"new.uni"_s);
     m_dialogs->answerFile(path);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     QVERIFY(QFile::exists(path));
     QVERIFY(m_window->buf.isEmpty());
-    QCOMPARE(panel(1), u"new.uni"_s);
-    QCOMPARE(panel(6), u"0 Bytes"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"new.uni"_s);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
 }
 
 void tst_frmReader::saveRule()
@@ -569,7 +568,7 @@ void tst_frmReader::saveRule()
     QVERIFY(m_dialogs->fileRequests.isEmpty());
 
     m_dialogs->answerFile(path);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     m_window->EncryptFile();
 
     // A current file: written at once, as UNICODE, without a dialog.
@@ -613,9 +612,9 @@ void tst_frmReader::saveFailure()
     QVERIFY(writeAll(path, unicodeBytes(u"stored"_s)));
     m_window->switchToAdminMode();
     m_dialogs->answerFile(path);
-    m_window->OpenFile(1);
-    const QString message = panel(1);
-    const QString size = panel(6);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    const QString message = panel(ReaderStatusBar::MessagePanel);
+    const QString size = panel(ReaderStatusBar::SizePanel);
 
     // Through Save As: a message names the file; nothing else changes.
     const QString bad = m_dir->filePath(target);
@@ -624,9 +623,9 @@ void tst_frmReader::saveFailure()
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.constFirst().icon, DialogService::Icon::Error);
     QVERIFY2(m_dialogs->messages.constFirst().text.contains(bad), qPrintable(m_dialogs->messages.constFirst().text));
-    QCOMPARE(panel(1), message);
-    QCOMPARE(panel(6), size);
-    QCOMPARE(m_window->Text1->text(), u"stored"_s);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), message);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), size);
+    QCOMPARE(text1()->text(), u"stored"_s);
 
     // Through the Save rule, now aimed at the bad name: reported the same way.
     m_window->SaveRule();
@@ -640,9 +639,9 @@ void tst_frmReader::encryptDecryptEmpty()
     m_window->EncryptFile();
     m_window->DecryptFile();
     QVERIFY(m_window->buf.isEmpty());
-    QVERIFY(m_window->Text1->text().isEmpty());
-    QCOMPARE(panel(1), u"Ready"_s);
-    QCOMPARE(panel(6), u"0 Bytes"_s);
+    QVERIFY(text1()->text().isEmpty());
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
 }
 
 void tst_frmReader::loginWrongAndRight()
@@ -657,15 +656,15 @@ void tst_frmReader::loginWrongAndRight()
     QVERIFY(!m_window->adminMode);
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.constFirst().text, u"Login failed :-("_s);
-    QVERIFY(!m_window->m_encrypt->isEnabled());
+    QVERIFY(!action("m_encrypt")->isEnabled());
 
     logIn(password);
     QVERIFY(m_window->adminMode);
     QCOMPARE(m_dialogs->messages.size(), 1);
-    for (QAction *action : {m_window->m_encrypt, m_window->m_decrypt, m_window->m_open_a, m_window->m_save,
-                            m_window->m_saveas})
+    for (QAction *action : {action("m_encrypt"), action("m_decrypt"), action("m_open_a"), action("m_save"),
+                            action("m_saveas")})
         QVERIFY(action->isEnabled());
-    QCOMPARE(m_window->Text1->text(), u"shown"_s); // the document is not re-read
+    QCOMPARE(text1()->text(), u"shown"_s); // the document is not re-read
 
     // A wrong password later leaves administrator mode in place.
     logIn(u"nope"_s);
@@ -734,23 +733,23 @@ void tst_frmReader::layoutRule()
     QFETCH(float, width);
     QFETCH(float, heightBelowFirst);
 
-    const float toolbar = float(twips::fromPixelsY(m_window->Toolbar1->height(), m_window.get()));
-    const float status = float(twips::fromPixelsY(m_window->StatusBar1->height(), m_window.get()));
+    const float toolbarTwips = float(twips::fromPixelsY(toolbar()->height(), m_window.get()));
+    const float statusTwips = float(twips::fromPixelsY(statusBar()->height(), m_window.get()));
     for (const QSizeF &size : sizes)
         m_window->layoutClientArea(float(size.width()), float(size.height()));
 
     const QRectF text1 = m_window->text1Twips();
     QCOMPARE(text1.left(), 200.0);
-    QCOMPARE(float(text1.top()), toolbar + 200);
+    QCOMPARE(float(text1.top()), toolbarTwips + 200);
     QCOMPARE(float(text1.width()), width);
-    QCOMPARE(float(text1.height()), 5000 - toolbar - 400 - status + heightBelowFirst);
+    QCOMPARE(float(text1.height()), 5000 - toolbarTwips - 400 - statusTwips + heightBelowFirst);
 
     // The separator lines span the last client width at fixed heights.
     const float last = float(sizes.constLast().width());
     QCOMPARE(m_window->line1Twips(), QLineF(0, 630, last, 630));
     QCOMPARE(m_window->line2Twips(), QLineF(0, 650, last, 650));
     // ...and so do the widgets that draw them (none while minimised).
-    for (const QFrame *line : {m_window->Line1, m_window->Line2})
+    for (const QFrame *line : {line(1), line(2)})
         QCOMPARE(line->width(), twips::toPixelsX(last, m_window.get()));
 }
 
@@ -764,12 +763,12 @@ void tst_frmReader::layoutAtStartSize()
 
     const float scaleWidth = float(twips::fromPixelsX(m_window->centralWidget()->width(), m_window.get()));
     QCOMPARE(float(m_window->text1Twips().width()), scaleWidth - 400);
-    QCOMPARE(m_window->Text1->x(), twips::toPixelsX(200, m_window.get()));
-    QCOMPARE(m_window->Line1->y(), twips::toPixelsY(630, m_window.get()));
-    QCOMPARE(m_window->Line2->y(), twips::toPixelsY(650, m_window.get()));
-    QCOMPARE(m_window->Line1->width(), m_window->centralWidget()->width());
-    QVERIFY(m_window->Text1->geometry().bottom() < m_window->StatusBar1->geometry().top());
-    QVERIFY(m_window->Text1->geometry().top() > m_window->Toolbar1->geometry().bottom());
+    QCOMPARE(text1()->x(), twips::toPixelsX(200, m_window.get()));
+    QCOMPARE(line(1)->y(), twips::toPixelsY(630, m_window.get()));
+    QCOMPARE(line(2)->y(), twips::toPixelsY(650, m_window.get()));
+    QCOMPARE(line(1)->width(), m_window->centralWidget()->width());
+    QVERIFY(text1()->geometry().bottom() < statusBar()->geometry().top());
+    QVERIFY(text1()->geometry().top() > toolbar()->geometry().bottom());
 }
 
 void tst_frmReader::toolbarLooks()
@@ -779,14 +778,14 @@ void tst_frmReader::toolbarLooks()
                                   u"Decrypt current file"_s};
     const QStringList keys = {u"open"_s, u"save"_s, u"saveas"_s, u"print"_s, u"close"_s, u"encrypt"_s, u"decrypt"_s};
     for (int number = 1; number <= 7; ++number) {
-        QToolButton *button = m_window->toolbarButton(number);
-        QCOMPARE(button->toolTip(), tooltips.at(number - 1));
-        QCOMPARE(button->property("imageKey").toString(), keys.at(number - 1));
-        QVERIFY(!button->icon().isNull());
-        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QToolButton *face = button(number);
+        QCOMPARE(face->toolTip(), tooltips.at(number - 1));
+        QCOMPARE(face->property("imageKey").toString(), keys.at(number - 1));
+        QVERIFY(!face->icon().isNull());
+        QCOMPARE(face->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
-    QCOMPARE(m_window->toolbarMenuItem(1)->text(), u"Open &ASCII"_s);
-    QCOMPARE(m_window->toolbarMenuItem(2)->text(), u"Open &UNICODE"_s);
+    QCOMPARE(buttonMenuItem(1)->text(), u"Open &ASCII"_s);
+    QCOMPARE(buttonMenuItem(2)->text(), u"Open &UNICODE"_s);
 }
 
 void tst_frmReader::printEmptyDocument()
@@ -800,7 +799,7 @@ void tst_frmReader::printCancelled()
     const QString path = m_dir->filePath(u"doc.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"to print"_s, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     const float x = m_printer->CurrentX;
     const QString family = m_printer->FontName;
 
@@ -824,12 +823,12 @@ void tst_frmReader::printToPdf()
     const QString path = m_dir->filePath(u"doc.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(1);
+    m_window->OpenFile(frmReader::UnicodeFile);
     QFont font(u"DejaVu Sans Mono"_s, 11);
     font.setItalic(true);
     font.setUnderline(true);
-    m_window->Text1->setFont(font);
-    const QString message = panel(1);
+    text1()->setFont(font);
+    const QString message = panel(ReaderStatusBar::MessagePanel);
 
     const QString pdf = m_dir->filePath(u"out.pdf"_s);
     m_printer->printer().setOutputFormat(QPrinter::PdfFormat);
@@ -846,7 +845,7 @@ void tst_frmReader::printToPdf()
     QCOMPARE(m_printer->FontUnderline, true);
     QCOMPARE(m_printer->FontBold, false);
     QCOMPARE(m_printer->FontStrikethru, false);
-    QCOMPARE(panel(1), message);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), message);
     QCOMPARE(m_window->buf, plain);
 
     QProcess extract;

@@ -3,6 +3,7 @@
 #include "keyboardstate.h"
 #include "minuteclock.h"
 #include "readerstatusbar.h"
+#include "testhelpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,6 +77,7 @@ class tst_ReaderStatusBar : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { testhelpers::failOnWarnings(); }
     void cleanup();
     void designWidths_data();
     void designWidths();
@@ -140,10 +142,10 @@ void tst_ReaderStatusBar::narrowWindowClipsOnlyTheMessage()
     // too narrow for a long size text: the message panel gives the room.
     Window window;
     window.widget.resize(qRound(8500 * window.widget.screen()->logicalDotsPerInchX() / 1440.0), 200);
-    window.bar->setPanelText(6, QStringLiteral("268435458 Bytes"));
-    window.bar->setPanelText(1, QStringLiteral("a-rather-long-document-name-of-the-day.uni"));
+    window.bar->setPanelText(ReaderStatusBar::SizePanel, QStringLiteral("268435458 Bytes"));
+    window.bar->setPanelText(ReaderStatusBar::MessagePanel, QStringLiteral("a-rather-long-document-name-of-the-day.uni"));
     QVERIFY(window.showActive());
-    for (int panel = 2; panel <= ReaderStatusBar::panelCount; ++panel) {
+    for (int panel = ReaderStatusBar::InsertPanel; panel <= ReaderStatusBar::panelCount; ++panel) {
         const auto *label = window.bar->findChild<QLabel *>(QStringLiteral("panel%1").arg(panel));
         QTRY_VERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         QVERIFY(label->geometry().right() < window.bar->width());
@@ -181,8 +183,8 @@ void tst_ReaderStatusBar::panelText()
     QFETCH(bool, written);
 
     ReaderStatusBar bar;
-    bar.setPanelText(1, QStringLiteral("Ready"));
-    bar.setPanelText(6, QStringLiteral("12 Bytes"));
+    bar.setPanelText(ReaderStatusBar::MessagePanel, QStringLiteral("Ready"));
+    bar.setPanelText(ReaderStatusBar::SizePanel, QStringLiteral("12 Bytes"));
     QStringList expected;
     for (int p = 1; p <= ReaderStatusBar::panelCount; ++p)
         expected << bar.panelText(p);
@@ -237,7 +239,7 @@ void tst_ReaderStatusBar::insertToggles()
         else
             pressKey(route == "widget" ? window.edit : otherEdit, Qt::Key_Insert, repeats);
     }
-    QCOMPARE(window.bar->panelText(2), expected);
+    QCOMPARE(window.bar->panelText(ReaderStatusBar::InsertPanel), expected);
 }
 
 void tst_ReaderStatusBar::capsLockFollowsPresses_data()
@@ -265,7 +267,7 @@ void tst_ReaderStatusBar::capsLockFollowsPresses()
 
     for (int i = 0; i < presses; ++i)
         QTest::keyClick(window.edit, Qt::Key_CapsLock);
-    QCOMPARE(bar.panelText(3), expected);
+    QCOMPARE(bar.panelText(ReaderStatusBar::CapsPanel), expected);
     QCOMPARE(changes.count(), presses);
 }
 
@@ -304,13 +306,13 @@ void tst_ReaderStatusBar::clockTurnsMinute()
     MinuteClock clock(sourceOf(fake));
     QSignalSpy spy(&clock, &MinuteClock::minuteChanged);
     ReaderStatusBar bar(nullptr, &clock);
-    QCOMPARE(bar.panelText(4), dateBefore);
-    QCOMPARE(bar.panelText(5), timeBefore);
+    QCOMPARE(bar.panelText(ReaderStatusBar::DatePanel), dateBefore);
+    QCOMPARE(bar.panelText(ReaderStatusBar::TimePanel), timeBefore);
 
     // Each reading is taken when the timer fires, at most a second apart here.
     QTRY_COMPARE(fake->taken, readings.size());
-    QCOMPARE(bar.panelText(4), dateAfter);
-    QCOMPARE(bar.panelText(5), timeAfter);
+    QCOMPARE(bar.panelText(ReaderStatusBar::DatePanel), dateAfter);
+    QCOMPARE(bar.panelText(ReaderStatusBar::TimePanel), timeAfter);
     QCOMPARE(spy.count(), changes);
 
     // Then the clock sleeps until the next minute begins.

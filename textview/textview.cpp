@@ -81,6 +81,8 @@ TextView::TextView(QWidget *parent)
     m_cells.setFont(font());
     m_index.build(m_text);
     updateScrollBars();
+    m_infoBar = new InfoBar(this);
+    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
 }
 
 TextView::~TextView() = default;

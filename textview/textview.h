@@ -3,6 +3,7 @@
 #pragma once
 
 #include "celltable.h"
+#include "infobar.h"
 #include "lineindex.h"
 #include "textviewpainter.h"
 
@@ -88,6 +89,10 @@ public:
     qsizetype indexMemory() const { return m_index.memoryUsage(); }
     qsizetype memoryUsage() const;
 
+    // Notes above the text, inside the view's frame; the text moves down to
+    // make room while there is one.
+    InfoBar *infoBar() const { return m_infoBar; }
+
 Q_SIGNALS:
     void selectionChanged();
 
@@ -142,4 +147,6 @@ private:
     bool m_dragging = false;
     int m_wheelRemainderX = 0;
     int m_wheelRemainderY = 0;
+
+    InfoBar *m_infoBar = nullptr;
 };

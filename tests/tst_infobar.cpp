@@ -1,0 +1,112 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "infobar.h"
+#include "testhelpers.h"
+#include "textview.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_InfoBar : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { testhelpers::failOnWarnings(); }
+    void topics_data();
+    void topics();
+    void makesRoomAboveTheText();
+};
+
+void tst_InfoBar::topics_data()
+{
+    // Steps: "post TOPIC LEVEL TEXT" (LEVEL i or w), "clear TOPIC", "clearAll".
+    // Expected: "topic=level:text" for every note, in order.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("nothing posted") << QStringList{} << QStringList{};
+    QTest::newRow("one note") << QStringList{u"post key w wrong key?"_s} << QStringList{u"key=w:wrong key?"_s};
+    QTest::newRow("same topic replaces")
+        << QStringList{u"post signature i unsigned"_s, u"post signature w bad signature"_s}
+        << QStringList{u"signature=w:bad signature"_s};
+    QTest::newRow("topics coexist in posting order")
+        << QStringList{u"post signature i signed"_s, u"post key w wrong key?"_s, u"post signature i signed again"_s}
+        << QStringList{u"signature=i:signed again"_s, u"key=w:wrong key?"_s};
+    QTest::newRow("clear one topic") << QStringList{u"post a i one"_s, u"post b i two"_s, u"clear a"_s}
+                                     << QStringList{u"b=i:two"_s};
+    QTest::newRow("clear a topic never posted") << QStringList{u"post a i one"_s, u"clear z"_s}
+                                                << QStringList{u"a=i:one"_s};
+    QTest::newRow("clear all") << QStringList{u"post a i one"_s, u"post b w two"_s, u"clearAll"_s} << QStringList{};
+    QTest::newRow("post after clear all") << QStringList{u"post a i one"_s, u"clearAll"_s, u"post a w back"_s}
+                                          << QStringList{u"a=w:back"_s};
+}
+
+void tst_InfoBar::topics()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    TextView view;
+    InfoBar *bar = view.infoBar();
+    for (const QString &step : steps) {
+        const QStringList words = step.split(u' ');
+        if (words.at(0) == "post"_L1)
+            bar->post(words.at(1), words.at(2) == "w"_L1 ? InfoBar::Level::Warning : InfoBar::Level::Information,
+                      words.mid(3).join(u' '));
+        else if (words.at(0) == "clear"_L1)
+            bar->clear(words.at(1));
+        else
+            bar->clearAll();
+    }
+    QStringList actual;
+    for (const QString &topic : bar->topics())
+        actual << topic + u'=' + (bar->level(topic) == InfoBar::Level::Warning ? u'w' : u'i') + u':'
+                      + bar->text(topic);
+    QCOMPARE(actual, expected);
+    // One row a note, each showing its text.
+    const QList<QLabel *> texts = bar->findChildren<QLabel *>(u"text"_s);
+    QCOMPARE(texts.size(), expected.size());
+}
+
+void tst_InfoBar::makesRoomAboveTheText()
+{
+    TextView view;
+    view.setText(u"line 1\nline 2\n"_s);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QRect viewGeometry = view.geometry();
+    const QRect before = view.viewport()->geometry();
+    InfoBar *bar = view.infoBar();
+    QVERIFY(!bar->isVisible());
+
+    bar->post(u"key"_s, InfoBar::Level::Warning, u"This does not look like text"_s);
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY(bar->height() > 0);
+    // The bar is above the text, as wide as the text; the view keeps its place.
+    QCOMPARE(bar->geometry().bottom() + 1, view.viewport()->geometry().top());
+    QCOMPARE(bar->geometry().top(), before.top());
+    QCOMPARE(bar->width(), view.viewport()->width());
+    QCOMPARE(view.viewport()->geometry().bottom(), before.bottom());
+    QCOMPARE(view.geometry(), viewGeometry);
+    QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+
+    // A second topic adds a row; the text moves down further, and back when cleared.
+    const int oneRow = bar->height();
+    bar->post(u"signature"_s, InfoBar::Level::Information, u"Signed"_s);
+    QVERIFY(bar->height() > oneRow);
+    QCOMPARE(bar->geometry().bottom() + 1, view.viewport()->geometry().top());
+    bar->clearAll();
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(view.viewport()->geometry(), before);
+
+    // A resized view keeps the bar across the text's width.
+    bar->post(u"key"_s, InfoBar::Level::Information, u"note"_s);
+    view.resize(600, 300);
+    QTRY_COMPARE(bar->width(), view.viewport()->width());
+}
+
+QTEST_MAIN(tst_InfoBar)
+#include "tst_infobar.moc"
