@@ -222,7 +222,7 @@ void tst_TextView::selectionAndCopy_data()
     QTest::newRow("zero unit and lone surrogate copied as they are")
         << units({u'a', 0, 0xD800, u'b'}) << Steps{click(0), dragTo(4)} << units({u'a', 0, 0xD800, u'b'});
     QTest::newRow("past a tab") << QStringLiteral("a\tb") << Steps{click(0), dragTo(2)} << QStringLiteral("a\t");
-    QTest::newRow("plain keys scroll, not select") << QStringLiteral("abc\ndef")
+    QTest::newRow("plain keys move the caret, not select") << QStringLiteral("abc\ndef")
                                                    << Steps{click(0), key(Qt::Key_Right), key(Qt::Key_Down)}
                                                    << QString();
     QTest::newRow("ctrl+a selects nothing") << words << Steps{click(3), key(Qt::Key_A, Qt::ControlModifier)}
@@ -320,12 +320,14 @@ void tst_TextView::scrolling_data()
     QTest::addColumn<int>("top");      // -1: one page
     QTest::addColumn<int>("left");     // 0: none, 1: some, 2: all the way
 
-    QTest::newRow("down arrow") << Steps{key(Qt::Key_Down), key(Qt::Key_Down)} << 2 << 0;
+    QTest::newRow("ctrl+down") << Steps{key(Qt::Key_Down, Qt::ControlModifier), key(Qt::Key_Down, Qt::ControlModifier)}
+                               << 2 << 0;
+    QTest::newRow("down arrow moves the caret, not the view") << Steps{key(Qt::Key_Down), key(Qt::Key_Down)} << 0 << 0;
     QTest::newRow("page down") << Steps{key(Qt::Key_PageDown)} << -1 << 0;
     QTest::newRow("page down and up") << Steps{key(Qt::Key_PageDown), key(Qt::Key_PageUp)} << 0 << 0;
     QTest::newRow("wheel down") << Steps{{Step::Key, 0, -120}} << 3 << 0;
     QTest::newRow("shift+wheel") << Steps{{Step::Key, 0, -120, Qt::ShiftModifier}} << 0 << 1;
-    QTest::newRow("right arrow") << Steps{key(Qt::Key_Right)} << 0 << 1;
+    QTest::newRow("right arrow moves the caret, not the view") << Steps{key(Qt::Key_Right)} << 0 << 0;
     QTest::newRow("end") << Steps{key(Qt::Key_End)} << 0 << 2;
     QTest::newRow("end then home") << Steps{key(Qt::Key_End), key(Qt::Key_Home)} << 0 << 0;
     QTest::newRow("ctrl+end then ctrl+home")

@@ -5,6 +5,7 @@
 #include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
+#include "textviewactions.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,6 +40,7 @@ constexpr QKeySequence::StandardKey SelectKeys[] = {
     QKeySequence::SelectPreviousPage, QKeySequence::SelectNextPage,
     QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
 };
+// The plain keys move the caret.
 constexpr QKeySequence::StandardKey ScrollKeys[] = {
     QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextChar,
     QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextLine,
@@ -82,7 +84,18 @@ TextView::TextView(QWidget *parent)
     m_index.build(m_text);
     updateScrollBars();
     m_infoBar = new InfoBar(this);
-    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
+    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) {
+        m_infoHeight = height;
+        setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+    });
+    m_actions = new TextViewActions(this);
+}
+
+void TextView::setEdgeMargins(int left, int bottom)
+{
+    m_edgeLeft = left;
+    m_edgeBottom = bottom;
+    setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
 }
 
 TextView::~TextView() = default;
@@ -106,6 +119,7 @@ void TextView::setText(const QString &text)
     }
     if (hadSelection)
         Q_EMIT selectionChanged();
+    Q_EMIT textChanged();
 }
 
 void TextView::clear()
@@ -243,8 +257,43 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    paintMatches(painter);
     m_painter.paint(painter, palette(),
                     {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+    // The caret: a thin bar, not blinking, while the keyboard is here.
+    if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
+        painter.fillRect(cursorRect(m_cursor).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
+}
+
+// Every match of the highlighted pattern on the visible part of each visible
+// line, in the palette's highlight colour made lighter; the text goes on top.
+void TextView::paintMatches(QPainter &painter)
+{
+    if (!m_highlight || !m_highlight->isSearchable())
+        return;
+    QColor colour = palette().color(QPalette::Highlight);
+    colour.setAlpha(80);
+    const qsizetype rows = viewport()->height() / m_cells.lineHeight() + 2;
+    const qint64 left = subpixel::fromPixels(m_left - Margin);
+    const qint64 right = left + subpixel::fromPixels(viewport()->width());
+    for (qsizetype line = m_top; line < qMin(m_top + rows, m_index.lineCount()); ++line) {
+        const qsizetype start = m_index.lineStart(line);
+        const qsizetype from = m_index.positionAtX(line, left, false);
+        const qsizetype to = m_index.positionAtX(line, right, false) + 1;
+        m_highlight->scanLine(m_lines, line, qMax<qsizetype>(0, from - m_highlight->pattern().size()), to,
+                              [&](const Finder::Match &match) {
+                                  const QRect a = cursorRect(start + match.column);
+                                  const QRect b = cursorRect(start + match.column + match.length);
+                                  painter.fillRect(QRect(a.topLeft(), QPoint(b.x() - 1, a.bottom())), colour);
+                                  return true;
+                              });
+    }
+}
+
+void TextView::setMatchHighlight(const Finder *finder)
+{
+    m_highlight = finder;
+    viewport()->update();
 }
 
 // ---- selection ----
@@ -399,6 +448,8 @@ bool TextView::isHandledKey(QKeyEvent *event) const
 {
     if (event->matches(QKeySequence::Copy))
         return true;
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down))
+        return true;
     for (QKeySequence::StandardKey key : SelectKeys)
         if (isNavigation(event, key))
             return true;
@@ -436,14 +487,10 @@ bool TextView::event(QEvent *event)
 
 bool TextView::handleSelectionKey(QKeyEvent *event)
 {
-    static constexpr Move moves[] = {
-        Move::PreviousChar, Move::NextChar, Move::PreviousLine, Move::NextLine, Move::LineStart,
-        Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
-    };
     for (size_t i = 0; i < std::size(SelectKeys); ++i) {
         if (!isNavigation(event, SelectKeys[i]))
             continue;
-        const Move move = moves[i];
+        const Move move = Moves[i];
         const bool vertical = move == Move::PreviousLine || move == Move::NextLine
             || move == Move::PreviousPage || move == Move::NextPage;
         if (!vertical)
@@ -457,34 +504,28 @@ bool TextView::handleSelectionKey(QKeyEvent *event)
     return false;
 }
 
-bool TextView::handleScrollKey(QKeyEvent *event)
+// A plain movement key moves the caret (a page key scrolls a page with it);
+// Ctrl+Up and Ctrl+Down scroll a line and leave the caret.
+bool TextView::handleCaretKey(QKeyEvent *event)
 {
-    const qint64 step = qMax<qint64>(1, subpixel::toPixelsFloor(2 * m_cells.spaceAdvance()));
-    if (isNavigation(event, QKeySequence::MoveToPreviousLine))
-        scrollToLine(m_top - 1);
-    else if (isNavigation(event, QKeySequence::MoveToNextLine))
-        scrollToLine(m_top + 1);
-    else if (isNavigation(event, QKeySequence::MoveToPreviousPage))
-        scrollToLine(m_top - visibleLines());
-    else if (isNavigation(event, QKeySequence::MoveToNextPage))
-        scrollToLine(m_top + visibleLines());
-    else if (isNavigation(event, QKeySequence::MoveToPreviousChar))
-        setHorizontalOffset(m_left - step);
-    else if (isNavigation(event, QKeySequence::MoveToNextChar))
-        setHorizontalOffset(m_left + step);
-    else if (isNavigation(event, QKeySequence::MoveToStartOfLine))
-        setHorizontalOffset(0);
-    else if (isNavigation(event, QKeySequence::MoveToEndOfLine))
-        setHorizontalOffset(m_leftMax);
-    else if (isNavigation(event, QKeySequence::MoveToStartOfDocument)) {
-        m_left = 0;
-        scrollToLine(0);
-    } else if (isNavigation(event, QKeySequence::MoveToEndOfDocument)) {
-        m_top = m_topMax;
-        ensureVisible(m_text.size());
-    } else
-        return false;
-    return true;
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        scrollToLine(m_top + (event->key() == Qt::Key_Up ? -1 : 1));
+        return true;
+    }
+    for (size_t i = 0; i < std::size(ScrollKeys); ++i) {
+        if (!isNavigation(event, ScrollKeys[i]))
+            continue;
+        const Move move = Moves[i];
+        if (move == Move::PreviousPage || move == Move::NextPage)
+            scrollToLine(m_top + (move == Move::NextPage ? visibleLines() : -visibleLines()));
+        else if (move != Move::PreviousLine && move != Move::NextLine)
+            m_desiredX = -1;
+        const qsizetype position = moved(m_cursor, move);
+        setSelection(position, position);
+        ensureVisible(position);
+        return true;
+    }
+    return false;
 }
 
 void TextView::keyPressEvent(QKeyEvent *event)
@@ -494,7 +535,7 @@ void TextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (handleSelectionKey(event) || handleScrollKey(event)) {
+    if (handleSelectionKey(event) || handleCaretKey(event)) {
         event->accept();
         return;
     }
@@ -548,7 +589,16 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TextView::wheelEvent(QWheelEvent *event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        m_wheelZoom += event->angleDelta().y();
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom -= steps * 120;
+        if (steps)
+            Q_EMIT zoomRequested(steps);
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
         event->ignore();
         return;
     }
@@ -571,16 +621,7 @@ void TextView::wheelEvent(QWheelEvent *event)
 
 void TextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    QAction *copyAction = menu.addAction(tr("&Copy"));
-    copyAction->setEnabled(hasSelection());
-    QAction *selectAllAction = menu.addAction(tr("Select &All"));
-    selectAllAction->setEnabled(!m_text.isEmpty());
-    QAction *chosen = menu.exec(event->globalPos());
-    if (chosen == copyAction)
-        copy();
-    else if (chosen == selectAllAction)
-        selectAll();
+    Q_EMIT contextMenuRequested(event->globalPos());
 }
 
 void TextView::changeEvent(QEvent *event)
