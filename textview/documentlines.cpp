@@ -21,7 +21,10 @@ qsizetype DocumentLines::lineLength(qsizetype line) const
 
 QString DocumentLines::text(qsizetype line, qsizetype from, qsizetype to) const
 {
-    // The units stay where the view keeps them: no copy.
-    const QStringView units = m_index.text().sliced(m_index.lineStart(line) + from, to - from);
-    return QString::fromRawData(reinterpret_cast<const QChar *>(units.utf16()), units.size());
+    const DocumentBuffer &document = m_index.document();
+    const qint64 at = m_index.lineStart(line) + from;
+    // A text in memory stays where it is: no copy.
+    if (const char16_t *units = document.memoryUnits())
+        return QString::fromRawData(reinterpret_cast<const QChar *>(units + at), to - from);
+    return document.text(at, to - from);
 }

@@ -2,76 +2,87 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lineindex.h"
 
-#include "celltable.h"
-
 #include <algorithm>
+
+namespace {
+
+constexpr qsizetype BuildChunk = qsizetype(1) << 16; // units read at a time by build()
+
+} // namespace
 
 LineIndex::LineIndex(const CellTable &cells)
     : m_cells(cells)
 {
 }
 
+qsizetype LineIndex::segmentOf(qsizetype line) const
+{
+    return qsizetype(std::upper_bound(m_segmentLine.begin(), m_segmentLine.end(), line) - m_segmentLine.begin()) - 1;
+}
+
 qsizetype LineIndex::lineStart(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < lineCount());
-    qsizetype high = 0;
-    if (!m_lineHigh.empty())
-        high = std::upper_bound(m_lineHigh.begin(), m_lineHigh.end(), index) - m_lineHigh.begin();
-    return qsizetype(m_lineLow[size_t(index)]) + (high << 32);
+    return m_segmentBase[size_t(segmentOf(index))] + qint64(m_offset[size_t(index)]);
 }
 
 qsizetype LineIndex::lineEnd(qsizetype index) const
 {
     if (index + 1 >= lineCount())
-        return m_text.size();
+        return qsizetype(m_document.size());
     const qsizetype next = lineStart(index + 1);
-    const char16_t *s = m_text.utf16();
-    if (s[next - 1] == u'\n' && next - 2 >= lineStart(index) && s[next - 2] == u'\r')
+    if (m_probe.at(next - 1) == u'\n' && next - 2 >= lineStart(index) && m_probe.at(next - 2) == u'\r')
         return next - 2;
     return next - 1;
 }
 
+// The segment by its base, then the line within it by its offset.
 qsizetype LineIndex::lineAt(qsizetype position) const
 {
-    qsizetype lo = 0;
-    qsizetype hi = lineCount() - 1;
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo + 1) / 2;
-        if (lineStart(mid) <= position)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
+    const auto segment = std::upper_bound(m_segmentBase.begin(), m_segmentBase.end(), position) - 1;
+    const size_t k = size_t(segment - m_segmentBase.begin());
+    const qsizetype first = m_segmentLine[k];
+    const qsizetype last = k + 1 < m_segmentLine.size() ? m_segmentLine[k + 1] : lineCount();
+    const qint64 offset = qMin<qint64>(position - *segment, qint64(UINT32_MAX));
+    const auto begin = m_offset.begin() + first;
+    return first + (std::upper_bound(begin, m_offset.begin() + last, quint32(offset)) - begin) - 1;
 }
 
-QStringView LineIndex::line(qsizetype index) const
+QString LineIndex::line(qsizetype index) const
 {
     if (index < 0 || index >= lineCount())
         return {};
     const qsizetype start = lineStart(index);
-    return m_text.sliced(start, lineEnd(index) - start);
+    return m_document.text(start, lineEnd(index) - start);
 }
 
-// One pass over the text: line starts, the pen position every
-// CheckpointStep units, and the widest line. Most units take the first
-// branch: a table load and an add.
-void LineIndex::build(QStringView text)
+void LineIndex::pushLine(qsizetype start)
 {
-    m_text = text;
-    m_lineLow.clear();
-    m_lineHigh.clear();
-    const qsizetype n = m_text.size();
-    const char16_t *s = m_text.utf16();
-    m_checkX.assign(size_t(n / CheckpointStep + 1), 0);
+    if (m_segmentBase.empty() || lineCount() - m_segmentLine.back() >= SegmentLines
+        || start - m_segmentBase.back() >= m_segmentUnits) {
+        m_segmentBase.push_back(start);
+        m_segmentLine.push_back(lineCount());
+    }
+    m_offset.push_back(quint32(start - m_segmentBase.back()));
+}
 
-    auto pushLine = [this](qsizetype start) {
-        while ((start >> 32) > qsizetype(m_lineHigh.size()))
-            m_lineHigh.push_back(lineCount());
-        m_lineLow.push_back(quint32(start));
-    };
+// One pass over the document, a chunk at a time: line starts, the pen
+// position every CheckpointStep units, and the widest line. Most units take
+// the first branch: a table load and an add.
+void LineIndex::build(const DocumentBuffer &document)
+{
+    m_document = document;
+    m_window.reset(&m_document);
+    m_probe.reset(&m_document);
+    m_segmentBase.clear();
+    m_segmentLine.clear();
+    m_offset.clear();
+    const qsizetype n = qsizetype(m_document.size());
+    m_checkX.assign(size_t(n / CheckpointStep + 1), 0);
     pushLine(0);
 
+    UnitWindow window(BuildChunk);
+    window.reset(&m_document);
     const qint32 *advance = m_cells.advances();
     const qsizetype checkCount = qsizetype(m_checkX.size());
     qint64 x = 0;
@@ -89,8 +100,11 @@ void LineIndex::build(QStringView text)
         if (i >= n)
             break;
         const qsizetype limit = qMin(n, next);
+        const qsizetype loaded = qMin(n, limit + 1); // CR LF or a pair may cross the limit
+        const qsizetype base = i;
+        const char16_t *s = window.load(base, loaded);
         while (i < limit) {
-            const qint32 a = advance[s[i]];
+            const qint32 a = advance[s[i - base]];
             if (a >= 0) {
                 x += a;
                 ++i;
@@ -99,20 +113,20 @@ void LineIndex::build(QStringView text)
             if (a == CellTable::LineEndUnit) {
                 widest = qMax(widest, x);
                 x = 0;
-                i += (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n') ? 2 : 1;
+                i += (s[i - base] == u'\r' && i + 1 < n && s[i + 1 - base] == u'\n') ? 2 : 1;
                 pushLine(i);
             } else if (a == CellTable::TabUnit) {
                 x = m_cells.nextTabStop(x);
                 ++i;
             } else {
                 int length = 1;
-                x += m_cells.cellAt(s, i, n, &length).advance; // resolves the unit on first sight
+                x += m_cells.cellAt(s, i - base, loaded - base, &length).advance; // resolves on first sight
                 i += length;
             }
         }
     }
     m_maxWidth = qMax(widest, x);
-    m_lineLow.shrink_to_fit();
+    m_offset.shrink_to_fit();
 }
 
 void LineIndex::scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const
@@ -127,12 +141,12 @@ void LineIndex::scanStart(qsizetype line, qsizetype position, qsizetype *start, 
     }
     *start = checkpoint;
     *x = m_checkX[size_t(k)];
-    const char16_t *s = m_text.utf16();
-    if (checkpoint < m_text.size() && QChar::isLowSurrogate(s[checkpoint])
-        && QChar::isHighSurrogate(s[checkpoint - 1])) {
+    if (checkpoint < m_document.size() && QChar::isLowSurrogate(m_probe.at(checkpoint))
+        && QChar::isHighSurrogate(m_probe.at(checkpoint - 1))) {
+        const char16_t pair[2] = {m_probe.at(checkpoint - 1), m_probe.at(checkpoint)};
         int length = 2;
         *start = checkpoint - 1;
-        *x -= m_cells.cellAt(s, checkpoint - 1, m_text.size(), &length).advance;
+        *x -= m_cells.cellAt(pair, 0, 2, &length).advance;
     }
 }
 
@@ -143,13 +157,7 @@ qint64 LineIndex::xAt(qsizetype line, qsizetype position) const
     qsizetype p = 0;
     qint64 x = 0;
     scanStart(line, position, &p, &x);
-    const char16_t *s = m_text.utf16();
-    while (p < position) {
-        int length = 1;
-        x = s[p] == u'\t' ? m_cells.nextTabStop(x) : x + m_cells.cellAt(s, p, end, &length).advance;
-        p += length;
-    }
-    return x;
+    return walk(p, x, end, [position](const CellStep &step) { return step.position < position; }).x;
 }
 
 qsizetype LineIndex::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 *cellX) const
@@ -167,28 +175,19 @@ qsizetype LineIndex::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 
         if (found != first)
             scanStart(line, (kFirst + (found - first) - 1) * CheckpointStep, &p, &pen);
     }
-    const char16_t *s = m_text.utf16();
-    while (p < end) {
-        int length = 1;
-        const qint64 width =
-            s[p] == u'\t' ? m_cells.nextTabStop(pen) - pen : m_cells.cellAt(s, p, end, &length).advance;
-        if (pen + width > x) {
-            if (nearest && x - pen >= (width + 1) / 2) {
-                pen += width;
-                p += length;
-            }
-            break;
-        }
-        pen += width;
-        p += length;
+    WalkEnd stop = walk(p, pen, end, [x](const CellStep &step) { return step.x + step.width <= x; });
+    const CellStep &cell = stop.refused;
+    if (nearest && cell.length > 0 && x - stop.x >= (cell.width + 1) / 2) {
+        stop.x += cell.width;
+        stop.position += cell.length;
     }
     if (cellX)
-        *cellX = pen;
-    return p;
+        *cellX = stop.x;
+    return stop.position;
 }
 
 qsizetype LineIndex::memoryUsage() const
 {
-    return qsizetype(m_lineLow.capacity() * sizeof(quint32) + m_lineHigh.capacity() * sizeof(qsizetype)
-                     + m_checkX.capacity() * sizeof(qint64));
+    return qsizetype(m_offset.capacity() * sizeof(quint32) + m_segmentBase.capacity() * sizeof(qint64)
+                     + m_segmentLine.capacity() * sizeof(qsizetype) + m_checkX.capacity() * sizeof(qint64));
 }

@@ -26,12 +26,6 @@ namespace {
 constexpr int Margin = 4;    // pixels left and right of the text
 constexpr int TopMargin = 2; // pixels above the first line
 
-const char16_t *unitsOf(const QString &text)
-{
-    // constData() never detaches nor reallocates a raw-data string.
-    return reinterpret_cast<const char16_t *>(text.constData());
-}
-
 // Shift+key moves the selection's moving end; the plain key scrolls.
 constexpr QKeySequence::StandardKey SelectKeys[] = {
     QKeySequence::SelectPreviousChar, QKeySequence::SelectNextChar,
@@ -51,14 +45,15 @@ constexpr QKeySequence::StandardKey ScrollKeys[] = {
 
 enum class UnitClass { Word, Space, Other };
 
-UnitClass classAt(const char16_t *s, qsizetype i, qsizetype start, qsizetype end)
+UnitClass classAt(const LineIndex &index, qsizetype i, qsizetype start, qsizetype end)
 {
-    char32_t ucs = s[i];
-    if (QChar::isHighSurrogate(s[i]) && i + 1 < end && QChar::isLowSurrogate(s[i + 1]))
-        ucs = QChar::surrogateToUcs4(s[i], s[i + 1]);
-    else if (QChar::isLowSurrogate(s[i]) && i > start && QChar::isHighSurrogate(s[i - 1]))
-        ucs = QChar::surrogateToUcs4(s[i - 1], s[i]);
-    else if (QChar::isSurrogate(s[i]))
+    const char16_t c = index.unitAt(i);
+    char32_t ucs = c;
+    if (QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(index.unitAt(i + 1)))
+        ucs = QChar::surrogateToUcs4(c, index.unitAt(i + 1));
+    else if (QChar::isLowSurrogate(c) && i > start && QChar::isHighSurrogate(index.unitAt(i - 1)))
+        ucs = QChar::surrogateToUcs4(index.unitAt(i - 1), c);
+    else if (QChar::isSurrogate(c))
         return UnitClass::Other;
     if (QChar::isLetterOrNumber(ucs) || QChar::isMark(ucs) || ucs == U'_')
         return UnitClass::Word;
@@ -81,7 +76,7 @@ TextView::TextView(QWidget *parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_cells.setFont(font());
-    m_index.build(m_text);
+    m_index.build(DocumentBuffer());
     updateScrollBars();
     m_infoBar = new InfoBar(this);
     connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) {
@@ -100,21 +95,23 @@ void TextView::setEdgeMargins(int left, int bottom)
 
 TextView::~TextView() = default;
 
-void TextView::setText(const QString &text)
+void TextView::setDocument(const DocumentBuffer &document)
 {
-    const QString old = m_text;
+    // Assistive tools get the texts only while they are small.
+    constexpr qint64 AccessibleTextLimit = qint64(1) << 20;
+    const bool small = size() <= AccessibleTextLimit && document.size() <= AccessibleTextLimit;
+    const QString old = QAccessible::isActive() && small ? text() : QString();
     const bool hadSelection = hasSelection();
-    m_text = text;
     m_top = 0;
     m_left = 0;
     m_anchor = m_cursor = 0;
     m_desiredX = -1;
     m_dragging = false;
-    m_index.build(m_text);
+    m_index.build(document);
     updateScrollBars();
     viewport()->update();
     if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, 0, old, m_text);
+        QAccessibleTextUpdateEvent event(this, 0, old, small ? text() : QString());
         QAccessible::updateAccessibility(&event);
     }
     if (hadSelection)
@@ -208,7 +205,7 @@ void TextView::setHorizontalOffset(qint64 pixels)
 
 void TextView::ensureVisible(qsizetype position)
 {
-    position = qBound<qsizetype>(0, position, m_text.size());
+    position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
     if (line < m_top)
         m_top = line;
@@ -236,7 +233,7 @@ void TextView::resizeEvent(QResizeEvent *event)
 
 QRect TextView::cursorRect(qsizetype position) const
 {
-    position = qBound<qsizetype>(0, position, m_text.size());
+    position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
     const qint64 x = Margin + subpixel::toPixelsRound(m_index.xAt(line, position)) - m_left;
     const qint64 y = TopMargin + (line - m_top) * m_cells.lineHeight();
@@ -300,8 +297,8 @@ void TextView::setMatchHighlight(const Finder *finder)
 
 void TextView::setSelection(qsizetype anchor, qsizetype position)
 {
-    anchor = qBound<qsizetype>(0, anchor, m_text.size());
-    position = qBound<qsizetype>(0, position, m_text.size());
+    anchor = qBound<qsizetype>(0, anchor, size());
+    position = qBound<qsizetype>(0, position, size());
     if (anchor == m_anchor && position == m_cursor)
         return;
     const qsizetype oldStart = selectionStart();
@@ -321,27 +318,23 @@ void TextView::setSelection(qsizetype anchor, qsizetype position)
 QString TextView::selectedText() const
 {
     const qsizetype start = selectionStart();
-    const qsizetype length = selectionEnd() - start;
-    if (length == m_text.size())
-        return m_text; // shared, not copied
-    return m_text.sliced(start, length);
+    return document().text(start, selectionEnd() - start); // the whole of a text in memory shared
 }
 
 void TextView::selectAll()
 {
-    setSelection(0, m_text.size());
+    setSelection(0, size());
 }
 
 // The selection as clipboard data whose text is made when a paste asks for
-// it; it shares the text, so later selections or a new text do not change it.
+// it; it holds a snapshot of the document, so later selections, Encrypt or a
+// new document do not change it.
 QMimeData *TextView::selectionData() const
 {
-    const QString text = m_text;
+    const DocumentBuffer snapshot = document();
     const qsizetype start = selectionStart();
     const qsizetype length = selectionEnd() - start;
-    return new LazyTextMimeData([text, start, length] {
-        return length == text.size() ? text : text.sliced(start, length);
-    });
+    return new LazyTextMimeData([snapshot, start, length] { return snapshot.text(start, length); });
 }
 
 void TextView::copy() const
@@ -359,7 +352,6 @@ void TextView::publishSelection()
 
 qsizetype TextView::moved(qsizetype position, Move move)
 {
-    const char16_t *s = unitsOf(m_text);
     const qsizetype line = m_index.lineAt(position);
     const qsizetype begin = m_index.lineStart(line);
     const qsizetype end = m_index.lineEnd(line);
@@ -373,14 +365,15 @@ qsizetype TextView::moved(qsizetype position, Move move)
     case Move::PreviousChar:
         if (position == begin)
             return line > 0 ? m_index.lineEnd(line - 1) : 0;
-        if (position - 2 >= begin && QChar::isLowSurrogate(s[position - 1])
-            && QChar::isHighSurrogate(s[position - 2]))
+        if (position - 2 >= begin && QChar::isLowSurrogate(m_index.unitAt(position - 1))
+            && QChar::isHighSurrogate(m_index.unitAt(position - 2)))
             return position - 2;
         return position - 1;
     case Move::NextChar:
         if (position >= end)
             return line + 1 < m_index.lineCount() ? m_index.lineStart(line + 1) : end;
-        if (position + 1 < end && QChar::isHighSurrogate(s[position]) && QChar::isLowSurrogate(s[position + 1]))
+        if (position + 1 < end && QChar::isHighSurrogate(m_index.unitAt(position))
+            && QChar::isLowSurrogate(m_index.unitAt(position + 1)))
             return position + 2;
         return position + 1;
     case Move::PreviousLine:
@@ -398,7 +391,7 @@ qsizetype TextView::moved(qsizetype position, Move move)
     case Move::DocumentStart:
         return 0;
     case Move::DocumentEnd:
-        return m_text.size();
+        return size();
     }
     return position;
 }
@@ -414,17 +407,20 @@ void TextView::selectWordAt(const QPoint &point)
         setSelection(end, end);
         return;
     }
-    const char16_t *s = unitsOf(m_text);
-    const UnitClass kind = classAt(s, p, begin, end);
+    const UnitClass kind = classAt(m_index, p, begin, end);
     qsizetype from = p;
     qsizetype to = p + 1;
     if (kind == UnitClass::Other) {
-        if (QChar::isHighSurrogate(s[p]) && to < end && QChar::isLowSurrogate(s[to]))
+        if (QChar::isHighSurrogate(m_index.unitAt(p)) && to < end && QChar::isLowSurrogate(m_index.unitAt(to)))
             ++to;
     } else {
-        while (from > begin && classAt(s, from - 1, begin, end) == kind)
+        // A word is looked for within MaxWord units either side.
+        constexpr qsizetype MaxWord = 4096;
+        const qsizetype low = qMax(begin, p - MaxWord);
+        const qsizetype high = qMin(end, p + MaxWord);
+        while (from > low && classAt(m_index, from - 1, begin, end) == kind)
             --from;
-        while (to < end && classAt(s, to, begin, end) == kind)
+        while (to < high && classAt(m_index, to, begin, end) == kind)
             ++to;
     }
     setSelection(from, to);
@@ -629,7 +625,8 @@ void TextView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_cells.setFont(font());
-        m_index.build(m_text);
+        const DocumentBuffer shown = document();
+        m_index.build(shown);
         updateScrollBars();
         viewport()->update();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

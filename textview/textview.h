@@ -17,9 +17,11 @@ class QMimeData;
 class TextViewActions;
 class QPainter;
 
-// A read-only view of a document buffer that stays fast on any document.
+// A read-only view of a document that stays fast on any document.
 //
-// The view shares the buffer it is given (no copy) and never changes a unit.
+// The view shares the document it is given (a text in memory or a file read
+// through its transform; no copy), reads only the units it shows or is asked
+// for, and never changes a unit.
 // Lines end at LF, CR LF and a lone CR only; nothing wraps. The work is
 // split three ways:
 //
@@ -50,14 +52,18 @@ public:
     explicit TextView(QWidget *parent = nullptr);
     ~TextView() override;
 
-    // Shows text, sharing its data; scroll position and selection go back to
-    // the start.
-    void setText(const QString &text);
-    const QString &text() const { return m_text; }
+    // Shows a document, sharing its data; scroll position and selection go
+    // back to the start.
+    void setDocument(const DocumentBuffer &document);
+    void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
+    const DocumentBuffer &document() const { return m_index.document(); }
+    qsizetype size() const { return qsizetype(document().size()); } // units
+    // The whole text: shared for a text in memory, read for a file.
+    QString text() const { return document().text(); }
     void clear();
 
     qsizetype lineCount() const { return m_index.lineCount(); }
-    QStringView line(qsizetype index) const { return m_index.line(index); } // without its line end
+    QString line(qsizetype index) const { return m_index.line(index); } // without its line end
     qsizetype lineStart(qsizetype index) const { return m_index.lineStart(index); }
     // Where its line end (if any) begins.
     qsizetype lineEnd(qsizetype index) const { return m_index.lineEnd(index); }
@@ -154,9 +160,8 @@ private:
     void publishSelection();
     QMimeData *selectionData() const;
 
-    QString m_text;
     CellTable m_cells;
-    LineIndex m_index{m_cells}; // over m_text, measured by m_cells
+    LineIndex m_index{m_cells}; // the document, measured by m_cells
     TextViewPainter m_painter{m_index, m_cells};
 
     qsizetype m_top = 0;

@@ -70,7 +70,7 @@ QAction *TextViewActions::add(const QString &text, const QList<QKeySequence> &ke
 QMenu *TextViewActions::createMenu() const
 {
     m_copy->setEnabled(m_view->hasSelection());
-    m_selectAll->setEnabled(!m_view->text().isEmpty());
+    m_selectAll->setEnabled(m_view->size() > 0);
     auto *menu = new QMenu(m_view);
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
         // Groups: the selection, find, zoom, line numbers.
