@@ -109,19 +109,18 @@ void FindBar::createWidgets()
     connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(m_next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(m_close, &QToolButton::clicked, this, &FindBar::closeBar);
-    for (QToolButton *option : {m_case, m_words, m_regex})
-        connect(option, &QToolButton::toggled, this, [this] {
-            if (updatePattern())
-                showStatus();
-        });
-    connect(m_field, &QLineEdit::textEdited, this, [this] {
-        // Finds as the pattern is typed, from where the last match began.
+    // Finds as the pattern is typed or an option changes, from where the
+    // last match began.
+    const auto findAgain = [this] {
         if (updatePattern() && m_finder.isSearchable()) {
             m_view->setSelection(m_view->selectionStart(), m_view->selectionStart());
             find(false);
         }
         showStatus();
-    });
+    };
+    for (QToolButton *option : {m_case, m_words, m_regex})
+        connect(option, &QToolButton::toggled, this, findAgain);
+    connect(m_field, &QLineEdit::textEdited, this, findAgain);
 }
 
 void FindBar::openFind()
@@ -210,6 +209,9 @@ void FindBar::find(bool backwards)
         m_view->setSelection(start, start + match.length);
         m_view->ensureVisible(start + match.length);
         m_view->ensureVisible(start);
+        m_field->deselect(); // so Ctrl+C copies the match
+    } else {
+        m_view->setSelection(from, from);
     }
     showStatus();
 }
