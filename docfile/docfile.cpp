@@ -111,6 +111,18 @@ Result<QString> ReadTextFile(const QString &path, Encoding encoding, const QStri
     return encoding == Encoding::Unicode ? readUnicode(file) : readAscii(file, codePage);
 }
 
+Result<UnicodeDocument> OpenUnicodeDocument(const QString &path)
+{
+    if (path.isEmpty())
+        return Error{path, tr("no file name given")};
+    if (auto created = createIfMissing(path); !created)
+        return created.error();
+    Result<std::shared_ptr<UnicodeFile>> opened = UnicodeFile::open(path);
+    if (!opened)
+        return opened.error();
+    return UnicodeDocument(std::move(opened).value());
+}
+
 Result<void> WriteUnicodeFile(const QString &path, QStringView text)
 {
     if (path.isEmpty())

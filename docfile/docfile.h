@@ -3,6 +3,7 @@
 #pragma once
 
 #include "result.h"
+#include "unicodedocument.h"
 
 #include <QString>
 #include <QStringView>
@@ -27,6 +28,11 @@ bool isKnownCodePage(const QString &codePage);
 // empty file (its folder must exist), so the result is then an empty document.
 Result<QString> ReadTextFile(const QString &path, Encoding encoding,
                              const QString &codePage = QString::fromLatin1(defaultCodePage));
+
+// A UNICODE file as a document read from its file through a transform
+// (UnicodeDocument), after the same first steps as ReadTextFile: a missing
+// file is created empty, a folder or a special file is refused.
+Result<UnicodeDocument> OpenUnicodeDocument(const QString &path);
 
 // Writes text as a UNICODE file, atomically: on any failure an existing file at
 // path is left untouched and nothing half-written remains.

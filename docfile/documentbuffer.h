@@ -40,6 +40,17 @@ public:
     void decrypt(QStringView key);
     void clear() { *this = DocumentBuffer(); }
 
+    // The same units by construction: one shared text, or one file through
+    // one transform.
+    bool sharesWith(const DocumentBuffer &other) const
+    {
+        if (m_inFile != other.m_inFile)
+            return false;
+        return m_inFile ? m_document.file() == other.m_document.file()
+                              && m_document.transform() == other.m_document.transform()
+                        : m_text.isSharedWith(other.m_text);
+    }
+
     friend bool operator==(const DocumentBuffer &buffer, const QString &text)
     {
         return buffer.size() == text.size() && buffer.text() == text;

@@ -28,6 +28,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+Result<DocumentBuffer> readUnicode(const QString &path)
+{
+    Result<UnicodeDocument> opened = OpenUnicodeDocument(path);
+    if (!opened)
+        return opened.error();
+    return DocumentBuffer(std::move(opened).value());
+}
+
+Result<DocumentBuffer> readAscii(const QString &path, const QString &codePage)
+{
+    Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage);
+    if (!read)
+        return read.error();
+    return DocumentBuffer(std::move(read).value());
+}
+
 const QString unicodeFirstFilter =
     u"UNICODE Files (*.uni)|*.uni|ASCII Files (*.txt)|*.txt|All Files (*.*)|*.*"_s;
 const QString asciiFirstFilter =
@@ -263,11 +279,11 @@ void frmReader::Toolbar1_ButtonMenuClick(int index)
         OpenFile(UnicodeFile);
 }
 
-void frmReader::showText(const QString &text)
+void frmReader::showText(const DocumentBuffer &document)
 {
-    // The view shares the buffer; handing it the same buffer again is no work.
-    if (!Text1->text().isSharedWith(text))
-        Text1->setText(text);
+    // The view shares the buffer; handing it the same text again is no work.
+    if (!Text1->document().sharesWith(document))
+        Text1->setDocument(document);
 }
 
 void frmReader::showFileSize(const QString &path)
@@ -298,8 +314,9 @@ void frmReader::OpenFile(const qint32 &flag)
     // documents need not be held at once.
     buf.clear();
     Text1->clear();
-    Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
-                                        codePage);
+    // A UNICODE file is read where it lies, a block at a time, as it is shown.
+    Result<DocumentBuffer> read = unicode ? readUnicode(CommonDialog1.FileName)
+                                          : readAscii(CommonDialog1.FileName, codePage);
     if (!read) {
         showFileSize(CommonDialog1.FileName);
         StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
@@ -324,7 +341,7 @@ void frmReader::SaveRule()
 
 void frmReader::ShowDialogThenSaveFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
     CommonDialog1.DialogTitle = u"Save File"_s;
     CommonDialog1.Filter = unicodeFirstFilter;
@@ -336,9 +353,10 @@ void frmReader::ShowDialogThenSaveFile()
 
 void frmReader::SaveFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
-    const Result<void> written = WriteUnicodeFile(CommonDialog1.FileName, buf);
+    const Result<void> written = buf.isInFile() ? WriteUnicodeFile(CommonDialog1.FileName, buf.document())
+                                                : WriteUnicodeFile(CommonDialog1.FileName, buf.memoryText());
     if (!written) {
         // The old file is untouched; say so plainly instead of failing silently.
         m_dialogs.showMessage(this, DialogService::Icon::Error, u"Save failed"_s,
@@ -346,8 +364,22 @@ void frmReader::SaveFile()
                                   .arg(CommonDialog1.FileName, written.error().reason));
         return;
     }
+    readFromSavedFile();
     showFileSize(CommonDialog1.FileName);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
+}
+
+// A document saved onto its own file is that new file from now on: the old
+// one, unlinked by the save, is let go.
+void frmReader::readFromSavedFile()
+{
+    if (!buf.isInFile() || buf.document().file()->path() != CommonDialog1.FileName)
+        return;
+    Result<UnicodeDocument> saved = OpenUnicodeDocument(CommonDialog1.FileName);
+    if (saved && saved.value().size() == buf.size()) {
+        buf = DocumentBuffer(std::move(saved).value());
+        Text1->replaceDocument(buf);
+    }
 }
 
 void frmReader::CloseFile()
@@ -361,27 +393,28 @@ void frmReader::CloseFile()
 
 void frmReader::EncryptFile()
 {
-    transformBuffer(EncryptInPlace);
+    transformBuffer(&DocumentBuffer::encrypt);
 }
 
 void frmReader::DecryptFile()
 {
-    transformBuffer(DecryptInPlace);
+    transformBuffer(&DocumentBuffer::decrypt);
 }
 
-void frmReader::transformBuffer(void (&transform)(QString &, QStringView))
+// A file's transform changes in O(1); a text in memory is transformed in
+// place, so the view lets go of it first and no second copy is made.
+void frmReader::transformBuffer(void (DocumentBuffer::*step)(QStringView))
 {
     if (buf.isEmpty())
         return;
-    // The view lets go of the buffer first, so the transform needs no second copy.
     Text1->clear();
-    transform(buf, keyString);
-    Text1->setText(buf);
+    (buf.*step)(keyString);
+    Text1->setDocument(buf);
 }
 
 void frmReader::PrintFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
     CommonDialog1.DialogTitle = u"Print"_s;
     CommonDialog1.CancelError = true;

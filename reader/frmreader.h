@@ -5,7 +5,8 @@
 // frmReader, the program's one window, and the owner of all its state.
 //
 //   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only)
-//    ▲   EncryptFile / DecryptFile (cipher) replace both
+//    ▲   a UNICODE file read through a transform, or an ASCII text in memory;
+//    │   EncryptFile / DecryptFile change the transform (or the text)
 //    │
 //   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
 //   SaveFile ──►  through the DialogService handed in from outside)
@@ -22,6 +23,7 @@
 
 #include "commondialog.h"
 #include "configuration.h"
+#include "documentbuffer.h"
 
 #include <QLineF>
 #include <QList>
@@ -49,7 +51,7 @@ public:
     ~frmReader() override;
 
     // State, under the names the rest of the program knows them by.
-    QString buf;
+    DocumentBuffer buf;
     qint16 offset = 0;
     QString OpenInitDir;
     QString SaveInitDir;
@@ -136,9 +138,10 @@ private:
     void createToolBar();
     void createClientArea();
     void setAdminCommandsEnabled(bool enabled);
-    void transformBuffer(void (&transform)(QString &, QStringView));
-    void showText(const QString &text);
+    void transformBuffer(void (DocumentBuffer::*step)(QStringView));
+    void showText(const DocumentBuffer &document);
     void showFileSize(const QString &path);
+    void readFromSavedFile();
     void applyLayoutRule();
     void layoutFromClientSize();
     void placeText1();

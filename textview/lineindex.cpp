@@ -56,6 +56,14 @@ QString LineIndex::line(qsizetype index) const
     return m_document.text(start, lineEnd(index) - start);
 }
 
+void LineIndex::replaceDocument(const DocumentBuffer &same)
+{
+    Q_ASSERT(same.size() == m_document.size());
+    m_document = same;
+    m_window.reset(&m_document);
+    m_probe.reset(&m_document);
+}
+
 void LineIndex::pushLine(qsizetype start)
 {
     if (m_segmentBase.empty() || lineCount() - m_segmentLine.back() >= SegmentLines

@@ -34,6 +34,9 @@ public:
     // changes.
     void build(const DocumentBuffer &document);
     const DocumentBuffer &document() const { return m_document; }
+    // Reads from now on from `same`, which holds the units indexed (the file
+    // a save wrote them to); the index stays.
+    void replaceDocument(const DocumentBuffer &same);
     // Units a segment may span before the next one begins (2^32; tests make
     // it small to cross the boundary). Takes effect at the next build().
     void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, qint64(1) << 32); }

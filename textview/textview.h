@@ -56,6 +56,9 @@ public:
     // back to the start.
     void setDocument(const DocumentBuffer &document);
     void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
+    // Reads from now on from `same`, which holds the units shown (the file a
+    // save wrote them to); the index, scroll position and selection stay.
+    void replaceDocument(const DocumentBuffer &same) { m_index.replaceDocument(same); }
     const DocumentBuffer &document() const { return m_index.document(); }
     qsizetype size() const { return qsizetype(document().size()); } // units
     // The whole text: shared for a text in memory, read for a file.
