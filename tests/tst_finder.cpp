@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // A document split as the view splits it (LF, CR LF, lone CR), read back a
@@ -35,12 +37,21 @@ public:
         ++m_reads;
         return m_text.sliced(m_lines[line].first + from, to - from);
     }
+    qsizetype size() const override { return m_text.size(); }
+    qsizetype lineStart(qsizetype line) const override { return m_lines[line].first; }
+    qsizetype lineAt(qsizetype position) const override { return lineColumn(position).first; }
+    QString units(qsizetype from, qsizetype to) const override
+    {
+        Q_ASSERT(0 <= from && from <= to && to <= m_text.size());
+        ++m_reads;
+        return m_text.sliced(from, to - from);
+    }
     qsizetype position(const Finder::Match &match) const { return m_lines[match.line].first + match.column; }
     std::pair<qsizetype, qsizetype> lineColumn(qsizetype position) const
     {
-        qsizetype line = 0;
-        while (line + 1 < m_lines.size() && m_lines[line + 1].first <= position)
-            ++line;
+        const auto after = std::upper_bound(m_lines.cbegin(), m_lines.cend(), position,
+                                            [](qsizetype p, const auto &line) { return p < line.first; });
+        const qsizetype line = qsizetype(after - m_lines.cbegin()) - 1;
         return {line, position - m_lines[line].first};
     }
     mutable int m_reads = 0;
@@ -117,6 +128,9 @@ void tst_Finder::find_data()
                                        << false << u"0+3 4+6 16+3 w0+3"_qs;
     QTest::newRow("regex matching empty finds nothing") << u"abc"_qs << u"x*"_qs << (cs | re) << 0 << false
                                                         << u"-"_qs;
+    QTest::newRow("a line end in the pattern") << u"ab\ncd"_qs << u"b\nc"_qs << cs << 0 << false << u"-"_qs;
+    QTest::newRow("whole words beside line ends") << u"id\r\nid\rxid"_qs << u"id"_qs << (cs | words) << 1 << false
+                                                  << u"4+2 w0+2"_qs;
     QTest::newRow("empty pattern") << u"abc"_qs << QString() << cs << 0 << false << u"-"_qs;
     QTest::newRow("only line ends") << u"\n\r\n\r"_qs << u"x"_qs << cs << 0 << false << u"-"_qs;
     QTest::newRow("only line ends, regex") << u"\n\r\n\r"_qs << u"^$"_qs << (cs | re) << 0 << false << u"-"_qs;
@@ -150,6 +164,7 @@ void tst_Finder::find()
             const Finder::Match match = backwards ? finder.findPrevious(lines, line, column)
                                                   : finder.findNext(lines, line, column);
             if (!match.isValid()) {
+                QVERIFY(!match.wrapped);
                 found.append(u"-"_qs);
                 break;
             }

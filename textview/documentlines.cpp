@@ -21,10 +21,29 @@ qsizetype DocumentLines::lineLength(qsizetype line) const
 
 QString DocumentLines::text(qsizetype line, qsizetype from, qsizetype to) const
 {
+    return units(lineStart(line) + from, lineStart(line) + to);
+}
+
+qsizetype DocumentLines::size() const
+{
+    return qsizetype(m_index.document().size());
+}
+
+qsizetype DocumentLines::lineStart(qsizetype line) const
+{
+    return qsizetype(m_index.lineStart(line));
+}
+
+qsizetype DocumentLines::lineAt(qsizetype position) const
+{
+    return m_index.lineAt(position);
+}
+
+QString DocumentLines::units(qsizetype from, qsizetype to) const
+{
     const DocumentBuffer &document = m_index.document();
-    const qint64 at = m_index.lineStart(line) + from;
     // A text in memory stays where it is: no copy.
-    if (const char16_t *units = document.memoryUnits())
-        return QString::fromRawData(reinterpret_cast<const QChar *>(units + at), to - from);
-    return document.text(at, to - from);
+    if (const char16_t *memory = document.memoryUnits())
+        return QString::fromRawData(reinterpret_cast<const QChar *>(memory + from), to - from);
+    return document.text(from, to - from);
 }

@@ -15,6 +15,10 @@ public:
     qsizetype lineCount() const override;
     qsizetype lineLength(qsizetype line) const override;
     QString text(qsizetype line, qsizetype from, qsizetype to) const override;
+    qsizetype size() const override;
+    qsizetype lineStart(qsizetype line) const override;
+    qsizetype lineAt(qsizetype position) const override;
+    QString units(qsizetype from, qsizetype to) const override;
 
 private:
     const LineIndex &m_index;

@@ -52,6 +52,8 @@ void Finder::setPattern(const QString &pattern, Options options)
     m_error.clear();
     m_regex = QRegularExpression();
     m_literal = !(options & RegularExpression) || isAsciiWord(pattern);
+    // A match lies within one line: a line end in a literal never matches.
+    m_impossible = m_literal && (pattern.contains(u'\n') || pattern.contains(u'\r'));
     if (m_literal || pattern.isEmpty())
         return;
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
@@ -110,34 +112,33 @@ bool Finder::isWholeWord(QStringView subject, qsizetype at, qsizetype length) co
     return !(end < subject.size() && isWordCode(codeAt(subject, end)) && isWordCode(codeBefore(subject, end)));
 }
 
-void Finder::scanLine(const Lines &lines, qsizetype line, qsizetype from, qsizetype to,
-                      const std::function<bool(const Match &)> &found) const
+// Forward over units [0, span.length) read a window at a time: found gets
+// each match starting in [from, to), in order, until it returns false (then
+// false comes back).
+bool Finder::scanSpan(const Span &span, qsizetype from, qsizetype to, const Found &found) const
 {
-    if (!isSearchable())
-        return;
-    const qsizetype lineLength = lines.lineLength(line);
-    const qsizetype limit = qMin(lineLength, to);
+    const qsizetype limit = qMin(span.length, to);
     const qsizetype window = effectiveWindow();
     qsizetype offset = qMax<qsizetype>(0, from);
     while (offset < limit) {
         const qsizetype windowOffset = offset;
         const qsizetype start = qMax<qsizetype>(0, offset - Context);
-        const qsizetype end = std::min({lineLength, start + window, limit + overlap() + Context});
-        const QString subject = lines.text(line, start, end);
+        const qsizetype end = std::min({span.length, start + window, limit + overlap() + Context});
+        const QString subject = span.read(start, end);
         qsizetype pos = offset - start;
         qsizetype at = 0;
         qsizetype length = 0;
         bool moved = false;
         while (pos <= subject.size() && candidate(subject, pos, &at, &length)) {
             if (start + at >= limit)
-                return;
+                return true;
             if (length == 0) {
                 pos = at + 1;
                 continue;
             }
             // A match reaching the window's edge may go on past it: look again
             // in a window that starts with it (unless it already does).
-            if (end < lineLength && at + length + Context > subject.size() && start + at > windowOffset) {
+            if (end < span.length && at + length + Context > subject.size() && start + at > windowOffset) {
                 offset = start + at;
                 moved = true;
                 break;
@@ -146,16 +147,102 @@ void Finder::scanLine(const Lines &lines, qsizetype line, qsizetype from, qsizet
                 pos = at + 1;
                 continue;
             }
-            if (!found({line, start + at, length}))
-                return;
+            if (!found(start + at, length))
+                return false;
             pos = at + length;
             offset = start + pos;
         }
         if (moved)
             continue;
-        if (end == lineLength)
-            return;
+        if (end == span.length)
+            return true;
         offset = qMax(offset, end - overlap());
+    }
+    return true;
+}
+
+// The last match starting in [from, before), as a forward pass would find
+// it; false if there is none.
+bool Finder::lastInSpan(const Span &span, qsizetype from, qsizetype before, qsizetype *found,
+                        qsizetype *foundLength) const
+{
+    const qsizetype window = effectiveWindow();
+    before = qMin(before, span.length);
+    from = qMax<qsizetype>(0, from);
+    while (before > from) {
+        const qsizetype end = qMin(span.length, before + overlap() + Context);
+        const qsizetype start = qMax<qsizetype>(0, end - window);
+        const QString subject = span.read(start, end);
+        qsizetype pos = qMax(start == 0 ? 0 : Context, from - start);
+        qsizetype at = 0;
+        qsizetype length = 0;
+        bool any = false;
+        while (pos <= subject.size() && candidate(subject, pos, &at, &length) && start + at < before) {
+            if (length == 0) {
+                pos = at + 1;
+                continue;
+            }
+            if (end < span.length && at + length + Context > subject.size())
+                break; // too long to judge here
+            if ((m_options & WholeWords) && !isWholeWord(subject, at, length)) {
+                pos = at + 1;
+                continue;
+            }
+            any = true;
+            *found = start + at;
+            *foundLength = length;
+            pos = at + length;
+        }
+        if (any)
+            return true;
+        if (start <= from)
+            return false;
+        before = start + Context;
+    }
+    return false;
+}
+
+Finder::Span Finder::lineSpan(const Lines &lines, qsizetype line)
+{
+    return {[&lines, line](qsizetype from, qsizetype to) { return lines.text(line, from, to); },
+            lines.lineLength(line)};
+}
+
+Finder::Span Finder::documentSpan(const Lines &lines)
+{
+    return {[&lines](qsizetype from, qsizetype to) { return lines.units(from, to); }, lines.size()};
+}
+
+void Finder::scanLine(const Lines &lines, qsizetype line, qsizetype from, qsizetype to,
+                      const std::function<bool(const Match &)> &found) const
+{
+    if (!isSearchable())
+        return;
+    scanSpan(lineSpan(lines, line), from, to,
+             [&](qsizetype at, qsizetype length) { return found({line, at, length}); });
+}
+
+void Finder::scan(const Lines &lines, qsizetype from, qsizetype to,
+                  const std::function<bool(const Match &)> &found) const
+{
+    if (!isSearchable() || lines.lineCount() == 0)
+        return;
+    if (m_literal) {
+        // A literal never holds a line end, so it is looked for across many
+        // lines at once and each match is then placed in its line.
+        scanSpan(documentSpan(lines), from, to, [&](qsizetype at, qsizetype length) {
+            const qsizetype line = lines.lineAt(at);
+            return found({line, at - lines.lineStart(line), length});
+        });
+        return;
+    }
+    for (qsizetype line = lines.lineAt(qMax<qsizetype>(0, from)); line < lines.lineCount(); ++line) {
+        const qsizetype start = lines.lineStart(line);
+        if (start >= to)
+            return;
+        if (!scanSpan(lineSpan(lines, line), from - start, to - start,
+                      [&](qsizetype at, qsizetype length) { return found({line, at, length}); }))
+            return;
     }
 }
 
@@ -171,40 +258,31 @@ Finder::Match Finder::firstInLine(const Lines &lines, qsizetype line, qsizetype 
 
 Finder::Match Finder::lastInLine(const Lines &lines, qsizetype line, qsizetype before) const
 {
-    if (!isSearchable())
+    qsizetype at = 0;
+    qsizetype length = 0;
+    if (!isSearchable() || !lastInSpan(lineSpan(lines, line), 0, before, &at, &length))
         return {};
-    const qsizetype lineLength = lines.lineLength(line);
-    const qsizetype window = effectiveWindow();
-    before = qMin(before, lineLength);
-    while (before > 0) {
-        const qsizetype end = qMin(lineLength, before + overlap() + Context);
-        const qsizetype start = qMax<qsizetype>(0, end - window);
-        const QString subject = lines.text(line, start, end);
-        qsizetype pos = start == 0 ? 0 : Context;
-        qsizetype at = 0;
-        qsizetype length = 0;
-        Match best;
-        while (pos <= subject.size() && candidate(subject, pos, &at, &length) && start + at < before) {
-            if (length == 0) {
-                pos = at + 1;
-                continue;
-            }
-            if (end < lineLength && at + length + Context > subject.size())
-                break; // too long to judge here
-            if ((m_options & WholeWords) && !isWholeWord(subject, at, length)) {
-                pos = at + 1;
-                continue;
-            }
-            best = {line, start + at, length};
-            pos = at + length;
-        }
-        if (best.isValid())
-            return best;
-        if (start == 0)
-            break;
-        before = start + Context;
-    }
-    return {};
+    return {line, at, length};
+}
+
+Finder::Match Finder::firstInRange(const Lines &lines, qsizetype from, qsizetype to) const
+{
+    Match first;
+    scan(lines, from, to, [&first](const Match &match) {
+        first = match;
+        return false;
+    });
+    return first;
+}
+
+Finder::Match Finder::lastInRange(const Lines &lines, qsizetype from, qsizetype before) const
+{
+    qsizetype at = 0;
+    qsizetype length = 0;
+    if (!lastInSpan(documentSpan(lines), from, before, &at, &length))
+        return {};
+    const qsizetype line = lines.lineAt(at);
+    return {line, at - lines.lineStart(line), length};
 }
 
 Finder::Match Finder::findNext(const Lines &lines, qsizetype line, qsizetype column) const
@@ -213,6 +291,14 @@ Finder::Match Finder::findNext(const Lines &lines, qsizetype line, qsizetype col
     if (!isSearchable() || count <= 0)
         return {};
     line = qBound<qsizetype>(0, line, count - 1);
+    if (m_literal) {
+        const qsizetype at = lines.lineStart(line) + qBound<qsizetype>(0, column, lines.lineLength(line));
+        if (Match match = firstInRange(lines, at, lines.size()); match.isValid())
+            return match;
+        Match match = firstInRange(lines, 0, at);
+        match.wrapped = match.isValid();
+        return match;
+    }
     for (qsizetype i = 0; i <= count; ++i) {
         const qsizetype current = (line + i) % count;
         Match match = firstInLine(lines, current, i == 0 ? column : 0);
@@ -230,6 +316,14 @@ Finder::Match Finder::findPrevious(const Lines &lines, qsizetype line, qsizetype
     if (!isSearchable() || count <= 0)
         return {};
     line = qBound<qsizetype>(0, line, count - 1);
+    if (m_literal) {
+        const qsizetype at = lines.lineStart(line) + qBound<qsizetype>(0, column, lines.lineLength(line));
+        if (Match match = lastInRange(lines, 0, at); match.isValid())
+            return match;
+        Match match = lastInRange(lines, at, lines.size());
+        match.wrapped = match.isValid();
+        return match;
+    }
     for (qsizetype i = 0; i <= count; ++i) {
         const qsizetype current = ((line - i) % count + count) % count;
         Match match = lastInLine(lines, current, i == 0 ? column : std::numeric_limits<qsizetype>::max());

@@ -29,6 +29,12 @@ public:
         virtual qsizetype lineLength(qsizetype line) const = 0; // without its line end
         // Units [from, to) of a line, 0 <= from <= to <= lineLength(line).
         virtual QString text(qsizetype line, qsizetype from, qsizetype to) const = 0;
+        // The document as one run of units, line ends included, so a literal
+        // is looked for across many short lines at once.
+        virtual qsizetype size() const = 0;
+        virtual qsizetype lineStart(qsizetype line) const = 0;
+        virtual qsizetype lineAt(qsizetype position) const = 0;
+        virtual QString units(qsizetype from, qsizetype to) const = 0;
     };
 
     enum Option { NoOptions = 0, MatchCase = 1, WholeWords = 2, RegularExpression = 4 };
@@ -50,7 +56,7 @@ public:
     void setPattern(const QString &pattern, Options options);
     QString pattern() const { return m_pattern; }
     Options options() const { return m_options; }
-    bool isSearchable() const { return !m_pattern.isEmpty() && m_error.isEmpty(); }
+    bool isSearchable() const { return !m_pattern.isEmpty() && m_error.isEmpty() && !m_impossible; }
     QString errorString() const { return m_error; }
 
     void setWindowSize(qsizetype units);
@@ -70,10 +76,30 @@ public:
     // line is read once.
     void scanLine(const Lines &lines, qsizetype line, qsizetype from, qsizetype to,
                   const std::function<bool(const Match &)> &found) const;
+    // Calls found with each match starting at a document position in
+    // [from, to) (see Lines::lineStart), in order, until it returns false.
+    void scan(const Lines &lines, qsizetype from, qsizetype to,
+              const std::function<bool(const Match &)> &found) const;
     // The last match in `line` starting before `before`, without wrapping.
     Match lastInLine(const Lines &lines, qsizetype line, qsizetype before) const;
 
 private:
+    // Units [0, length) that read(from, to) gives a window of: a line, or
+    // the whole document.
+    struct Span {
+        std::function<QString(qsizetype, qsizetype)> read;
+        qsizetype length = 0;
+    };
+    using Found = std::function<bool(qsizetype at, qsizetype length)>;
+    static Span lineSpan(const Lines &lines, qsizetype line);
+    static Span documentSpan(const Lines &lines);
+    bool scanSpan(const Span &span, qsizetype from, qsizetype to, const Found &found) const;
+    bool lastInSpan(const Span &span, qsizetype from, qsizetype before, qsizetype *found,
+                    qsizetype *foundLength) const;
+    // In document positions, for literals.
+    Match firstInRange(const Lines &lines, qsizetype from, qsizetype to) const;
+    Match lastInRange(const Lines &lines, qsizetype from, qsizetype before) const;
+
     // A candidate in subject at or after pos: its offset and length.
     bool candidate(QStringView subject, qsizetype pos, qsizetype *at, qsizetype *length) const;
     bool isWholeWord(QStringView subject, qsizetype at, qsizetype length) const;
@@ -85,6 +111,7 @@ private:
     QString m_error;
     QRegularExpression m_regex;
     bool m_literal = false; // plain search, also for an expression that is one literal word
+    bool m_impossible = false;
     qsizetype m_window = DefaultWindowSize;
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Units of a long line searched between two looks at the clock.
+// Units searched between two looks at the clock.
 constexpr qsizetype Stride = qsizetype(1) << 20;
 
 } // namespace
@@ -35,8 +35,7 @@ void MatchCounter::stop()
     m_timer.stop();
     m_matches.clear();
     m_matches.shrink_to_fit();
-    m_line = 0;
-    m_column = 0;
+    m_position = 0;
 }
 
 qsizetype MatchCounter::indexOf(qsizetype line, qsizetype column) const
@@ -56,23 +55,18 @@ bool MatchCounter::step(qint64 budget)
 {
     QElapsedTimer clock;
     clock.start();
-    const qsizetype lineCount = m_lines->lineCount();
-    for (unsigned round = 1; m_line < lineCount; ++round) {
-        const qsizetype to = m_column + Stride;
+    const qsizetype size = m_lines->size();
+    while (m_position < size) {
+        const qsizetype to = m_position + Stride;
         qsizetype next = to;
-        m_finder.scanLine(*m_lines, m_line, m_column, to, [this, to, &next](const Finder::Match &match) {
+        m_finder.scan(*m_lines, m_position, to, [this, to, &next](const Finder::Match &match) {
             m_matches.push_back({match.line, match.column});
-            next = qMax(to, match.column + match.length);
+            next = qMax(to, m_lines->lineStart(match.line) + match.column + match.length);
             return true;
         });
-        m_column = next;
-        const bool longLine = m_column > Stride;
-        if (m_column >= m_lines->lineLength(m_line)) {
-            ++m_line;
-            m_column = 0;
-        }
-        if ((longLine || round % 64 == 0) && clock.nsecsElapsed() >= budget)
-            return m_line < lineCount;
+        m_position = next;
+        if (clock.nsecsElapsed() >= budget)
+            return m_position < size;
     }
     return false;
 }

@@ -49,8 +49,7 @@ private:
     Finder m_finder;
     const Finder::Lines *m_lines = nullptr;
     std::vector<Position> m_matches;
-    qsizetype m_line = 0;
-    qsizetype m_column = 0;
+    qsizetype m_position = 0; // counted up to here, in document positions
     int m_sliceTime = 20;
     QTimer m_timer;
 };
