@@ -27,6 +27,13 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+template <typename Identity>
+Identity identityOf(const struct stat &info)
+{
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
+}
+
 } // namespace
 
 Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsizetype blockUnits,
@@ -55,13 +62,14 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsiz
         --units;
     }
     return std::shared_ptr<UnicodeFile>(
-        new UnicodeFile(path, fd, firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
+        new UnicodeFile(path, fd, identityOf<Identity>(info), firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
 }
 
-UnicodeFile::UnicodeFile(const QString &path, int fd, qint64 firstUnit, qint64 size, qsizetype blockUnits,
-                         qsizetype cachedBlocks)
+UnicodeFile::UnicodeFile(const QString &path, int fd, Identity identity, qint64 firstUnit, qint64 size,
+                         qsizetype blockUnits, qsizetype cachedBlocks)
     : m_path(path)
     , m_fd(fd)
+    , m_identity(identity)
     , m_firstUnit(firstUnit)
     , m_size(size)
     , m_blockUnits(blockUnits)
@@ -72,6 +80,16 @@ UnicodeFile::UnicodeFile(const QString &path, int fd, qint64 firstUnit, qint64 s
 UnicodeFile::~UnicodeFile()
 {
     ::close(m_fd);
+}
+
+bool UnicodeFile::changedOnDisk() const
+{
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(m_fd, &opened) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
+        return true;
+    return !(identityOf<Identity>(opened) == m_identity) || named.st_dev != opened.st_dev
+        || named.st_ino != opened.st_ino;
 }
 
 QString UnicodeFile::failure() const
@@ -134,15 +152,16 @@ bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
         const qint64 index = at / m_blockUnits;
         const qsizetype offset = qsizetype(at - index * m_blockUnits);
         const qsizetype count = qsizetype(std::min<qint64>(n, m_blockUnits - offset));
-        if (offset == 0 && count == m_blockUnits) {
-            // A whole block, as a pass over the document reads them: straight
-            // into out, not through the cache.
-            auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                       [index](const Block &b) { return b.index == index; });
-            if (cached != m_blocks.end())
-                std::copy_n(cached->units.data(), count, out);
-            else
-                ok = readFromFile(at, out, count) && ok;
+        auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                   [index](const Block &b) { return b.index == index; });
+        const bool few = count <= DirectUnits && count * 4 < m_blockUnits;
+        if (cached != m_blocks.end()) {
+            cached->lastUse = ++m_uses;
+            std::copy_n(cached->units.data() + offset, count, out);
+        } else if (count == m_blockUnits || few) {
+            // A whole block, as a pass over the document reads them, or the
+            // unit or two a pass looks ahead: straight into out, not cached.
+            ok = readFromFile(at, out, count) && ok;
         } else if (const Block *b = block(index)) {
             std::copy_n(b->units.data() + offset, count, out);
         } else {

@@ -19,6 +19,7 @@ class UnicodeFile {
 public:
     static constexpr qsizetype DefaultBlockUnits = qsizetype(1) << 16; // 128 KiB
     static constexpr qsizetype DefaultCachedBlocks = 32;
+    static constexpr qsizetype DirectUnits = 16; // shorter reads of a block not cached skip the cache
 
     // Opens a regular file without blocking (a FIFO or device is refused).
     // A leading FF FE is not part of the text; an odd last byte is dropped.
@@ -38,6 +39,9 @@ public:
     // false; failure() says why.
     bool read(qint64 at, char16_t *out, qsizetype n) const;
     QString failure() const;
+    // Whether the file was cut, grown or written to, or its name now names
+    // another file, since the open.
+    bool changedOnDisk() const;
 
     qsizetype memoryUsage() const; // bytes the cache holds
 
@@ -48,13 +52,22 @@ private:
         std::vector<char16_t> units;
     };
 
-    UnicodeFile(const QString &path, int fd, qint64 firstUnit, qint64 size, qsizetype blockUnits,
-                qsizetype cachedBlocks);
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 bytes = 0;
+        qint64 modifiedNs = 0;
+        friend bool operator==(const Identity &, const Identity &) = default;
+    };
+
+    UnicodeFile(const QString &path, int fd, Identity identity, qint64 firstUnit, qint64 size,
+                qsizetype blockUnits, qsizetype cachedBlocks);
     bool readFromFile(qint64 at, char16_t *out, qsizetype n) const;
     const Block *block(qint64 index) const; // nullptr when it cannot be read
 
     QString m_path;
     int m_fd = -1;
+    Identity m_identity; // at the open
     qint64 m_firstUnit = 0; // 1 when the file starts with FF FE
     qint64 m_size = 0;
     qsizetype m_blockUnits;

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "awkwardtexts.h"
 #include "cipher.h"
+#include "filewatch.h"
 #include "findbar.h"
+#include "infobar.h"
 #include "lazytextmimedata.h"
 #include "lineindex.h"
 #include "linenumbergutter.h"
@@ -24,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cstdio>
 
 // One user action on the view, at a position between units or on a key.
 struct Step {
@@ -90,6 +94,8 @@ private Q_SLOTS:
     void farEndReachable_data();
     void farEndReachable();
     void copyIsMadeOnPaste();
+    void fileChangedUnderTheView_data();
+    void fileChangedUnderTheView();
     void streamedDocumentIndexesAsInMemory_data();
     void streamedDocumentIndexesAsInMemory();
     void focusFrame();
@@ -518,6 +524,67 @@ void tst_TextView::streamedDocumentIndexesAsInMemory()
     }
     QCOMPARE(inFile.grab().toImage(), inMemory.grab().toImage());
     QCOMPARE(inFile.selectedText(), inMemory.selectedText());
+}
+
+void tst_TextView::fileChangedUnderTheView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("readFails");
+    QTest::newRow("truncated") << QStringLiteral("truncate") << true;
+    QTest::newRow("appended to") << QStringLiteral("append") << false;
+    QTest::newRow("replaced, as log rotation does") << QStringLiteral("replace") << false;
+    QTest::newRow("rewritten in place") << QStringLiteral("rewrite") << false;
+}
+
+// The view keeps showing what the descriptor reads, says that the file
+// changed, and says so too where a read then fails; nothing crashes.
+void tst_TextView::fileChangedUnderTheView()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, readFails);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.uni"));
+    const QString text = manyLines(200000);
+    auto write = [](const QString &to, const QString &units, QIODevice::OpenMode mode) {
+        QFile file(to);
+        return file.open(mode) && file.write(reinterpret_cast<const char *>(units.utf16()), units.size() * 2) > 0;
+    };
+    QVERIFY(write(path, text, QIODevice::WriteOnly));
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+    TextView view;
+    view.resize(400, 300);
+    view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QString firstLine = view.line(0);
+
+    if (change == QStringLiteral("truncate")) {
+        QVERIFY(QFile::resize(path, 1000));
+    } else if (change == QStringLiteral("append")) {
+        QVERIFY(write(path, QStringLiteral("more\n"), QIODevice::Append));
+    } else if (change == QStringLiteral("replace")) {
+        const QString next = dir.filePath(QStringLiteral("next.uni"));
+        QVERIFY(write(next, QStringLiteral("a new log\n"), QIODevice::WriteOnly));
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4000));
+        QVERIFY(file.write("x\0", 2) == 2);
+    }
+    QTRY_COMPARE(view.infoBar()->text(QLatin1String(FileWatch::ChangedTopic)),
+                 QStringLiteral("The file changed on disk after it was opened"));
+    QCOMPARE(view.line(0), firstLine);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(!view.grab().isNull());
+    view.scrollToLine(view.lineCount() / 2);
+    QVERIFY(!view.grab().isNull());
+    if (readFails)
+        QTRY_VERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).startsWith(
+            QStringLiteral("Part of the document could not be read: ")));
+    else
+        QVERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).isEmpty());
 }
 
 // Ctrl+C offers the selection without making its text; the paste makes it,

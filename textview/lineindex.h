@@ -94,7 +94,7 @@ private:
     std::vector<quint32> m_offset;           // each line's first unit, from its segment's base
     std::vector<qint64> m_checkX;            // pen x before unit k * CheckpointStep, in its line
     qint64 m_maxWidth = 0;
-    mutable UnitWindow m_window{WalkChunk + 1}; // walks
+    mutable UnitWindow m_window{WalkChunk}; // walks
     mutable UnitWindow m_probe{256};            // single units
 };
 

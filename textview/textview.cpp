@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textview.h"
 
+#include "filewatch.h"
 #include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
@@ -83,6 +84,7 @@ TextView::TextView(QWidget *parent)
         m_infoHeight = height;
         setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
     });
+    m_fileWatch = new FileWatch(m_infoBar);
     m_actions = new TextViewActions(this);
 }
 
@@ -108,6 +110,8 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_desiredX = -1;
     m_dragging = false;
     m_index.build(document);
+    m_fileWatch->watch(document);
+    m_fileWatch->checkReads();
     updateScrollBars();
     viewport()->update();
     if (QAccessible::isActive()) {
@@ -117,6 +121,12 @@ void TextView::setDocument(const DocumentBuffer &document)
     if (hadSelection)
         Q_EMIT selectionChanged();
     Q_EMIT textChanged();
+}
+
+void TextView::replaceDocument(const DocumentBuffer &same)
+{
+    m_index.replaceDocument(same);
+    m_fileWatch->watch(same);
 }
 
 void TextView::clear()
@@ -260,6 +270,9 @@ void TextView::paintEvent(QPaintEvent *)
     // The caret: a thin bar, not blinking, while the keyboard is here.
     if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
         painter.fillRect(cursorRect(m_cursor).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
+    // A read that failed while painting is noted once painting is over.
+    if (document().isInFile())
+        QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
 }
 
 // Every match of the highlighted pattern on the visible part of each visible

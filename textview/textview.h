@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+class FileWatch;
 class Finder;
 class QMimeData;
 class TextViewActions;
@@ -58,7 +59,7 @@ public:
     void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
     // Reads from now on from `same`, which holds the units shown (the file a
     // save wrote them to); the index, scroll position and selection stay.
-    void replaceDocument(const DocumentBuffer &same) { m_index.replaceDocument(same); }
+    void replaceDocument(const DocumentBuffer &same);
     const DocumentBuffer &document() const { return m_index.document(); }
     qsizetype size() const { return qsizetype(document().size()); } // units
     // The whole text: shared for a text in memory, read for a file.
@@ -191,4 +192,5 @@ private:
     DocumentLines m_lines{m_index};
     const Finder *m_highlight = nullptr;
     int m_wheelZoom = 0;
+    FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
 };

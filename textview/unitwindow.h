@@ -9,8 +9,9 @@
 
 // A stretch of a document's units at hand: a pointer into the document's own
 // buffer when it is in memory, otherwise units read (and transformed) into a
-// buffer of the window's own, at least readAhead of them at a time, so a pass
-// over the document reads each block once.
+// buffer of the window's own: from a multiple of readAhead, readAhead units
+// and one more (a CR LF or a surrogate pair may cross the edge), so a pass
+// over the document reads each block once and straight from the file.
 class UnitWindow {
 public:
     explicit UnitWindow(qsizetype readAhead)
@@ -34,10 +35,11 @@ public:
         if (m_memory)
             return m_memory + from;
         if (from < m_start || to > m_start + qint64(m_units.size())) {
-            const qint64 end = std::min(m_document->size(), std::max(to, from + m_readAhead));
-            m_units.resize(size_t(end - from));
-            (void)m_document->read(from, m_units.data(), qsizetype(end - from));
-            m_start = from;
+            const qint64 start = from - from % m_readAhead;
+            const qint64 end = std::min(m_document->size(), std::max(to, start + m_readAhead + 1));
+            m_units.resize(size_t(end - start));
+            (void)m_document->read(start, m_units.data(), qsizetype(end - start));
+            m_start = start;
         }
         return m_units.data() + (from - m_start);
     }
