@@ -259,7 +259,7 @@ void tst_Finder::count()
     counter.start(finder, lines);
     QTRY_VERIFY_WITH_TIMEOUT(!counter.isCounting(), 20'000);
     QCOMPARE(counter.count(), count);
-    QVERIFY(counter.memoryUsage() <= 16 * qMax(16, count) * 2);
+    QVERIFY(counter.memoryUsage() <= 16 * qsizetype(count) + 16 * 16384 + 4096); // 16 bytes a match, one chunk spare
     if (count == 0)
         return;
     QVERIFY(progressed.count() > (count > 100'000 ? 1 : 0)); // more than one slice

@@ -51,11 +51,23 @@ void Finder::setPattern(const QString &pattern, Options options)
     m_options = options;
     m_error.clear();
     m_regex = QRegularExpression();
+    m_caselessWord = false;
     m_literal = !(options & RegularExpression) || isAsciiWord(pattern);
     // A match lies within one line: a line end in a literal never matches.
     m_impossible = m_literal && (pattern.contains(u'\n') || pattern.contains(u'\r'));
-    if (m_literal || pattern.isEmpty())
+    if (pattern.isEmpty())
         return;
+    if (m_literal) {
+        // An ASCII word ignoring case is found faster by PCRE2's JIT than by
+        // folding every unit, and both fold such a word alike.
+        m_caselessWord = !(options & MatchCase) && isAsciiWord(pattern);
+        if (m_caselessWord) {
+            m_regex = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption
+                                                      | QRegularExpression::UseUnicodePropertiesOption);
+            m_regex.optimize();
+        }
+        return;
+    }
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
     if (!(options & MatchCase))
         patternOptions |= QRegularExpression::CaseInsensitiveOption;
@@ -86,7 +98,7 @@ qsizetype Finder::overlap() const
 
 bool Finder::candidate(QStringView subject, qsizetype pos, qsizetype *at, qsizetype *length) const
 {
-    if (m_literal) {
+    if (m_literal && !m_caselessWord) {
         const qsizetype found = subject.indexOf(m_pattern, pos, (m_options & MatchCase) ? Qt::CaseSensitive
                                                                                          : Qt::CaseInsensitive);
         if (found < 0)

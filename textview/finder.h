@@ -112,6 +112,7 @@ private:
     QRegularExpression m_regex;
     bool m_literal = false; // plain search, also for an expression that is one literal word
     bool m_impossible = false;
+    bool m_caselessWord = false; // a literal looked for with m_regex
     qsizetype m_window = DefaultWindowSize;
 };
 

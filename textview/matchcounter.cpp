@@ -33,8 +33,8 @@ void MatchCounter::start(const Finder &finder, const Finder::Lines &lines)
 void MatchCounter::stop()
 {
     m_timer.stop();
-    m_matches.clear();
-    m_matches.shrink_to_fit();
+    m_chunks.clear();
+    m_count = 0;
     m_position = 0;
 }
 
@@ -44,10 +44,26 @@ qsizetype MatchCounter::indexOf(qsizetype line, qsizetype column) const
     const auto less = [](const Position &a, const Position &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     };
-    const auto found = std::lower_bound(m_matches.begin(), m_matches.end(), key, less);
-    if (found == m_matches.end() || found->line != line || found->column != column)
+    // The last chunk starting at or before the key, then within it.
+    const auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), key,
+                                        [&less](const Position &p, const std::vector<Position> &chunk) {
+                                            return less(p, chunk.front());
+                                        });
+    if (after == m_chunks.begin())
         return -1;
-    return qsizetype(found - m_matches.begin());
+    const std::vector<Position> &chunk = *(after - 1);
+    const auto found = std::lower_bound(chunk.begin(), chunk.end(), key, less);
+    if (found == chunk.end() || found->line != line || found->column != column)
+        return -1;
+    return qsizetype(after - 1 - m_chunks.begin()) * qsizetype(ChunkSize) + qsizetype(found - chunk.begin());
+}
+
+qsizetype MatchCounter::memoryUsage() const
+{
+    qsizetype bytes = qsizetype(m_chunks.capacity() * sizeof(std::vector<Position>));
+    for (const std::vector<Position> &chunk : m_chunks)
+        bytes += qsizetype(chunk.capacity() * sizeof(Position));
+    return bytes;
 }
 
 // Counts on until the budget is spent; false once every line is done.
@@ -60,7 +76,12 @@ bool MatchCounter::step(qint64 budget)
         const qsizetype to = m_position + Stride;
         qsizetype next = to;
         m_finder.scan(*m_lines, m_position, to, [this, to, &next](const Finder::Match &match) {
-            m_matches.push_back({match.line, match.column});
+            if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
+                m_chunks.emplace_back();
+                m_chunks.back().reserve(ChunkSize);
+            }
+            m_chunks.back().push_back({match.line, match.column});
+            ++m_count;
             next = qMax(to, m_lines->lineStart(match.line) + match.column + match.length);
             return true;
         });
@@ -74,8 +95,15 @@ bool MatchCounter::step(qint64 budget)
 void MatchCounter::slice()
 {
     if (!step(qint64(m_sliceTime) * 1'000'000))
-        m_timer.stop();
+        finished();
     Q_EMIT progressed();
+}
+
+void MatchCounter::finished()
+{
+    m_timer.stop();
+    if (!m_chunks.empty())
+        m_chunks.back().shrink_to_fit();
 }
 
 void MatchCounter::finish()
@@ -83,6 +111,6 @@ void MatchCounter::finish()
     if (!m_timer.isActive())
         return;
     step(std::numeric_limits<qint64>::max());
-    m_timer.stop();
+    finished();
     Q_EMIT progressed();
 }

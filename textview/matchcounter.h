@@ -24,7 +24,7 @@ public:
     void start(const Finder &finder, const Finder::Lines &lines);
     void stop();
     bool isCounting() const { return m_timer.isActive(); }
-    qsizetype count() const { return qsizetype(m_matches.size()); }
+    qsizetype count() const { return m_count; }
     // The 0-based number of the match starting at (line, column), or -1 if
     // it has not been counted (yet).
     qsizetype indexOf(qsizetype line, qsizetype column) const;
@@ -33,7 +33,7 @@ public:
     void setSliceTime(int milliseconds) { m_sliceTime = milliseconds; }
     // Counts everything now, without returning to the event loop.
     void finish();
-    qsizetype memoryUsage() const { return qsizetype(m_matches.capacity() * sizeof(Position)); }
+    qsizetype memoryUsage() const;
 
 Q_SIGNALS:
     void progressed(); // more matches counted, or counting finished
@@ -45,10 +45,15 @@ private:
     };
     bool step(qint64 budgetNanoseconds);
     void slice();
+    void finished();
 
     Finder m_finder;
     const Finder::Lines *m_lines = nullptr;
-    std::vector<Position> m_matches;
+    // In chunks of ChunkSize, so the positions never move and no more than
+    // one chunk stands unused.
+    static constexpr size_t ChunkSize = 16384;
+    std::vector<std::vector<Position>> m_chunks;
+    qsizetype m_count = 0;
     qsizetype m_position = 0; // counted up to here, in document positions
     int m_sliceTime = 20;
     QTimer m_timer;
