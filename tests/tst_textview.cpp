@@ -102,6 +102,7 @@ private Q_SLOTS:
     void accessibleText();
     void findBarKeys_data();
     void findBarKeys();
+    void matchesAndCaretDrawn();
     void zoom();
     void contextMenu();
     void lineNumbers();
@@ -732,6 +733,38 @@ void tst_TextView::findBarKeys()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), view.selectedText());
     }
+}
+
+// The current match is the selection; the other visible one is marked in a
+// lighter colour; with the bar closed the caret shows as a thin bar.
+void tst_TextView::matchesAndCaretDrawn()
+{
+    TextView view;
+    view.resize(400, 200);
+    view.setText(u"xx ab xx ab"_qs);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"ab"_qs);
+    QCOMPARE(view.selectionStart(), 3);
+    const QRgb base = view.palette().color(QPalette::Base).rgb();
+    const QRgb highlight = view.palette().color(QPalette::Highlight).rgb();
+    QImage image = view.viewport()->grab().toImage();
+    const QPoint current = view.cursorRect(3).topLeft() + QPoint(1, 1);
+    const QPoint other = view.cursorRect(9).topLeft() + QPoint(1, 1);
+    QCOMPARE(image.pixel(current), highlight);
+    QVERIFY(image.pixel(other) != base && image.pixel(other) != highlight);
+    QVERIFY(image.pixel(view.cursorRect(7).topLeft() + QPoint(1, 1)) == base);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(view.hasFocus());
+    QTest::keyClick(&view, Qt::Key_Left); // the caret to the match's end, less one
+    image = view.viewport()->grab().toImage();
+    const QRect caret = view.cursorRect(4);
+    QCOMPARE(image.pixel(caret.x(), caret.center().y()), view.palette().color(QPalette::Text).rgb());
+    QCOMPARE(image.pixel(view.cursorRect(6).x(), caret.center().y()), base);
 }
 
 // Ctrl+plus, Ctrl+minus and Ctrl+wheel change the size and keep the top

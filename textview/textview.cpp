@@ -7,6 +7,7 @@
 #include "subpixel.h"
 #include "textviewaccessible.h"
 #include "textviewactions.h"
+#include "matchpainter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -264,7 +265,8 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    paintMatches(painter);
+    if (m_highlight)
+        paintMatches(painter, *this, *m_highlight);
     m_painter.paint(painter, palette(),
                     {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
     // The caret: a thin bar, not blinking, while the keyboard is here.
@@ -273,31 +275,6 @@ void TextView::paintEvent(QPaintEvent *)
     // A read that failed while painting is noted once painting is over.
     if (document().isInFile())
         QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
-}
-
-// Every match of the highlighted pattern on the visible part of each visible
-// line, in the palette's highlight colour made lighter; the text goes on top.
-void TextView::paintMatches(QPainter &painter)
-{
-    if (!m_highlight || !m_highlight->isSearchable())
-        return;
-    QColor colour = palette().color(QPalette::Highlight);
-    colour.setAlpha(80);
-    const qsizetype rows = viewport()->height() / m_cells.lineHeight() + 2;
-    const qint64 left = subpixel::fromPixels(m_left - Margin);
-    const qint64 right = left + subpixel::fromPixels(viewport()->width());
-    for (qsizetype line = m_top; line < qMin(m_top + rows, m_index.lineCount()); ++line) {
-        const qsizetype start = m_index.lineStart(line);
-        const qsizetype from = m_index.positionAtX(line, left, false);
-        const qsizetype to = m_index.positionAtX(line, right, false) + 1;
-        m_highlight->scanLine(m_lines, line, qMax<qsizetype>(0, from - m_highlight->pattern().size()), to,
-                              [&](const Finder::Match &match) {
-                                  const QRect a = cursorRect(start + match.column);
-                                  const QRect b = cursorRect(start + match.column + match.length);
-                                  painter.fillRect(QRect(a.topLeft(), QPoint(b.x() - 1, a.bottom())), colour);
-                                  return true;
-                              });
-    }
 }
 
 void TextView::setMatchHighlight(const Finder *finder)

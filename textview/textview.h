@@ -157,7 +157,6 @@ private:
     int visibleLines() const;
     bool handleSelectionKey(QKeyEvent *event);
     bool handleCaretKey(QKeyEvent *event);
-    void paintMatches(QPainter &painter);
     bool isHandledKey(QKeyEvent *event) const;
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
