@@ -94,6 +94,7 @@ private Q_SLOTS:
     void farEndReachable_data();
     void farEndReachable();
     void copyIsMadeOnPaste();
+    void fileIndexedInSlices();
     void fileChangedUnderTheView_data();
     void fileChangedUnderTheView();
     void streamedDocumentIndexesAsInMemory_data();
@@ -525,6 +526,40 @@ void tst_TextView::streamedDocumentIndexesAsInMemory()
     }
     QCOMPARE(inFile.grab().toImage(), inMemory.grab().toImage());
     QCOMPARE(inFile.selectedText(), inMemory.selectedText());
+}
+
+// A document in a file shows its first screen before it is indexed to the
+// end; the rest follows between events, and then it indexes as in memory.
+void tst_TextView::fileIndexedInSlices()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.uni"));
+    const QString text = manyLines(150000); // about 3 Mi units
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    file.close();
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+    TextView view;
+    view.resize(400, 300);
+    QSignalSpy complete(&view, &TextView::indexComplete);
+    view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
+    QVERIFY(!view.isIndexComplete());
+    QVERIFY(view.lineCount() > 100 && view.lineCount() < 150001);
+    QCOMPARE(view.line(1), QStringLiteral("line 1 of the log"));
+    QVERIFY(complete.wait());
+    QVERIFY(view.isIndexComplete());
+
+    TextView inMemory;
+    inMemory.resize(400, 300);
+    inMemory.setText(text);
+    QCOMPARE(view.lineCount(), inMemory.lineCount());
+    QCOMPARE(view.contentWidth(), inMemory.contentWidth());
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view.selectionEnd(), text.size());
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect(text.size()).center())); // the last line shown
 }
 
 void tst_TextView::fileChangedUnderTheView_data()

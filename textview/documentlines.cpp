@@ -24,9 +24,11 @@ QString DocumentLines::text(qsizetype line, qsizetype from, qsizetype to) const
     return units(lineStart(line) + from, lineStart(line) + to);
 }
 
+// While a document in a file is still being indexed, as far as the index has
+// got: the lines found so far.
 qsizetype DocumentLines::size() const
 {
-    return qsizetype(m_index.document().size());
+    return m_index.indexedUnits();
 }
 
 qsizetype DocumentLines::lineStart(qsizetype line) const

@@ -54,6 +54,11 @@ FindBar::FindBar(TextView *view)
     hide();
 
     connect(&m_counter, &MatchCounter::progressed, this, &FindBar::showStatus);
+    connect(m_view, &TextView::indexComplete, this, [this] {
+        // The count so far covered only the lines indexed then.
+        if (m_finder.isSearchable())
+            m_counter.start(m_finder, m_view->lines());
+    });
     connect(m_view, &TextView::textChanged, this, [this] {
         // Counts and matches belong to the old document.
         m_counter.stop();

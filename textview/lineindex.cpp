@@ -4,12 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr qsizetype BuildChunk = qsizetype(1) << 16; // units read at a time by build()
-
-} // namespace
-
 LineIndex::LineIndex(const CellTable &cells)
     : m_cells(cells)
 {
@@ -29,7 +23,7 @@ qsizetype LineIndex::lineStart(qsizetype index) const
 qsizetype LineIndex::lineEnd(qsizetype index) const
 {
     if (index + 1 >= lineCount())
-        return qsizetype(m_document.size());
+        return m_pass.i; // the document's end, or as far as it is indexed
     const qsizetype next = lineStart(index + 1);
     if (m_probe.at(next - 1) == u'\n' && next - 2 >= lineStart(index) && m_probe.at(next - 2) == u'\r')
         return next - 2;
@@ -74,10 +68,13 @@ void LineIndex::pushLine(qsizetype start)
     m_offset.push_back(quint32(start - m_segmentBase.back()));
 }
 
-// One pass over the document, a chunk at a time: line starts, the pen
-// position every CheckpointStep units, and the widest line. Most units take
-// the first branch: a table load and an add.
 void LineIndex::build(const DocumentBuffer &document)
+{
+    begin(document);
+    indexMore(qint64(m_document.size()));
+}
+
+void LineIndex::begin(const DocumentBuffer &document)
 {
     m_document = document;
     m_window.reset(&m_document);
@@ -85,56 +82,97 @@ void LineIndex::build(const DocumentBuffer &document)
     m_segmentBase.clear();
     m_segmentLine.clear();
     m_offset.clear();
-    const qsizetype n = qsizetype(m_document.size());
-    m_checkX.assign(size_t(n / CheckpointStep + 1), 0);
+    m_checkX.assign(size_t(m_document.size() / CheckpointStep + 1), 0);
+    m_pass = Pass{};
+    m_pass.window.reset(&m_document);
+    m_maxWidth = 0;
     pushLine(0);
+}
 
-    UnitWindow window(BuildChunk);
-    window.reset(&m_document);
+// One unit (or a CR LF, or a surrogate pair) of the pass at i.
+inline void LineIndex::indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x)
+{
+    const qint32 a = m_cells.advances()[s[i - base]];
+    if (a >= 0) {
+        x += a;
+        ++i;
+    } else if (a == CellTable::LineEndUnit) {
+        m_pass.widest = qMax(m_pass.widest, x);
+        x = 0;
+        i += (s[i - base] == u'\r' && i + 1 < n && s[i + 1 - base] == u'\n') ? 2 : 1;
+        pushLine(i);
+    } else if (a == CellTable::TabUnit) {
+        x = m_cells.nextTabStop(x);
+        ++i;
+    } else {
+        int length = 1;
+        x += m_cells.cellAt(s, i - base, loaded - base, &length).advance; // resolves on first sight
+        i += length;
+    }
+}
+
+// One pass over the document, a chunk at a time, resumed where the last call
+// stopped: line starts, the pen position every CheckpointStep units, and the
+// widest line. Most stretches of 16 units take the first branch: 16 table
+// loads, a sum and one test; from a stretch holding a line end, a tab or a
+// unit not yet measured, the units up to that one go one by one.
+bool LineIndex::indexMore(qint64 units)
+{
+    const qsizetype n = qsizetype(m_document.size());
     const qint32 *advance = m_cells.advances();
     const qsizetype checkCount = qsizetype(m_checkX.size());
-    qint64 x = 0;
-    qint64 widest = 0;
-    qsizetype i = 0;
-    qsizetype k = 0;
-    qsizetype next = 0; // position of checkpoint k
+    Pass &pass = m_pass;
+    const qsizetype stop = qsizetype(qMin<qint64>(n, pass.i + qMax<qint64>(1, units)));
+    qint64 x = pass.x;
+    qsizetype i = pass.i;
     for (;;) {
         // A surrogate pair or CR LF may step over a checkpoint; it then
         // records the pen after the pair (scanStart() steps back over it).
-        while (k < checkCount && next <= i) {
-            m_checkX[size_t(k++)] = x;
-            next += CheckpointStep;
+        while (pass.k < checkCount && pass.next <= i) {
+            m_checkX[size_t(pass.k++)] = x;
+            pass.next += CheckpointStep;
         }
-        if (i >= n)
+        if (i >= stop)
             break;
-        const qsizetype limit = qMin(n, next);
+        const qsizetype limit = qMin(n, pass.next);
         const qsizetype loaded = qMin(n, limit + 1); // CR LF or a pair may cross the limit
         const qsizetype base = i;
-        const char16_t *s = window.load(base, loaded);
+        const char16_t *s = pass.window.load(base, loaded);
         while (i < limit) {
-            const qint32 a = advance[s[i - base]];
-            if (a >= 0) {
-                x += a;
-                ++i;
-                continue;
+            if (i + Stretch <= limit) {
+                const char16_t *u = s + (i - base);
+                qint64 sum = 0;
+                qint32 marks = 0; // negative when a unit has no plain advance
+                for (int j = 0; j < Stretch; ++j) {
+                    const qint32 a = advance[u[j]];
+                    sum += a;
+                    marks |= a;
+                }
+                if (marks >= 0) {
+                    x += sum;
+                    i += Stretch;
+                    continue;
+                }
             }
-            if (a == CellTable::LineEndUnit) {
-                widest = qMax(widest, x);
-                x = 0;
-                i += (s[i - base] == u'\r' && i + 1 < n && s[i + 1 - base] == u'\n') ? 2 : 1;
-                pushLine(i);
-            } else if (a == CellTable::TabUnit) {
-                x = m_cells.nextTabStop(x);
-                ++i;
-            } else {
-                int length = 1;
-                x += m_cells.cellAt(s, i - base, loaded - base, &length).advance; // resolves on first sight
-                i += length;
+            // Unit by unit up to and through the first unit that stopped the
+            // stretch, then stretches again.
+            const qsizetype stretchEnd = qMin(limit, i + Stretch);
+            while (i < stretchEnd) {
+                const bool plain = advance[s[i - base]] >= 0;
+                indexUnit(s, base, loaded, n, i, x);
+                if (!plain)
+                    break;
             }
         }
     }
-    m_maxWidth = qMax(widest, x);
-    m_offset.shrink_to_fit();
+    pass.x = x;
+    pass.i = i;
+    m_maxWidth = qMax(pass.widest, x);
+    if (isComplete()) {
+        m_offset.shrink_to_fit();
+        pass.window.reset(nullptr);
+    }
+    return isComplete();
 }
 
 void LineIndex::scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const

@@ -33,6 +33,14 @@ public:
     // Indexes a snapshot of the document. Build again after the cells' font
     // changes.
     void build(const DocumentBuffer &document);
+    // The same in steps: begin() indexes nothing yet, each indexMore() about
+    // `units` more units; it returns true once the whole document is indexed.
+    // Until then the lines are those found so far, the last one ending where
+    // the index has got to.
+    void begin(const DocumentBuffer &document);
+    bool indexMore(qint64 units);
+    bool isComplete() const { return m_pass.i >= m_document.size(); }
+    qsizetype indexedUnits() const { return m_pass.i; }
     const DocumentBuffer &document() const { return m_document; }
     // Reads from now on from `same`, which holds the units indexed (the file
     // a save wrote them to); the index stays.
@@ -79,11 +87,24 @@ public:
 
 private:
     static constexpr qsizetype WalkChunk = 4096;
+    static constexpr qsizetype BuildChunk = qsizetype(1) << 16; // units read at a time by indexMore()
+
+    // Where the pass over the document has got to.
+    struct Pass {
+        qsizetype i = 0;    // next unit
+        qsizetype k = 0;    // next checkpoint
+        qsizetype next = 0; // its position
+        qint64 x = 0;       // pen before unit i
+        qint64 widest = 0;  // of the lines ended so far
+        UnitWindow window{BuildChunk};
+    };
 
     // Pen start for a scan of line `line` reaching `position`: the last
     // checkpoint at or before it, or the line start.
     void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
     void pushLine(qsizetype start);
+    void indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x);
+    static constexpr int Stretch = 16;
     qsizetype segmentOf(qsizetype line) const;
 
     const CellTable &m_cells;
@@ -94,6 +115,7 @@ private:
     std::vector<quint32> m_offset;           // each line's first unit, from its segment's base
     std::vector<qint64> m_checkX;            // pen x before unit k * CheckpointStep, in its line
     qint64 m_maxWidth = 0;
+    Pass m_pass;
     mutable UnitWindow m_window{WalkChunk}; // walks
     mutable UnitWindow m_probe{256};            // single units
 };

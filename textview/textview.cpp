@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <iterator>
@@ -26,6 +28,11 @@
 namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
+// Units of a document in a file indexed before its first screen is shown
+// (about 2 ms), and then at a time within a slice of 25 ms between events.
+constexpr qint64 FirstIndexUnits = qint64(1) << 20;
+constexpr qint64 StepIndexUnits = qint64(1) << 20;
+constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
 
 // Shift+key moves the selection's moving end; the plain key scrolls.
@@ -86,6 +93,9 @@ TextView::TextView(QWidget *parent)
         setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
     });
     m_fileWatch = new FileWatch(m_infoBar);
+    m_indexTimer = new QTimer(this);
+    m_indexTimer->setInterval(0);
+    connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
     m_actions = new TextViewActions(this);
 }
 
@@ -110,7 +120,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_anchor = m_cursor = 0;
     m_desiredX = -1;
     m_dragging = false;
-    m_index.build(document);
+    startIndexing(document);
     m_fileWatch->watch(document);
     m_fileWatch->checkReads();
     updateScrollBars();
@@ -122,6 +132,33 @@ void TextView::setDocument(const DocumentBuffer &document)
     if (hadSelection)
         Q_EMIT selectionChanged();
     Q_EMIT textChanged();
+}
+
+void TextView::startIndexing(const DocumentBuffer &document)
+{
+    m_index.begin(document);
+    if (m_index.indexMore(document.isInFile() ? FirstIndexUnits : document.size()))
+        m_indexTimer->stop();
+    else
+        m_indexTimer->start();
+}
+
+void TextView::indexSlice()
+{
+    const qsizetype known = m_index.lineCount();
+    QElapsedTimer slice;
+    slice.start();
+    bool complete = false;
+    while (!complete && slice.elapsed() < SliceIndexMs)
+        complete = m_index.indexMore(StepIndexUnits);
+    updateScrollBars();
+    // Lines already on the screen stay as they are; the rest is new.
+    if (m_top + visibleLines() >= known || complete)
+        viewport()->update();
+    if (complete) {
+        m_indexTimer->stop();
+        Q_EMIT indexComplete();
+    }
 }
 
 void TextView::replaceDocument(const DocumentBuffer &same)
@@ -616,7 +653,7 @@ void TextView::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange) {
         m_cells.setFont(font());
         const DocumentBuffer shown = document();
-        m_index.build(shown);
+        startIndexing(shown);
         updateScrollBars();
         viewport()->update();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

@@ -14,6 +14,7 @@
 
 class FileWatch;
 class Finder;
+class QTimer;
 class QMimeData;
 class TextViewActions;
 class QPainter;
@@ -54,8 +55,11 @@ public:
     ~TextView() override;
 
     // Shows a document, sharing its data; scroll position and selection go
-    // back to the start.
+    // back to the start. A text in memory is indexed at once; a document in a
+    // file is indexed as far as its first screen at once and the rest in
+    // slices between events, the scroll bars growing as the index does.
     void setDocument(const DocumentBuffer &document);
+    bool isIndexComplete() const { return m_index.isComplete(); }
     void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
     // Reads from now on from `same`, which holds the units shown (the file a
     // save wrote them to); the index, scroll position and selection stay.
@@ -126,6 +130,7 @@ Q_SIGNALS:
     void textChanged();
     void zoomRequested(int steps); // Ctrl+wheel: steps up (> 0) or down
     void contextMenuRequested(const QPoint &globalPosition);
+    void indexComplete(); // after a document in a file is indexed to its end
 
 protected:
     bool event(QEvent *event) override;
@@ -161,6 +166,8 @@ private:
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
+    void startIndexing(const DocumentBuffer &document);
+    void indexSlice();
     QMimeData *selectionData() const;
 
     CellTable m_cells;
@@ -192,4 +199,5 @@ private:
     const Finder *m_highlight = nullptr;
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
+    QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
 };
