@@ -74,6 +74,8 @@ Fixture &fixture(int mib, bool oneLine, bool inFile)
             if (!document.ok())
                 qFatal("cannot open %s", qPrintable(path));
             current.view->setDocument(DocumentBuffer(std::move(document.value())));
+            while (!current.view->isIndexComplete())
+                QCoreApplication::processEvents();
         } else {
             current.view->setText(current.text);
         }

@@ -12,7 +12,7 @@ QUORVALE_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsodium-dev libbenchmark-dev libx11-dev
-    xvfb xauth xdotool imagemagick librsvg2-bin poppler-utils
+    xvfb xauth xdotool xclip imagemagick librsvg2-bin poppler-utils
     fonts-dejavu-core fonts-liberation
 )
 

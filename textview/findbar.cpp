@@ -31,14 +31,17 @@ bool isWindowKey(const QKeyEvent *event)
              || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo));
 }
 
-QToolButton *toggle(QWidget *parent, const QString &text, const QString &tip)
+// A compact option button: its short text, a name and tooltip in words,
+// and Alt with a letter.
+QToolButton *toggle(QWidget *parent, const QString &text, const QString &name, const QString &tip, Qt::Key letter)
 {
     auto *button = new QToolButton(parent);
     button->setText(text);
     button->setToolTip(tip);
     button->setCheckable(true);
     button->setAutoRaise(true);
-    button->setAccessibleName(QString(text).remove(u'&'));
+    button->setShortcut(QKeySequence(Qt::ALT | letter));
+    button->setAccessibleName(name);
     return button;
 }
 
@@ -84,18 +87,22 @@ void FindBar::createWidgets()
     m_lineField->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,18}"_qs), m_lineField));
     m_lineCount = new QLabel(tr("of %1").arg(number(1)), this);
     m_previous = new QToolButton(this);
-    m_previous->setText(tr("Previous"));
+    m_previous->setText(u"\u2191"_qs);
     m_previous->setToolTip(tr("Find the previous match (Shift+F3)"));
     m_previous->setAccessibleName(tr("Find previous"));
     m_next = new QToolButton(this);
-    m_next->setText(tr("Next"));
+    m_next->setText(u"\u2193"_qs);
     m_next->setToolTip(tr("Find the next match (F3)"));
     m_next->setAccessibleName(tr("Find next"));
-    m_case = toggle(this, tr("Match &case"), tr("Tell capital from small letters (Alt+C)"));
-    m_words = toggle(this, tr("&Whole words"), tr("Only matches that are whole words (Alt+W)"));
-    m_regex = toggle(this, tr("&Regular expression"), tr("The pattern is a regular expression (Alt+R)"));
+    m_case = toggle(this, u"Aa"_qs, tr("Match case"), tr("Match case: tell capital from small letters (Alt+C)"),
+                    Qt::Key_C);
+    m_words = toggle(this, u"\u201Cab\u201D"_qs, tr("Whole words"), tr("Whole words only (Alt+W)"), Qt::Key_W);
+    m_regex = toggle(this, u".*"_qs, tr("Regular expression"), tr("The pattern is a regular expression (Alt+R)"),
+                     Qt::Key_R);
     m_status = new QLabel(this);
     m_status->setAccessibleName(tr("Find status"));
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_field->setMinimumWidth(m_field->fontMetrics().horizontalAdvance(u'x') * 16);
     m_close = new QToolButton(this);
     m_close->setText(u"\u00D7"_qs);
     m_close->setToolTip(tr("Close (Esc)"));
@@ -103,8 +110,7 @@ void FindBar::createWidgets()
     m_close->setAutoRaise(true);
     for (QWidget *w : std::initializer_list<QWidget *>{m_title, m_field, m_lineField, m_lineCount, m_previous, m_next,
                                                        m_case, m_words, m_regex, m_status})
-        layout->addWidget(w, w == m_field ? 2 : 0);
-    layout->addStretch(1);
+        layout->addWidget(w, w == m_field ? 2 : w == m_status ? 3 : 0);
     layout->addWidget(m_close);
     for (QToolButton *button : {m_previous, m_next, m_case, m_words, m_regex, m_close})
         button->setFocusPolicy(Qt::NoFocus);
