@@ -47,5 +47,13 @@ QString DocumentLines::units(qsizetype from, qsizetype to) const
     // A text in memory stays where it is: no copy.
     if (const char16_t *memory = document.memoryUnits())
         return QString::fromRawData(reinterpret_cast<const QChar *>(memory + from), to - from);
-    return document.text(from, to - from);
+    // A file's units go into one buffer used again and again: the finder lets
+    // go of a window before it asks for the next, so the buffer is not shared
+    // then and no page of it is new.
+    const qsizetype n = to - from;
+    if (m_buffer.capacity() < n)
+        m_buffer = QString(n, Qt::Uninitialized);
+    m_buffer.resize(n);
+    (void)document.read(from, reinterpret_cast<char16_t *>(m_buffer.data()), n);
+    return m_buffer;
 }

@@ -22,4 +22,5 @@ public:
 
 private:
     const LineIndex &m_index;
+    mutable QString m_buffer; // the last window read from a file
 };
