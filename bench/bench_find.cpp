@@ -12,6 +12,8 @@
 //               in timer slices, as the find bar counts: longest_ms is the
 //               longest the event loop waited, bytes_per_match the memory
 //               the positions take
+//   paint       a repaint of the first screen with its matches marked and
+//               without; goToLastLine: Ctrl+G's work for the last line
 #include "benchmain.h"
 #include "docfile.h"
 #include "finder.h"
@@ -149,8 +151,40 @@ void count(benchmark::State &state)
     state.SetLabel(state.range(1) ? "file" : "memory");
 }
 
+// A repaint of the first screen of 256 MiB of log lines with every
+// "request" on it marked (one a line), and without.
+void paintMatches(benchmark::State &state)
+{
+    Fixture &f = fixture(256, false, false);
+    Finder finder;
+    finder.setPattern(QStringLiteral("request"), Finder::MatchCase);
+    f.view->setMatchHighlight(state.range(0) ? &finder : nullptr);
+    f.view->scrollToLine(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.view->viewport()->grab());
+    f.view->setMatchHighlight(nullptr);
+    state.SetLabel(state.range(0) ? "matches marked" : "no matches");
+}
+
+// Go to line: the caret to the start of the last of about 1.2 million lines,
+// scrolled into view, and the repaint.
+void goToLastLine(benchmark::State &state)
+{
+    Fixture &f = fixture(256, false, false);
+    for (auto _ : state) {
+        f.view->scrollToLine(0);
+        const qsizetype position = f.view->lineStart(f.view->lineCount() - 1);
+        f.view->setSelection(position, position);
+        f.view->ensureVisible(position);
+        benchmark::DoNotOptimize(f.view->viewport()->grab());
+    }
+    state.counters["lines"] = double(f.view->lineCount());
+}
+
 } // namespace
 
+BENCHMARK(paintMatches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(goToLastLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(memcpySame)->Args({16, 0})->Args({256, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(findNext)
     ->ArgsProduct({{16, 256}, {0}, {0, 1}, {MatchCase, IgnoreCase, RegexLiteral, Regex}})
