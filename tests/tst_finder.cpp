@@ -106,6 +106,9 @@ void tst_Finder::find_data()
     QTest::newRow("non-ASCII folding") << u"STRASSE \u00C4RGER \u03A3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2"_qs
                                        << u"\u00E4rger \u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C3"_qs << none << 0
                                        << false << u"8+13 w8+13"_qs;
+    QTest::newRow("an ASCII word folds as QString does") << u"\u212Aelvin KELVIN \u017Fet Set"_qs << u"kelvin"_qs
+                                                         << none << 0 << false << u"0+6 7+6 w0+6"_qs;
+    QTest::newRow("long s folds to s") << u"\u017Fet Set"_qs << u"set"_qs << none << 0 << false << u"0+3 4+3 w0+3"_qs;
     QTest::newRow("astral folding") << QString::fromUtf8("x \xF0\x90\x90\x80 y") << QString::fromUtf8("\xF0\x90\x90\xA8")
                                     << none << 0 << false << u"2+2 w2+2"_qs;
     QTest::newRow("whole words beside punctuation and digits") << u"id, id2 (id) _id id"_qs << u"id"_qs
