@@ -4,22 +4,29 @@
 
 #include "cipher.h"
 #include "configuration.h"
+#include "configurationfile.h"
 #include "docfile.h"
 #include "passwordhash.h"
 #include "passwordinput.h"
+#include "pipeline.h"
 #include "translate.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
+
+void writeLine(std::FILE *stream, const QString &line);
 
 using quorvale::tr;
 
@@ -55,24 +62,27 @@ QString freshKey()
     return key;
 }
 
-// The first line of a key file, without its line ending, read as UTF-8.
+// The first line of a key file, without its line ending, read as UTF-8. Only a
+// small regular file is read, so a FIFO or a device cannot hang the tool.
 Result<QString> readKeyFile(const QString &path)
 {
-    QFile file(path);
     if (QFileInfo(path).isDir())
         return Error{path, tr("is a folder, not a key file")};
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{path, file.errorString()};
-    QByteArray line = file.readLine();
-    if (file.error() != QFileDevice::NoError)
-        return Error{path, file.errorString()};
-    if (line.endsWith('\n'))
-        line.chop(1);
+    auto read = configurationfile::readRegularFile(path);
+    if (!read)
+        return read.error();
+    const QByteArray &bytes = read.value().bytes;
+    QByteArray line = bytes.left(bytes.indexOf('\n'));
     if (line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty())
         return Error{path, tr("the first line is empty; the key needs at least one character")};
-    return QString::fromUtf8(line);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString key = utf8(line);
+    if (utf8.hasError())
+        return Error{path, tr("the first line is not UTF-8 text, and the key would not be the one written "
+                              "there; save the key file as UTF-8")};
+    return key;
 }
 
 // Loads the configuration and checks the administrator password against it.
@@ -120,7 +130,7 @@ const QCommandLineOption startFolderOption(
     QStringLiteral("The folder the file dialogs start in (default: your home folder)."), QStringLiteral("DIR"));
 const QCommandLineOption codePageOption(
     QStringLiteral("code-page"),
-    QStringLiteral("The single-byte code page of ASCII text files (default: windows-1252)."),
+    QStringLiteral("The code page of ASCII text files, such as UTF-8 (default: windows-1252)."),
     QStringLiteral("NAME"), QString::fromLatin1(defaultCodePage));
 const QCommandLineOption forceOption(QStringLiteral("force"),
                                      QStringLiteral("Replace an existing configuration file."));
@@ -158,7 +168,7 @@ int runInit(const QCommandLineParser &parser, const ConfigurationStore &store)
 
     configuration.codePage = parser.value(codePageOption);
     if (!isKnownCodePage(configuration.codePage))
-        return fail(tr("\"%1\" is not a single-byte code page known here (for example %2)")
+        return fail(tr("\"%1\" is not a code page known here (for example %2)")
                         .arg(configuration.codePage, QString::fromLatin1(defaultCodePage)));
 
     auto hash = newPasswordHash(parser, *strength);
@@ -192,8 +202,14 @@ int runPasswd(const QCommandLineParser &parser, const ConfigurationStore &store)
     if (!strength)
         return usageError(tr("--hash-strength takes moderate or minimum"), QStringLiteral("passwd"));
 
-    if (auto unlocked = unlock(parser, store, tr("Current administrator password: ")); !unlocked)
+    auto unlocked = unlock(parser, store, tr("Current administrator password: "));
+    if (!unlocked)
         return fail(unlocked.error().message());
+    // A hash in another file (the installation's, which holds it) is not the one passwd writes.
+    const QString source = unlocked.value().passwordHashSource;
+    if (source != store.writableFile())
+        return fail(tr("%1: the password hash in use is set here; change it with: quorvale-admin --config %1 "
+                       "passwd").arg(source));
     auto hash = newPasswordHash(parser, *strength);
     if (!hash)
         return fail(hash.error().message());
@@ -210,19 +226,38 @@ const QCommandLineOption asciiOption(
     QStringLiteral("IN is 8-bit text in the configured code page (the default)."));
 const QCommandLineOption unicodeOption(QStringLiteral("unicode"),
                                        QStringLiteral("IN is a UNICODE document (UTF-16LE)."));
+const QCommandLineOption readCodePageOption(
+    QStringLiteral("code-page"),
+    QStringLiteral("Read IN in code page NAME (such as UTF-8) instead of the configured one."),
+    QStringLiteral("NAME"));
+
+const QCommandLineOption textOption(
+    QStringLiteral("text"),
+    QStringLiteral("Write OUT as UTF-8 text with the document's own line ends, not as a UNICODE document."));
 
 void addEncryptOptions(QCommandLineParser &parser)
 {
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The text file to encrypt."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The UNICODE document to write."));
-    parser.addOptions({asciiOption, unicodeOption, passwordStdinOption});
+    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The text file to encrypt; - reads standard input."));
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("The UNICODE document to write; - writes standard output."));
+    parser.addOptions({asciiOption, unicodeOption, readCodePageOption, passwordStdinOption});
 }
 
 void addDecryptOptions(QCommandLineParser &parser)
 {
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The UNICODE document to decrypt."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The UNICODE document to write."));
-    parser.addOption(passwordStdinOption);
+    parser.addPositionalArgument(QStringLiteral("IN"),
+                                 QStringLiteral("The UNICODE document to decrypt; - reads standard input."));
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("The UNICODE document (or with --text, the text) to write; - writes "
+                                                "standard output."));
+    parser.addOptions({textOption, passwordStdinOption});
+}
+
+// Whether the command line gives option; unlike isSet(), quiet about an
+// option this command's parser does not know (decrypt has no --code-page).
+bool given(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    return parser.optionNames().contains(option.names().constFirst());
 }
 
 int transformFile(const QCommandLineParser &parser, const ConfigurationStore &store, Encoding encoding,
@@ -231,21 +266,33 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
     const QString in = parser.positionalArguments().at(0);
     const QString out = parser.positionalArguments().at(1);
     // Reading would create a missing file; a typing mistake must not do that.
-    if (!QFileInfo::exists(in))
+    if (!pipeline::isStandardStream(in) && !QFileInfo::exists(in))
         return fail(tr("%1: no such file").arg(in));
 
+    // With --password-stdin and - as IN, the password is standard input's first
+    // line and IN the rest: the password is read first, byte by byte.
     auto unlocked = unlock(parser, store, tr("Administrator password: "));
     if (!unlocked)
         return fail(unlocked.error().message());
     const Configuration &configuration = unlocked.value();
 
-    auto read = ReadTextFile(in, encoding, configuration.codePage);
+    const QString codePage = given(parser, readCodePageOption) ? parser.value(readCodePageOption)
+                                                               : configuration.codePage;
+    TextReadNotes notes;
+    auto read = pipeline::readText(in, encoding, codePage, &notes);
     if (!read)
         return fail(read.error().message());
+    if (notes.replaced > 0)
+        writeLine(stderr, QStringLiteral("quorvale-admin: ")
+                              + tr("%1: %2 bytes not valid in %3 were replaced by U+FFFD")
+                                    .arg(in)
+                                    .arg(notes.replaced)
+                                    .arg(notes.encoding));
     // In place: a large document is held once, not twice.
     QString text = std::move(read).value();
     transformInPlace(text, configuration.key);
-    if (auto written = WriteUnicodeFile(out, text); !written)
+    const auto written = given(parser, textOption) ? pipeline::writeUtf8(out, text) : pipeline::writeDocument(out, text);
+    if (!written)
         return fail(written.error().message());
     return ExitSuccess;
 }
@@ -254,6 +301,9 @@ int runEncrypt(const QCommandLineParser &parser, const ConfigurationStore &store
 {
     if (parser.isSet(asciiOption) && parser.isSet(unicodeOption))
         return usageError(tr("give --ascii or --unicode, not both"), QStringLiteral("encrypt"));
+    if (parser.isSet(readCodePageOption) && !isKnownCodePage(parser.value(readCodePageOption)))
+        return usageError(tr("\"%1\" is not a code page known here").arg(parser.value(readCodePageOption)),
+                          QStringLiteral("encrypt"));
     return transformFile(parser, store, parser.isSet(unicodeOption) ? Encoding::Unicode : Encoding::Ascii,
                          EncryptInPlace);
 }
@@ -261,6 +311,35 @@ int runEncrypt(const QCommandLineParser &parser, const ConfigurationStore &store
 int runDecrypt(const QCommandLineParser &parser, const ConfigurationStore &store)
 {
     return transformFile(parser, store, Encoding::Unicode, DecryptInPlace);
+}
+
+// cat -----------------------------------------------------------------------
+
+void addCatOptions(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("DOC"),
+                                 QStringLiteral("A UNICODE document to show; - reads standard input."),
+                                 QStringLiteral("DOC..."));
+}
+
+// As a reader sees documents in the window: decrypted, no password asked.
+int runCat(const QCommandLineParser &parser, const ConfigurationStore &store)
+{
+    const auto loaded = store.load();
+    if (!loaded)
+        return fail(loaded.error().message());
+    for (const QString &document : parser.positionalArguments()) {
+        if (!pipeline::isStandardStream(document) && !QFileInfo::exists(document))
+            return fail(tr("%1: no such file").arg(document));
+        auto read = pipeline::readText(document, Encoding::Unicode, loaded.value().codePage);
+        if (!read)
+            return fail(read.error().message());
+        QString text = std::move(read).value();
+        DecryptInPlace(text, loaded.value().key);
+        if (auto written = pipeline::writeUtf8(QStringLiteral("-"), text); !written)
+            return fail(written.error().message());
+    }
+    return ExitSuccess;
 }
 
 // check ---------------------------------------------------------------------
@@ -290,11 +369,17 @@ int runCheck(const QCommandLineParser &, const ConfigurationStore &store)
     return ExitSuccess;
 }
 
+// The reason the first failed write to standard output or error failed; 0 while none has.
+int outputError = 0;
+
 void writeLine(std::FILE *stream, const QString &line)
 {
     const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size())
+        && std::fflush(stream) == 0;
+    if (!written && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
 }
 
 } // namespace
@@ -316,13 +401,24 @@ const QList<AdminCommand> &adminCommands()
         {QStringLiteral("encrypt"), QStringLiteral("Encrypt a text file into a UNICODE document."),
          QStringLiteral("Reads IN (8-bit text in the configured code page, or with --unicode a UNICODE\n"
                         "document), encrypts it with the configured key and writes OUT as a UNICODE\n"
-                        "document. Asks for the administrator password and refuses a wrong one."),
+                        "document. Asks for the administrator password and refuses a wrong one. IN or\n"
+                        "OUT may be -, standard input or output; a document is not written to a terminal.\n"
+                        "With --password-stdin and - as IN, the first line of standard input is the\n"
+                        "password."),
          QStringLiteral("IN OUT"), 2, addEncryptOptions, runEncrypt},
         {QStringLiteral("decrypt"), QStringLiteral("Decrypt a UNICODE document into a UNICODE document."),
          QStringLiteral("Reads the UNICODE document IN, decrypts it with the configured key and writes\n"
-                        "OUT as a UNICODE document. Asks for the administrator password and refuses a\n"
-                        "wrong one."),
+                        "OUT as a UNICODE document, or with --text as UTF-8 text. Asks for the\n"
+                        "administrator password and refuses a wrong one. IN or OUT may be -, standard\n"
+                        "input or output; a UNICODE document is not written to a terminal. With\n"
+                        "--password-stdin and - as IN, the first line of standard input is the password."),
          QStringLiteral("IN OUT"), 2, addDecryptOptions, runDecrypt},
+        {QStringLiteral("cat"), QStringLiteral("Show documents as text on standard output."),
+         QStringLiteral("Reads each UNICODE document (- is standard input), decrypts it with the\n"
+                        "configured key and writes its text to standard output as UTF-8, with the\n"
+                        "document's own line ends, for pipes such as: quorvale-admin cat doc.uni |\n"
+                        "grep ERROR. Needs no password: reading a document in the window needs none."),
+         QStringLiteral("DOC..."), -1, addCatOptions, runCat},
         {QStringLiteral("check"), QStringLiteral("Validate the configuration and show where each value comes from."),
          QStringLiteral("Reads and validates the configuration and prints which file each value comes\n"
                         "from. The key and the password hash are never printed."),
@@ -356,4 +452,15 @@ int usageError(const QString &message, const QString &helpCommand)
                                                : QStringLiteral("quorvale-admin help ") + helpCommand;
     writeLine(stderr, QStringLiteral("quorvale-admin: %1. Try: %2").arg(message, help));
     return ExitUsage;
+}
+
+int finish(int exitCode)
+{
+    if (outputError == 0)
+        return exitCode;
+    // Standard error may still work when standard output failed.
+    const int reason = outputError;
+    writeLine(stderr, QStringLiteral("quorvale-admin: cannot write the output: %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(reason))));
+    return exitCode == ExitSuccess ? ExitFailure : exitCode;
 }

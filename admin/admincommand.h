@@ -23,7 +23,7 @@ struct AdminCommand {
     QString summary;     // one line, for the list of commands
     QString description; // the command's help text
     QString arguments;   // the arguments' syntax in the usage line, e.g. "IN OUT"
-    int argumentCount;
+    int argumentCount;   // -1: one or more
     void (*addOptions)(QCommandLineParser &parser);
     int (*run)(const QCommandLineParser &parser, const ConfigurationStore &store);
 };
@@ -37,3 +37,6 @@ QString usageLine(const AdminCommand &command);
 void printLine(const QString &line);
 int fail(const QString &message);
 int usageError(const QString &message, const QString &helpCommand);
+// The exit status once the command is done: a failed write to standard output
+// or error makes a success a failure (exit 1), and says so on stderr if it can.
+int finish(int exitCode);

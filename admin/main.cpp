@@ -97,7 +97,10 @@ int runCommand(const AdminCommand &command, const QStringList &arguments, const 
         return ExitSuccess;
     }
     const qsizetype given = parser.positionalArguments().size();
-    if (given != command.argumentCount) {
+    if (command.argumentCount < 0 && given == 0)
+        return usageError(QStringLiteral("%1 takes one or more arguments (%2)").arg(command.name, command.arguments),
+                          command.name);
+    if (command.argumentCount >= 0 && given != command.argumentCount) {
         return usageError(command.argumentCount == 0
                               ? QStringLiteral("%1 takes no arguments").arg(command.name)
                               : QStringLiteral("%1 takes %2 arguments (%3), not %4")
@@ -115,13 +118,8 @@ int runCommand(const AdminCommand &command, const QStringList &arguments, const 
     return command.run(parser, store);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int execute()
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvale-admin"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(quorvale::version::text));
     if (sodium_init() < 0)
         return fail(QStringLiteral("cannot initialise libsodium"));
 
@@ -167,7 +165,7 @@ int main(int argc, char *argv[])
         }
         const AdminCommand *command = words.size() == 2 ? findCommand(words.at(1)) : nullptr;
         if (!command)
-            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt or check"),
+            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt, cat or check"),
                               QString());
         printHelp(commandHelp(*command));
         return ExitSuccess;
@@ -176,4 +174,14 @@ int main(int argc, char *argv[])
     if (!command)
         return usageError(QStringLiteral("unknown command \"%1\"").arg(name), QString());
     return runCommand(*command, words.mid(1), parser.value(configOption));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvale-admin"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(quorvale::version::text));
+    return finish(execute());
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "configuration.h"
 
+#include "configurationfile.h"
 #include "docfile.h"
 #include "passwordhash.h"
 #include "translate.h"
@@ -62,6 +63,7 @@ struct Problem {
 // The settings one file holds, as QSettings parsed them.
 struct FileValues {
     QString path;
+    bool installation; // one of the installation's files, not the user's or an explicit one
     QHash<QString, QVariant> values;
 };
 
@@ -79,6 +81,7 @@ struct Setting {
     QString Configuration::*source;
     const char *defaultValue; // nullptr: the setting must be set
     bool joinsList;           // holds no spaces: a list the INI reader made of it joins back exactly
+    bool installationHolds;   // where an installation's file sets it, a user's value is ignored
     Verdict (*check)(const QString &name, const QString &value);
     QString (*fix)(const QString &rewrite);
 };
@@ -117,22 +120,22 @@ Verdict checkStartFolder(const QString &name, const QString &folder)
 Verdict checkCodePage(const QString &name, const QString &codePage)
 {
     if (!isKnownCodePage(codePage))
-        return {tr("%1 \"%2\" is not a single-byte code page known here").arg(name, codePage), {}};
+        return {tr("%1 \"%2\" is not a code page known here").arg(name, codePage), {}};
     return {};
 }
 
 const std::vector<Setting> &settings()
 {
     static const std::vector<Setting> table{
-        {keySetting, &Configuration::key, &Configuration::keySource, nullptr, false, checkKey, writeNew},
-        {passwordHashSetting, &Configuration::passwordHash, &Configuration::passwordHashSource, nullptr, true,
+        {keySetting, &Configuration::key, &Configuration::keySource, nullptr, false, false, checkKey, writeNew},
+        {passwordHashSetting, &Configuration::passwordHash, &Configuration::passwordHashSource, nullptr, true, true,
          checkPasswordHash, writeNew},
-        {startFolderSetting, &Configuration::startFolder, &Configuration::startFolderSource, nullptr, false,
+        {startFolderSetting, &Configuration::startFolder, &Configuration::startFolderSource, nullptr, false, false,
          checkStartFolder,
          [](const QString &rewrite) {
              return tr("Set one, or write a new configuration with: %1 --start-folder DIR").arg(rewrite);
          }},
-        {codePageSetting, &Configuration::codePage, &Configuration::codePageSource, defaultCodePage, false,
+        {codePageSetting, &Configuration::codePage, &Configuration::codePageSource, defaultCodePage, false, false,
          checkCodePage,
          [](const QString &rewrite) {
              return tr("Correct it (for example %1), remove it to use %1, or write a new configuration "
@@ -156,10 +159,12 @@ std::optional<QString> textOf(const Setting &setting, const QVariant &value)
 }
 
 // Reads every file that exists, lowest precedence first, keeping the values of
-// the settings in the table; a file that cannot be used becomes a problem.
+// the settings in the table; a file that cannot be used becomes a problem, and
+// a user's file that others can read, a warning.
 std::vector<FileValues> readSources(const QStringList &files, const QString &tool, const QString &rewrite,
-                                    std::vector<Problem> &problems, bool &anyFile)
+                                    std::vector<Problem> &problems, QStringList &warnings, bool &anyFile)
 {
+    const QStringList installation = installationFiles();
     std::vector<FileValues> sources;
     anyFile = false;
     for (const QString &path : files) {
@@ -172,66 +177,54 @@ std::vector<FileValues> readSources(const QStringList &files, const QString &too
                                          "a configuration with: %1 init").arg(tool)});
             continue;
         }
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            problems.push_back({path, tr("cannot be read (%1). Make it readable, or write a new "
-                                         "configuration with: %2").arg(probe.errorString(), rewrite)});
+        // Only a small regular file gets as far as the INI reader.
+        const auto read = configurationfile::readRegularFile(path, false);
+        if (!read) {
+            problems.push_back({path, tr("%1. Correct it, or write a new configuration with: %2")
+                                          .arg(read.error().reason, rewrite)});
             continue;
         }
-        probe.close();
+        if (const QString loose = configurationfile::changeableByOthers(path); !loose.isEmpty()) {
+            problems.push_back({path, configurationfile::notTrustedReason(path, loose)});
+            continue;
+        }
+        const bool isInstallation = installation.contains(path);
+        if (!isInstallation && read.value().othersCanRead)
+            warnings << tr("%1 can be read by other users, and it holds the password hash. Make it "
+                           "private: chmod 600 %1").arg(path);
         const QSettings parsed(path, QSettings::IniFormat);
-        if (parsed.status() != QSettings::NoError) {
-            problems.push_back({path, tr("is not a valid INI file. Correct it, or write a new "
-                                         "configuration with: %1").arg(rewrite)});
-            continue;
-        }
-        FileValues file{path, {}};
+        FileValues file{path, isInstallation, {}};
         for (const Setting &setting : settings()) {
             if (parsed.contains(setting.name))
                 file.values.insert(setting.name, parsed.value(setting.name));
+        }
+        if (parsed.status() == QSettings::AccessError) {
+            problems.push_back({path, tr("cannot be read. Make it readable, or write a new "
+                                         "configuration with: %1").arg(rewrite)});
+            continue;
         }
         sources.push_back(std::move(file));
     }
     return sources;
 }
 
-Result<void> writeSettings(const QString &path, const QHash<QString, QString> &values, bool keepOthers,
-                           QFileDevice::Permissions permissions)
+// The file a setting's value comes from: the one of highest precedence that
+// sets it, or for a setting the installation holds, its file where one sets it.
+const FileValues *sourceOf(const Setting &setting, const std::vector<FileValues> &sources, QStringList &warnings)
 {
-    const QFileInfo target(path);
-    if (target.isDir())
-        return Error{path, tr("is a folder, not a configuration file")};
-    const QString folder = target.absolutePath();
-    if (!QDir().mkpath(folder))
-        return Error{folder, tr("cannot create the folder")};
-
-    // Build the whole file beside the target, then rename it into place, so a
-    // reader sees either the old file or the new one, never half of one.
-    QTemporaryFile temporary(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return Error{path, temporary.errorString()};
-    temporary.close();
-    {
-        QSettings out(temporary.fileName(), QSettings::IniFormat);
-        if (keepOthers && target.exists()) {
-            const QSettings old(path, QSettings::IniFormat);
-            for (const QString &name : old.allKeys())
-                out.setValue(name, old.value(name));
-        }
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            out.setValue(it.key(), it.value());
-        out.sync();
-        if (out.status() != QSettings::NoError)
-            return Error{path, tr("cannot write the configuration")};
-    }
-    if (!QFile::setPermissions(temporary.fileName(), permissions))
-        return Error{path, tr("cannot set the file's permissions")};
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
-        return Error{path, QString::fromLocal8Bit(std::strerror(errno))};
-    temporary.setAutoRemove(false);
-    return {};
+    const auto sets = [&](const FileValues &file) { return file.values.contains(setting.name); };
+    const auto found = std::find_if(sources.crbegin(), sources.crend(), sets);
+    if (found == sources.crend())
+        return nullptr;
+    if (!setting.installationHolds || found->installation)
+        return &*found;
+    const auto held = std::find_if(sources.crbegin(), sources.crend(),
+                                   [&](const FileValues &file) { return file.installation && sets(file); });
+    if (held == sources.crend())
+        return &*found;
+    warnings << tr("%1: %2 is ignored: the installation's file %3 sets it, and its value holds")
+                    .arg(found->path, setting.name, held->path);
+    return &*held;
 }
 
 // A user's file holds the key and the password hash for that user alone; an
@@ -276,22 +269,28 @@ Result<Configuration> ConfigurationStore::load() const
 
     std::vector<Problem> problems;
     bool anyFile = false;
-    const std::vector<FileValues> sources = readSources(files(), tool, rewrite, problems, anyFile);
-    if (!anyFile)
-        return Error{writableFile(), tr("no configuration file. Create one with: %1 init").arg(tool)};
-
-    // Each value from the file of highest precedence that sets it.
     Configuration configuration;
+    const std::vector<FileValues> sources
+        = readSources(files(), tool, rewrite, problems, configuration.warnings, anyFile);
+    // A fresh configuration has a fresh random key, which reads no existing
+    // document: lead a reader to the installation's file first.
+    if (!anyFile) {
+        const QString wanted = m_explicitFile.isEmpty() ? installationFiles().constLast() : m_explicitFile;
+        return Error{writableFile(), tr("no configuration file. Documents can be read only with the key they "
+                                        "were encrypted with: ask your administrator for the installation's "
+                                        "file, %1. Only for a new installation, create one with: %2 init")
+                                         .arg(wanted, tool)};
+    }
+
+    const bool fileRefused = !problems.empty();
     for (const Setting &setting : settings()) {
         QString &value = configuration.*setting.value;
         QString &source = configuration.*setting.source;
-        const auto file = std::find_if(sources.crbegin(), sources.crend(), [&](const FileValues &candidate) {
-            return candidate.values.contains(setting.name);
-        });
-        if (file == sources.crend()) {
+        const FileValues *file = sourceOf(setting, sources, configuration.warnings);
+        if (!file) {
             if (setting.defaultValue)
                 value = QString::fromLatin1(setting.defaultValue);
-            else
+            else if (!fileRefused) // a file that could not be used may well set it
                 problems.push_back({writableFile(), tr("%1 is not set. Set it, or write a new configuration "
                                                        "with: %2").arg(setting.name, rewrite)});
             continue;
@@ -324,17 +323,40 @@ Result<Configuration> ConfigurationStore::load() const
 
 Result<void> ConfigurationStore::save(const Configuration &configuration) const
 {
-    QHash<QString, QString> values{{keySetting, configuration.key},
-                                   {passwordHashSetting, configuration.passwordHash},
-                                   {startFolderSetting, configuration.startFolder}};
-    if (!configuration.codePage.isEmpty())
-        values.insert(codePageSetting, configuration.codePage);
-    return writeSettings(writableFile(), values, false,
-                         permissionsFor(writableFile()));
+    QByteArray text;
+    QHash<QString, QVariant> expected;
+    for (const Setting &setting : settings()) {
+        const QString &value = configuration.*setting.value;
+        if (value.isEmpty() && setting.defaultValue)
+            continue;
+        text = configurationfile::withValue(text, setting.name.section(QLatin1Char('/'), 0, 0),
+                                            setting.name.section(QLatin1Char('/'), 1), value);
+        expected.insert(setting.name, value);
+    }
+    return configurationfile::replace(writableFile(), text, expected, permissionsFor(writableFile()));
 }
 
 Result<void> ConfigurationStore::savePasswordHash(const QString &passwordHash) const
 {
-    return writeSettings(writableFile(), {{passwordHashSetting, passwordHash}}, true,
-                         permissionsFor(writableFile()));
+    // Only the hash changes: every other byte of the file is kept, and the
+    // rewrite must read back every other value exactly as before.
+    const QString path = writableFile();
+    QByteArray old;
+    if (QFileInfo::exists(path)) {
+        auto read = configurationfile::readRegularFile(path);
+        if (!read)
+            return read.error();
+        old = std::move(read).value().bytes;
+    }
+    QHash<QString, QVariant> expected;
+    if (!old.isEmpty()) {
+        auto parsed = configurationfile::parse(QFileInfo(path).absolutePath(), old);
+        if (!parsed)
+            return Error{path, parsed.error().reason};
+        expected = std::move(parsed).value();
+    }
+    expected.insert(passwordHashSetting, passwordHash);
+    const QByteArray text = configurationfile::withValue(old, QStringLiteral("admin"), QStringLiteral("passwordHash"),
+                                                         passwordHash);
+    return configurationfile::replace(path, text, expected, permissionsFor(path));
 }

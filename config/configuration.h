@@ -11,12 +11,18 @@
 //   [cipher]  key=...            the document key, at least one character
 //   [admin]   passwordHash=...   libsodium crypto_pwhash_str of the password
 //   [files]   startFolder=...    absolute folder the file dialogs start in
-//             codePage=...       single-byte code page of ASCII files
+//             codePage=...       code page of ASCII files (windows-1252, UTF-8, ...)
 //                                (optional, default windows-1252)
 // By default the installation's file (/etc/xdg/Quorvale/quorvale.conf, or
 // the folders of XDG_CONFIG_DIRS) is read first and the user's file
 // (~/.config/Quorvale/quorvale.conf, or XDG_CONFIG_HOME) overrides it value
-// by value. An explicit file replaces both.
+// by value, except the password hash: where an installation's file sets it,
+// that value holds and a user's is ignored (with a warning). An explicit file
+// replaces both.
+//
+// Only a regular file of at most 1 MiB is read, opened without blocking, and
+// only when neither it nor a folder above it can be changed by users other
+// than its owner and root (folders with the sticky bit pass).
 //
 // A value holding a comma must be written in double quotes (as save() does):
 // unquoted, the INI reader takes it for a list.
@@ -32,8 +38,9 @@ struct Configuration {
     QString startFolderSource;
     QString codePageSource;
 
-    // Doubts that do not stop the program, one line each with file and
-    // setting (a start folder that does not exist, or is not a folder).
+    // Doubts that do not stop the program, one line each naming the file: a
+    // start folder that does not exist or is not a folder, a user's value the
+    // installation's overrides, a user's file that others can read.
     QStringList warnings;
 };
 
@@ -53,15 +60,18 @@ public:
     // concerned and its reason lists each problem, the setting and the fix.
     Result<Configuration> load() const;
 
-    // Writes the four values to writableFile(), atomically, replacing the file
-    // (an empty codePage is left out). The folder is created if need be. The
-    // file gets mode 0600, except an installation file (one of the standard
-    // XDG_CONFIG_DIRS locations, given as the explicit file), which every user
-    // must be able to read: 0644.
+    // Writes the four values to writableFile() (a symlink's target, when it is
+    // one), atomically, replacing the file (an empty codePage is left out),
+    // once the new file is seen to read back exactly these values. Missing
+    // folders are made with mode 0755. The file gets mode 0600, except an
+    // installation file (one of the standard XDG_CONFIG_DIRS locations, given
+    // as the explicit file), which every user must be able to read: 0644.
+    // The umask changes none of these modes.
     Result<void> save(const Configuration &configuration) const;
 
-    // Writes only admin/passwordHash to writableFile(), keeping the file's
-    // other settings (for `quorvale-admin passwd`); same rules as save().
+    // Sets only admin/passwordHash in writableFile() (for `quorvale-admin
+    // passwd`): every other byte of the file is kept, and the file is replaced
+    // only if every other value reads back as before; same rules as save().
     Result<void> savePasswordHash(const QString &passwordHash) const;
 
 private:

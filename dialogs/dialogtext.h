@@ -25,6 +25,18 @@ inline QFont dialogTextFont(qreal pointSize, bool bold)
 
 // A label of those dialogs: placed in twips (left, top, width, height), its
 // text wrapped within its width, in the given font and colour.
+// The light grey face the labels' blue and black were chosen for, whatever the
+// desktop's palette: on a dark one the blue text would be unreadable.
+inline void useLightFace(QWidget *dialog)
+{
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, QColor(240, 240, 240));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    dialog->setPalette(palette);
+    dialog->setBackgroundRole(QPalette::Window);
+    dialog->setAutoFillBackground(true);
+}
+
 inline QLabel *dialogLabel(QWidget *parent, const QString &name, const QString &text, const QRect &twipsRect,
                            const QFont &font, const QColor &colour)
 {

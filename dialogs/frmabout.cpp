@@ -21,6 +21,7 @@ frmAbout::frmAbout(QWidget *parent)
     setWindowTitle(u"About"_s);
     const QIcon icon = programIcon();
     setWindowIcon(icon);
+    useLightFace(this);
     setFixedSize(twips::toPixelsX(4095, this), twips::toPixelsY(2085, this));
 
     Image2 = dialogIconPicture(this, u"Image2"_s, icon, QRect(120, 240, 480, 480));

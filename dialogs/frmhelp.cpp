@@ -18,6 +18,7 @@ frmHelp::frmHelp(QWidget *parent)
     setWindowTitle(u"Help"_s);
     const QIcon icon = programIcon();
     setWindowIcon(icon);
+    useLightFace(this);
     // No layout: the controls keep their places whatever the window's size.
     resize(twips::toPixelsX(4680, this), twips::toPixelsY(3195, this));
 

@@ -1,19 +1,24 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "docfile.h"
+#include "filechecks.h"
+#include "plaintextdecoder.h"
 #include "translate.h"
+#include "unicodewriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QtEndian>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,22 +40,22 @@ Result<void> createIfMissing(const QString &path)
 // Reads the whole file from byte 0 straight into the text, then drops a
 // leading mark: removing the first unit of a QString only moves its start,
 // and a read that begins at byte 2 takes about 1.4 times as long.
-Result<QString> readUnicode(QFile &file)
+Result<QString> readUnicode(QFile &file, qint64 size)
 {
-    QString text(file.size() / 2, Qt::Uninitialized);
+    QString text(qsizetype(size / 2), Qt::Uninitialized);
     char *bytes = reinterpret_cast<char *>(text.data());
     const qint64 wanted = qint64(text.size()) * 2;
     qint64 filled = 0;
     while (filled < wanted) {
         const qint64 got = file.read(bytes + filled, wanted - filled);
         if (got < 0)
-            return Error{file.fileName(), file.errorString()};
+            return Error{QString(), file.errorString()};
         if (got == 0)
-            break; // the file shrank while we read it: keep what is there
+            break; // the file shrank while it was read: keep what was read
         filled += got;
     }
     if (filled < wanted)
-        text.truncate(filled / 2);
+        text.truncate(qsizetype(filled / 2));
     if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
         auto *units16 = reinterpret_cast<char16_t *>(text.data());
         qFromLittleEndian<char16_t>(units16, text.size(), units16);
@@ -60,61 +65,93 @@ Result<QString> readUnicode(QFile &file)
     return text;
 }
 
-// codePage has passed isKnownCodePage().
-Result<QString> readAscii(QFile &file, const QString &codePage)
+Result<QString> readPlain(QFile &file, qint64 size, const QString &codePage, TextReadNotes *notes)
 {
-    QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Error{file.fileName(), file.errorString()};
-    return QString(decoder.decode(bytes));
+    // The UTF-8 mark says how the file is written, whatever the setting.
+    QString encoding = codePage;
+    bool marked = false;
+    if (size >= 3) {
+        char head[3];
+        if (file.read(head, 3) != 3 || !file.seek(0))
+            return Error{QString(), file.errorString()};
+        marked = QByteArrayView(head, 3) == QByteArrayView("\xEF\xBB\xBF");
+        if (marked) {
+            encoding = QStringLiteral("UTF-8");
+            file.seek(3);
+            size -= 3;
+        }
+    }
+    PlainTextDecoder decoder(encoding);
+    Result<QString> text = decoder.decode(file, size);
+    if (!text)
+        return Error{QString(), text.error().reason};
+    if (notes)
+        *notes = TextReadNotes{decoder.replaced(), marked, encoding};
+    return text;
+}
+
+Result<QString> readOpenFile(QFile &file, Encoding encoding, const QString &codePage, TextReadNotes *notes)
+{
+    const qint64 size = file.size();
+    // A plain byte can become one 2-byte unit; a document's bytes are its units.
+    const qint64 needed = encoding == Encoding::Unicode ? size : 2 * size;
+    if (!filechecks::fitsInMemory(needed))
+        return Error{QString(), tr("is too large to open: it needs %1 MiB of memory, and %2 MiB can be had")
+                                          .arg(needed >> 20)
+                                          .arg(filechecks::memoryLimit() >> 20)};
+    try {
+        return encoding == Encoding::Unicode ? readUnicode(file, size) : readPlain(file, size, codePage, notes);
+    } catch (const std::bad_alloc &) {
+        return Error{QString(), tr("there is not enough memory to open it (%1 bytes)").arg(size)};
+    }
 }
 
 } // namespace
 
 bool isKnownCodePage(const QString &codePage)
 {
-    if (codePage.isEmpty())
-        return false;
-    QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        return false;
-    // Single-byte means every byte gives exactly one unit, whatever follows it.
-    // Every byte alone is not enough: UTF-8 and ISO-2022-JP turn each of the
-    // 256 bytes in a row into one unit too. Every ordered pair of bytes catches
-    // lead and trail bytes and shift sequences.
-    QByteArray pairs(2 * 256 * 256, Qt::Uninitialized);
-    for (int at = 0, lead = 0; lead < 256; ++lead) {
-        for (int trail = 0; trail < 256; ++trail) {
-            pairs[at++] = char(lead);
-            pairs[at++] = char(trail);
-        }
-    }
-    return QString(decoder.decode(pairs)).size() == pairs.size();
+    return !codePage.isEmpty() && QStringDecoder(codePage.toLatin1().constData()).isValid();
 }
 
-Result<QString> ReadTextFile(const QString &path, Encoding encoding, const QString &codePage)
+void setPlainTextSliceForTests(qsizetype bytes)
 {
+    PlainTextDecoder::setSliceBytes(bytes);
+}
+
+Result<QString> ReadTextFile(const QString &path, Encoding encoding, const QString &codePage, TextReadNotes *notes)
+{
+    if (notes)
+        *notes = TextReadNotes{};
     if (path.isEmpty())
         return Error{path, tr("no file name given")};
     // A bad setting is found before anything is created on disk.
     if (encoding == Encoding::Ascii && !isKnownCodePage(codePage))
-        return Error{path, tr("unknown or not single-byte code page \"%1\"").arg(codePage)};
+        return Error{path, tr("unknown code page \"%1\"").arg(codePage)};
+    if (auto usable = filechecks::checkNameUsable(path); !usable)
+        return usable.error();
     if (auto created = createIfMissing(path); !created)
         return created.error();
-    if (QFileInfo(path).isDir())
-        return Error{path, tr("is a folder, not a file")};
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const Result<int> fd = filechecks::openRegularForReading(path);
+    if (!fd)
+        return fd.error();
+    QFile file;
+    if (!file.open(fd.value(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd.value());
         return Error{path, file.errorString()};
-    return encoding == Encoding::Unicode ? readUnicode(file) : readAscii(file, codePage);
+    }
+    Result<QString> text = readOpenFile(file, encoding, codePage, notes);
+    if (!text)
+        return Error{path, text.error().reason};
+    return text;
 }
 
 Result<UnicodeDocument> OpenUnicodeDocument(const QString &path)
 {
     if (path.isEmpty())
         return Error{path, tr("no file name given")};
+    if (auto usable = filechecks::checkNameUsable(path); !usable)
+        return usable.error();
     if (auto created = createIfMissing(path); !created)
         return created.error();
     Result<std::shared_ptr<UnicodeFile>> opened = UnicodeFile::open(path);
@@ -123,36 +160,54 @@ Result<UnicodeDocument> OpenUnicodeDocument(const QString &path)
     return UnicodeDocument(std::move(opened).value());
 }
 
-Result<void> WriteUnicodeFile(const QString &path, QStringView text)
+namespace {
+
+Result<void> writeUnicode(const QString &path, const unicodewriter::UnitSource &source)
 {
     if (path.isEmpty())
         return Error{path, tr("no file name given")};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{path, file.errorString()};
+    if (auto usable = filechecks::checkNameUsable(path); !usable)
+        return usable.error();
+    const Result<filechecks::WriteTarget> target = filechecks::inspectWriteTarget(path);
+    if (!target)
+        return target.error();
+    // Several names for one file: replacing it would part them.
+    if (target.value().exists && target.value().links > 1)
+        return unicodewriter::writeInPlace(path, source, target.value());
+    return unicodewriter::writeAtomically(path, source, target.value());
+}
 
-    static constexpr char bom[2] = {'\xFF', '\xFE'};
-    bool written = file.write(bom, 2) == 2;
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        const qint64 bytes = text.size() * 2;
-        written = written && file.write(reinterpret_cast<const char *>(text.utf16()), bytes) == bytes;
-    } else {
-        constexpr qsizetype chunk = 1 << 16;
-        char16_t swapped[chunk];
-        for (qsizetype at = 0; written && at < text.size(); at += chunk) {
-            const qsizetype count = std::min(chunk, text.size() - at);
-            qToLittleEndian<char16_t>(text.utf16() + at, count, swapped);
-            written = file.write(reinterpret_cast<const char *>(swapped), count * 2) == count * 2;
-        }
+} // namespace
+
+Result<void> WriteUnicodeFile(const QString &path, QStringView text)
+{
+    unicodewriter::UnitSource source;
+    source.text = text;
+    return writeUnicode(path, source);
+}
+
+Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &document)
+{
+    auto reading = std::make_shared<UnicodeDocument>(document);
+    unicodewriter::UnitSource source;
+    source.size = document.size();
+    source.read = [reading](qint64 at, char16_t *out, qsizetype n, QString *failure) {
+        if (reading->read(at, out, n))
+            return true;
+        *failure = reading->file()->failure();
+        return false;
+    };
+    // Written over in place, the file would no longer hold what is shown.
+    if (document.file() && document.file()->isFileAt(path)) {
+        source.readFromCopy = [reading](const QString &copyPath) {
+            Result<std::shared_ptr<UnicodeFile>> copy = UnicodeFile::open(copyPath);
+            if (!copy || copy.value()->size() < reading->size())
+                return false;
+            *reading = UnicodeDocument(std::move(copy).value(), reading->transform());
+            return true;
+        };
     }
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Error{path, reason};
-    }
-    if (!file.commit())
-        return Error{path, file.errorString()};
-    return {};
+    return writeUnicode(path, source);
 }
 
 Result<qint64> FileSize(const QString &path)

@@ -14,29 +14,51 @@
 // UNICODE file: FF FE, then every unit low byte first; nothing else. A file of
 // n units is 2 + 2n bytes. Reading skips a leading FF FE, reads a file without
 // one from byte 0, and drops an odd trailing byte (only whole units are kept).
-// ASCII file: 8-bit text in a single-byte code page; every byte gives one unit.
+// ASCII file: plain text in a code page (windows-1252 unless set), or in UTF-8
+// where the file starts with the UTF-8 mark (the mark is dropped).
 
 enum class Encoding { Ascii, Unicode };
 
 // The code page ASCII files are read in unless the configuration names another.
 inline constexpr char defaultCodePage[] = "windows-1252";
 
-// True when codePage names a single-byte code page the decoder knows.
+// True when codePage names an encoding the decoder knows (ICU's names and aliases).
 bool isKnownCodePage(const QString &codePage);
+
+// What an ASCII read met on the way.
+struct TextReadNotes {
+    qsizetype replaced = 0;   // bytes the code page does not map, now U+FFFD
+    bool markDropped = false; // the file started with the UTF-8 mark
+    QString encoding;         // the encoding the text was read in
+};
 
 // Reads the whole file. A path where nothing exists is first created as an
 // empty file (its folder must exist), so the result is then an empty document.
+// Only regular files are read, without blocking on anything else; a file
+// larger than memory can hold is refused. notes, when given, is filled in.
 Result<QString> ReadTextFile(const QString &path, Encoding encoding,
-                             const QString &codePage = QString::fromLatin1(defaultCodePage));
+                             const QString &codePage = QString::fromLatin1(defaultCodePage),
+                             TextReadNotes *notes = nullptr);
 
 // A UNICODE file as a document read from its file through a transform
 // (UnicodeDocument), after the same first steps as ReadTextFile: a missing
 // file is created empty, a folder or a special file is refused.
 Result<UnicodeDocument> OpenUnicodeDocument(const QString &path);
 
-// Writes text as a UNICODE file, atomically: on any failure an existing file at
-// path is left untouched and nothing half-written remains.
+// Writes text as a UNICODE file. Only a regular file or a new name is
+// written; a folder, a device, a FIFO or a link to another program's open
+// file (/dev/stdout) is refused. A file is replaced atomically, keeping its
+// owner, group and mode; a file with several hard links, or in a folder that
+// takes no new file, is written in place after a copy of it is kept. On any
+// failure the old contents stay and the reason is the system's.
 Result<void> WriteUnicodeFile(const QString &path, QStringView text);
+// The same for a document's units as shown, streamed a block at a time; path
+// may be the document's own file (an atomic save leaves the old file to the
+// document's descriptor; a save in place reads from the copy it keeps).
+Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &document);
+
+// Plain text is decoded in slices of this many bytes; 0 restores the default.
+void setPlainTextSliceForTests(qsizetype bytes);
 
 // The size of the file in bytes.
 Result<qint64> FileSize(const QString &path);

@@ -2,14 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unicodedocument.h"
 
-#include <QSaveFile>
-#include <QSysInfo>
-#include <QtEndian>
-
-#include <vector>
-
-UnicodeDocument::UnicodeDocument(std::shared_ptr<const UnicodeFile> file)
+UnicodeDocument::UnicodeDocument(std::shared_ptr<const UnicodeFile> file, UnitTransform transform)
     : m_file(std::move(file))
+    , m_transform(std::move(transform))
 {
 }
 
@@ -30,33 +25,4 @@ QString UnicodeDocument::text(qint64 at, qsizetype n) const
     QString result(n, Qt::Uninitialized);
     (void)read(at, reinterpret_cast<char16_t *>(result.data()), n);
     return result;
-}
-
-Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &document)
-{
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
-        return Error{path, path.isEmpty() ? QStringLiteral("no file name given") : file.errorString()};
-    static constexpr char bom[2] = {'\xFF', '\xFE'};
-    bool written = file.write(bom, 2) == 2;
-    constexpr qsizetype block = qsizetype(1) << 16;
-    std::vector<char16_t> units(static_cast<size_t>(block));
-    for (qint64 at = 0; written && at < document.size(); at += block) {
-        const qsizetype count = qsizetype(std::min<qint64>(block, document.size() - at));
-        if (!document.read(at, units.data(), count)) {
-            file.cancelWriting();
-            return Error{document.file()->path(), document.file()->failure()};
-        }
-        if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
-            qToLittleEndian<char16_t>(units.data(), count, units.data());
-        written = file.write(reinterpret_cast<const char *>(units.data()), count * 2) == count * 2;
-    }
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Error{path, reason};
-    }
-    if (!file.commit())
-        return Error{path, file.errorString()};
-    return {};
 }

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "result.h"
 #include "unicodefile.h"
 #include "unittransform.h"
 
@@ -19,7 +18,7 @@
 class UnicodeDocument {
 public:
     UnicodeDocument() = default; // no file: an empty document
-    explicit UnicodeDocument(std::shared_ptr<const UnicodeFile> file);
+    explicit UnicodeDocument(std::shared_ptr<const UnicodeFile> file, UnitTransform transform = {});
 
     bool isEmpty() const { return size() == 0; }
     qint64 size() const { return m_file ? m_file->size() : 0; } // units
@@ -39,8 +38,3 @@ private:
     std::shared_ptr<const UnicodeFile> m_file;
     UnitTransform m_transform;
 };
-
-// Writes the document's units as shown into a UNICODE file, block by block and
-// atomically (QSaveFile): path may be the document's own file, which the
-// document's descriptor keeps readable until the new one replaces it.
-Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &document);

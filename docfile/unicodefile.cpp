@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unicodefile.h"
 
+#include "filechecks.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSysInfo>
@@ -41,18 +43,17 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsiz
 {
     if (path.isEmpty())
         return Error{path, tr("no file name given")};
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return Error{path, systemReason(errno)};
+    if (auto usable = filechecks::checkNameUsable(path); !usable)
+        return usable.error();
+    const Result<int> opened = filechecks::openRegularForReading(path);
+    if (!opened)
+        return opened.error();
+    const int fd = opened.value();
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
         const int error = errno;
-        const bool folder = S_ISDIR(info.st_mode);
         ::close(fd);
-        if (folder)
-            return Error{path, tr("is a folder, not a file")};
-        return Error{path, info.st_mode != 0 ? tr("is not a regular file") : systemReason(error)};
+        return Error{path, systemReason(error)};
     }
     qint64 units = qint64(info.st_size) / 2;
     char16_t first = 0;
@@ -90,6 +91,14 @@ bool UnicodeFile::changedOnDisk() const
         return true;
     return !(identityOf<Identity>(opened) == m_identity) || named.st_dev != opened.st_dev
         || named.st_ino != opened.st_ino;
+}
+
+bool UnicodeFile::isFileAt(const QString &path) const
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(m_fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 QString UnicodeFile::failure() const

@@ -42,6 +42,8 @@ public:
     // Whether the file was cut, grown or written to, or its name now names
     // another file, since the open.
     bool changedOnDisk() const;
+    // Whether path names the file this one reads (the same inode).
+    bool isFileAt(const QString &path) const;
 
     qsizetype memoryUsage() const; // bytes the cache holds
 

@@ -8,8 +8,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
+
+QtDialogService::QtDialogService()
+{
+    // A path below a character device: no folder can be made there.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, u"/dev/null"_s);
+}
 
 DialogService::FileAnswer QtDialogService::chooseFile(QWidget *parent, const FileRequest &request)
 {

@@ -42,6 +42,12 @@ public:
 // The platform's own dialogs: QFileDialog, QPrintDialog, QMessageBox.
 class QtDialogService final : public DialogService {
 public:
+    // Points the user scope of QSettings where nothing can be written: Qt's
+    // file dialog keeps its history, last folder and sidebar in the user's
+    // QtProject.conf, even when cancelled. This program's own settings live
+    // at paths it names, so nothing else is affected.
+    QtDialogService();
+
     FileAnswer chooseFile(QWidget *parent, const FileRequest &request) override;
     DialogResult choosePrinter(QWidget *parent, QPrinter &printer, const QString &title,
                                qint32 flags) override;

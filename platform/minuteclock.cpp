@@ -14,6 +14,30 @@ QDateTime toMinute(const QDateTime &moment)
     return minute;
 }
 
+// The locale's short time format without its seconds (the C locale's short
+// format has them, and a clock that wakes once a minute would show ":00").
+// Text in quotes is kept as it is.
+QString withoutSeconds(const QString &format)
+{
+    QString result;
+    bool quoted = false;
+    for (qsizetype at = 0; at < format.size(); ++at) {
+        const QChar c = format.at(at);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u's') {
+            result += c;
+            continue;
+        }
+        while (at + 1 < format.size() && format.at(at + 1) == u's')
+            ++at;
+        // The separator before the seconds goes with them.
+        if (!result.isEmpty() && (result.back() == u':' || result.back() == u'.'))
+            result.chop(1);
+    }
+    return result.trimmed();
+}
+
 int msecsToNextMinute(const QDateTime &moment)
 {
     return 60'000 - (moment.time().second() * 1000 + moment.time().msec());
@@ -43,12 +67,13 @@ MinuteClock::MinuteClock(TimeSource source, QObject *parent)
 
 QString MinuteClock::dateText() const
 {
-    return QLocale::system().toString(m_current.date(), QLocale::ShortFormat);
+    return QLocale().toString(m_current.date(), QLocale::ShortFormat);
 }
 
 QString MinuteClock::timeText() const
 {
-    return QLocale::system().toString(m_current.time(), QLocale::ShortFormat);
+    const QLocale locale;
+    return locale.toString(m_current.time(), withoutSeconds(locale.timeFormat(QLocale::ShortFormat)));
 }
 
 void MinuteClock::tick()

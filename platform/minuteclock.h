@@ -25,7 +25,8 @@ public:
 
     // The last reading, seconds and milliseconds dropped.
     QDateTime current() const { return m_current; }
-    // In the user's locale (QLocale::system()), short formats.
+    // In the user's locale (QLocale(), the system's unless set), short
+    // formats; the time never shows seconds.
     QString dateText() const;
     QString timeText() const;
 

@@ -6,14 +6,20 @@
 #include "docfile.h"
 #include "frmabout.h"
 #include "frmhelp.h"
+#include "infobar.h"
 #include "login.h"
 #include "printerobject.h"
 #include "programicon.h"
 #include "readerstatusbar.h"
+#include "textcheck.h"
 #include "textview.h"
 #include "twips.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -21,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -36,9 +43,9 @@ Result<DocumentBuffer> readUnicode(const QString &path)
     return DocumentBuffer(std::move(opened).value());
 }
 
-Result<DocumentBuffer> readAscii(const QString &path, const QString &codePage)
+Result<DocumentBuffer> readAscii(const QString &path, const QString &codePage, TextReadNotes *notes)
 {
-    Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage);
+    Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, notes);
     if (!read)
         return read.error();
     return DocumentBuffer(std::move(read).value());
@@ -49,9 +56,35 @@ const QString unicodeFirstFilter =
 const QString asciiFirstFilter =
     u"ASCII Files (*.txt)|*.txt|UNICODE Files (*.uni)|*.uni|All Files (*.*)|*.*"_s;
 
+// The info bar topic of the note on a document that does not decrypt to text.
+const QString keyTopic = u"key"_s;
+
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
 constexpr int startHeightPixels = 600;
+
+// A file name as the status line shows it: control characters (a newline in
+// the name) escaped, so the name stays on one line and reads as it is.
+QString shownName(const QString &name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar unit : name) {
+        if (unit == u'\n')
+            shown += "\\n"_L1;
+        else if (unit == u'\r')
+            shown += "\\r"_L1;
+        else if (unit == u'\t')
+            shown += "\\t"_L1;
+        else if (unit.category() == QChar::Other_Control)
+            shown += "\\x"_L1 + QString::number(unit.unicode(), 16).rightJustified(2, u'0');
+        else
+            shown += unit;
+    }
+    return shown;
+}
+
+const QString encodingTopic = u"encoding"_s;
 
 } // namespace
 
@@ -61,6 +94,7 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
 {
     setWindowTitle(u"Quorvale"_s);
     setWindowIcon(programIcon());
+    setAcceptDrops(true);
     createClientArea();
     createMenus();
     createToolBar();
@@ -89,10 +123,14 @@ frmReader::~frmReader() = default;
 void frmReader::placeAtStart()
 {
     // The outer size includes the frame, which is known only once the window
-    // exists on the screen; showEvent places it again then.
+    // exists on the screen; showEvent places it again then. On a small screen
+    // (or a large scale factor) the window keeps within the available area.
     move(0, 0);
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twips::toPixelsX(startWidthTwips, this) - frame.width(), startHeightPixels - frame.height());
+    QSize outer(twips::toPixelsX(startWidthTwips, this), startHeightPixels);
+    if (const QScreen *shown = screen())
+        outer = outer.boundedTo(shown->availableGeometry().size());
+    resize(outer - frame);
 }
 
 void frmReader::showEvent(QShowEvent *event)
@@ -288,9 +326,21 @@ void frmReader::showText(const DocumentBuffer &document)
 
 void frmReader::showFileSize(const QString &path)
 {
+    // Where the query finds no file (a failed open), there are no bytes.
     const Result<qint64> size = FileSize(path);
-    if (size)
-        StatusBar1->setPanelText(ReaderStatusBar::SizePanel, QString::number(size.value()) + " Bytes"_L1);
+    StatusBar1->setPanelText(ReaderStatusBar::SizePanel, QString::number(size ? size.value() : 0) + " Bytes"_L1);
+}
+
+void frmReader::showEncodingNote(const TextReadNotes &notes)
+{
+    if (notes.replaced == 0) {
+        Text1->infoBar()->clear(encodingTopic);
+        return;
+    }
+    Text1->infoBar()->post(encodingTopic, InfoBar::Level::Warning,
+                           tr("%1 bytes of this file are not valid in %2 and are shown as \uFFFD.")
+                               .arg(notes.replaced)
+                               .arg(notes.encoding));
 }
 
 void frmReader::OpenFile(const qint32 &flag)
@@ -299,8 +349,27 @@ void frmReader::OpenFile(const qint32 &flag)
     CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
     CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
     CommonDialog1.InitDir = OpenInitDir;
-    const DialogResult shown = CommonDialog1.ShowOpen();
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Opening "_L1 + CommonDialog1.FileTitle + "..."_L1);
+    openChosenFile(unicode, CommonDialog1.ShowOpen());
+}
+
+void frmReader::openUnicodeFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
+                                 "Cannot open "_L1 + shownName(file.fileName()) + ": "_L1 + tr("there is no such file"));
+        return;
+    }
+    CommonDialog1.FileName = file.absoluteFilePath();
+    CommonDialog1.FileTitle = file.fileName();
+    openChosenFile(true, DialogResult::Confirmed);
+}
+
+// The open once its dialog has ended: shown is how it ended.
+void frmReader::openChosenFile(bool unicode, DialogResult shown)
+{
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
+                             "Opening "_L1 + shownName(CommonDialog1.FileTitle) + "..."_L1);
     const QString chosen = CommonDialog1.FileName;
     QCoreApplication::processEvents();
     if (shown == DialogResult::Cancelled)
@@ -314,21 +383,28 @@ void frmReader::OpenFile(const qint32 &flag)
     // documents need not be held at once.
     buf.clear();
     Text1->clear();
+    Text1->infoBar()->clear(keyTopic);
+    TextReadNotes notes;
     // A UNICODE file is read where it lies, a block at a time, as it is shown.
     Result<DocumentBuffer> read = unicode ? readUnicode(CommonDialog1.FileName)
-                                          : readAscii(CommonDialog1.FileName, codePage);
+                                          : readAscii(CommonDialog1.FileName, codePage, &notes);
+    showEncodingNote(notes);
     if (!read) {
         showFileSize(CommonDialog1.FileName);
-        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + CommonDialog1.FileTitle + ": "_L1
-                                                   + read.error().reason);
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + shownName(CommonDialog1.FileTitle)
+                                                                    + ": "_L1 + read.error().reason);
         return;
     }
     buf = std::move(read).value();
-    if (!adminMode)
+    if (!adminMode) {
         DecryptFile();
+        if (!textcheck::looksLikeText(buf.text(0, qsizetype(qMin<qint64>(buf.size(), textcheck::sampleUnits)))))
+            Text1->infoBar()->post(keyTopic, InfoBar::Level::Warning,
+                                   tr("This does not look like text: was it encrypted with another key?"));
+    }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
 void frmReader::SaveRule()
@@ -366,7 +442,7 @@ void frmReader::SaveFile()
     }
     readFromSavedFile();
     showFileSize(CommonDialog1.FileName);
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, CommonDialog1.FileTitle);
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
 // A document saved onto its own file is that new file from now on: the old
@@ -384,7 +460,9 @@ void frmReader::readFromSavedFile()
 
 void frmReader::CloseFile()
 {
+    Text1->infoBar()->clear(encodingTopic);
     Text1->clear();
+    Text1->infoBar()->clear(keyTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);
@@ -414,7 +492,7 @@ void frmReader::transformBuffer(void (DocumentBuffer::*step)(QStringView))
 
 void frmReader::PrintFile()
 {
-    if (Text1->document().isEmpty())
+    if (m_printing || Text1->document().isEmpty())
         return;
     CommonDialog1.DialogTitle = u"Print"_s;
     CommonDialog1.CancelError = true;
@@ -431,6 +509,14 @@ void frmReader::PrintFile()
     // A long document prints for a while: show how far it got and allow a
     // cancel. The copy keeps the buffer alive while events are processed.
     const QString document = Text1->text();
+    // Until the progress dialog shows (after 1 s), its updates run events
+    // with the window open to commands: it takes none until the print ends.
+    m_printing = true;
+    qApp->installEventFilter(this);
+    const auto unblock = qScopeGuard([this] {
+        qApp->removeEventFilter(this);
+        m_printing = false;
+    });
     QProgressDialog progress(tr("Printing %1...").arg(CommonDialog1.FileTitle), tr("Cancel"), 0, 1000, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
@@ -547,11 +633,77 @@ void frmReader::applyLayoutRule()
         layoutFromClientSize();
 }
 
+namespace {
+
+// The one local file, not a folder, that mime holds; empty otherwise.
+QString droppedFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile())
+        return QString();
+    const QString path = mime->urls().constFirst().toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
+} // namespace
+
+void frmReader::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void frmReader::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drag source waits for the drop to end: open once it has.
+    QMetaObject::invokeMethod(this, [this, path] { openUnicodeFile(path); }, Qt::QueuedConnection);
+}
+
 bool frmReader::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_printing && swallowDuringPrint(watched, event))
+        return true;
     if (watched == m_client && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         applyLayoutRule();
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmReader::swallowDuringPrint(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Close:
+        if (watched != this)
+            return false;
+        event->ignore();
+        return true;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        break;
+    default:
+        return false;
+    }
+    // The progress dialog is a window of its own: its Cancel still works.
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    event->accept(); // an accepted ShortcutOverride keeps the key from every shortcut
+    return true;
 }
 
 void frmReader::changeEvent(QEvent *event)

@@ -4,8 +4,10 @@
 
 // frmReader, the program's one window, and the owner of all its state.
 //
-//   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only)
-//    ▲   a UNICODE file read through a transform, or an ASCII text in memory;
+//   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only;
+//    ▲                    its info bar carries notes by topic, such as a
+//    │                    reader's document that does not decrypt to text)
+//    │   a UNICODE file read through a transform, or an ASCII text in memory;
 //    │   EncryptFile / DecryptFile change the transform (or the text)
 //    │
 //   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
@@ -14,6 +16,7 @@
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
 //
+// The command line's FILE and a dropped file go through openUnicodeFile.
 // Menus and Toolbar1 bind to the commands below; the administrator commands
 // are disabled until the login dialog reports success (switchToAdminMode).
 // Everything is laid out in twips by the layout rule on every show and
@@ -23,6 +26,7 @@
 
 #include "commondialog.h"
 #include "configuration.h"
+#include "docfile.h"
 #include "documentbuffer.h"
 
 #include <QLineF>
@@ -69,6 +73,10 @@ public:
 
     // Commands.
     void OpenFile(const qint32 &flag);
+    // Opens path as Open UNICODE does once its dialog is confirmed with it
+    // (the command line's FILE, a dropped file). A path where nothing exists
+    // is reported, not created.
+    void openUnicodeFile(const QString &path);
     void SaveRule();
     void ShowDialogThenSaveFile();
     void SaveFile();
@@ -101,6 +109,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // One dropped file opens as a document; several files or a folder are refused.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // Controls; found by object name from outside.
@@ -138,14 +149,18 @@ private:
     void createToolBar();
     void createClientArea();
     void setAdminCommandsEnabled(bool enabled);
+    void openChosenFile(bool unicode, DialogResult shown);
     void transformBuffer(void (DocumentBuffer::*step)(QStringView));
     void showText(const DocumentBuffer &document);
     void showFileSize(const QString &path);
     void readFromSavedFile();
+    void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();
     void layoutFromClientSize();
     void placeText1();
     void placeLine(QFrame *line, const QLineF &twips);
+    // Input to the window while it prints: swallowed, so no command runs.
+    bool swallowDuringPrint(QObject *watched, QEvent *event);
 
     DialogService &m_dialogs;
     PrinterObject &m_printer;
@@ -156,4 +171,5 @@ private:
     QLineF m_line1;
     QLineF m_line2;
     bool m_placed = false;
+    bool m_printing = false;
 };

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandline.h"
 #include "commondialog.h"
 #include "frmreader.h"
 #include "printerobject.h"
@@ -9,6 +10,16 @@
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    if (line.action != CommandLine::Action::Run) {
+        // Help, version and usage errors need no display.
+        QCoreApplication app(argc, argv);
+        return answerCommandLine(line);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvale"));
     QApplication::setOrganizationName(QStringLiteral("Quorvale"));
@@ -21,5 +32,7 @@ int main(int argc, char *argv[])
     PrinterObject printer;
     frmReader window(*configuration, dialogs, printer);
     window.show();
+    if (!line.file.isEmpty())
+        window.openUnicodeFile(line.file);
     return QApplication::exec();
 }

@@ -38,6 +38,7 @@ ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QW
         auto *panelLabel = new QLabel(this);
         panelLabel->setObjectName(QStringLiteral("panel%1").arg(panel));
         panelLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panelLabel->setTextFormat(Qt::PlainText); // a file name such as "<b>.uni" is no markup
         m_panels[std::size_t(panel - 1)] = panelLabel;
         // The message panel takes what room the others leave, and gives it up
         // first when the bar is too narrow: its text is cut, not the others'.
@@ -91,6 +92,10 @@ QLabel *ReaderStatusBar::label(int panel) const
 void ReaderStatusBar::setText(int panel, const QString &text)
 {
     label(panel)->setText(text);
+    // The message panel cuts a long text (a failed open's reason); its tool
+    // tip holds all of it.
+    if (panel == MessagePanel)
+        label(panel)->setToolTip(text);
     updateWidth(panel);
 }
 

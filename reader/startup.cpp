@@ -3,8 +3,35 @@
 #include "startup.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("startup", text);
+}
+
+// No file at all: a reader needs the publishing installation's file, whose key
+// its documents were encrypted with; a fresh init would make a new key.
+QString missingConfigurationText(const ConfigurationStore &store)
+{
+    const QStringList files = store.files();
+    const bool explicitFile = files == QStringList{store.writableFile()};
+    const QString init = explicitFile ? QStringLiteral("quorvale-admin --config %1 init").arg(files.constFirst())
+                                      : QStringLiteral("quorvale-admin init");
+    return tr("Quorvale cannot start: there is no configuration.\n\n"
+              "Documents can be read only with the key they were encrypted with. Ask your administrator "
+              "for this installation's configuration file and put it at %1.\n\n"
+              "Only for a new installation, whose documents are still to be written, create one with a "
+              "new key: %2")
+        .arg(files.join(tr(" or ")), init);
+}
+
+} // namespace
 
 std::optional<Configuration> loadConfigurationOrExplain(const ConfigurationStore &store,
                                                         DialogService &dialogs)
@@ -13,9 +40,13 @@ std::optional<Configuration> loadConfigurationOrExplain(const ConfigurationStore
     if (loaded)
         return std::move(loaded).value();
 
-    const QString text = QCoreApplication::translate("startup",
-                                                     "Quorvale cannot start: its configuration is not usable.\n\n%1")
-                             .arg(loaded.error().message());
+    const QStringList files = store.files();
+    const bool none = std::none_of(files.cbegin(), files.cend(), [](const QString &file) {
+        return QFileInfo(file).exists();
+    });
+    const QString text = none ? missingConfigurationText(store)
+                              : tr("Quorvale cannot start: its configuration is not usable.\n\n%1")
+                                    .arg(loaded.error().message());
     std::fprintf(stderr, "%s\n", qPrintable(text));
     dialogs.showMessage(nullptr, DialogService::Icon::Error, QStringLiteral("Quorvale"), text);
     return std::nullopt;

@@ -1,19 +1,23 @@
 # SPDX-FileCopyrightText: 2026 Quorvale developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by scripts/run, scripts/test and scripts/bench: install what is
-# missing, then configure and build into build/. Quiet when nothing changed.
+# missing, then configure and build into build/ (or QUORVALE_BUILD; only
+# QUORVALE_TARGET when set). Quiet when nothing changed.
 
 QUORVALE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 
 # Debian 12 packages: compiler and build tools, Qt 6, libsodium, Google
-# Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler).
+# Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler;
+# the desktop-file, MIME, man page and Debian package checks; clang and its
+# libFuzzer runtime for the fuzzers).
 QUORVALE_PACKAGES=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsodium-dev libbenchmark-dev libx11-dev
     xvfb xauth xdotool xclip imagemagick librsvg2-bin poppler-utils
     fonts-dejavu-core fonts-liberation
+    desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev
 )
 
 quorvale_install_packages() {
@@ -24,9 +28,19 @@ quorvale_install_packages() {
             || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
     local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            cat >&2 <<MSG
+These Debian packages are missing: ${missing[*]}
+Install them as root, then run this script again:
+  apt-get install ${missing[*]}
+MSG
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     # Through env: sudo would drop a variable set in front of it.
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
@@ -44,7 +58,7 @@ quorvale_build() {
         cmake -S "$QUORVALE_ROOT" -B "$QUORVALE_BUILD" "$@" >/dev/null
     fi
     local log=$QUORVALE_BUILD/build.log
-    if ! cmake --build "$QUORVALE_BUILD" >"$log" 2>&1; then
+    if ! cmake --build "$QUORVALE_BUILD" ${QUORVALE_TARGET:+--target "$QUORVALE_TARGET"} >"$log" 2>&1; then
         cat "$log" >&2
         echo "The build failed; the whole log is in $log" >&2
         return 1

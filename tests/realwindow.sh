@@ -130,4 +130,20 @@ gone About
 focus "$main"
 press ctrl+x
 wait_exit "$pid" || fail "quorvale exited with status $?"
+# A reader who names the document on the command line: it is open at once.
+"$quorvale" "$work/docs/published.uni" & pid=$!
+main=$(window Quorvale)
+focus "$main"
+shot "$main" reader-command-line
+press ctrl+x
+wait_exit "$pid" || fail "quorvale FILE exited with status $?"
+
+# A plain log opened as a document: garbage, and the note above it says why.
+"$quorvale" "$work/docs/plain.txt" & pid=$!
+main=$(window Quorvale)
+focus "$main"
+shot "$main" reader-not-text
+press ctrl+x
+wait_exit "$pid" || fail "quorvale FILE exited with status $?"
+
 echo "PASS: document saved byte for byte; screenshots in $shots"

@@ -47,7 +47,9 @@ T *child(const QObject *parent, const char *name)
 // pass size hints to. Call it in init().
 inline void failOnWarnings()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$)")));
+    static const QRegularExpression allButSizeHints(
+        QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$)"));
+    QTest::failOnWarning(allButSizeHints);
 }
 
 } // namespace testhelpers

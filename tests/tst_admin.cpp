@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "adminharness.h"
 #include "awkwardtexts.h"
-#include "cipher.h"
 #include "configuration.h"
-#include "docfile.h"
 #include "passwordhash.h"
 #include "testhelpers.h"
 
@@ -18,12 +17,12 @@
 
 #include <memory>
 
-using testhelpers::readAll;
-using testhelpers::unicodeBytes;
+#include <sys/stat.h>
 
-// quorvale-admin run as a script would run it: the built program in a
-// QProcess with a private home, configuration folders and working folder.
-class tst_Admin : public QObject {
+using testhelpers::readAll;
+
+// The configuration commands and the command line: init, passwd, check, help.
+class tst_Admin : public QObject, protected AdminHarness {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -37,93 +36,27 @@ private Q_SLOTS:
     void explicitConfigFile();
     void checkShowsSourcesNotSecrets();
     void checkReportsBrokenConfiguration();
+    void specialFilesRefused_data();
+    void specialFilesRefused();
+    void installationHoldsPasswordHash();
 
-    void encryptAscii_data();
-    void encryptAscii();
-    void roundTrip_data();
-    void roundTrip();
-    void wrongPasswordRefused_data();
-    void wrongPasswordRefused();
-    void missingInputIsNotCreated_data();
-    void missingInputIsNotCreated();
-    void unwritableOutput();
     void passwdChangesPassword();
+    void passwdKeepsTheKey();
+    void rewritesFollowSymlink_data();
+    void rewritesFollowSymlink();
+    void failedOutputIsFailure_data();
+    void failedOutputIsFailure();
 
     void badUsage_data();
     void badUsage();
     void help_data();
     void help();
 
-private:
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    Run admin(const QStringList &arguments, const QByteArray &input = QByteArray()) const;
-    // init with the key in a key file and the test password, fast hash.
-    Run setUp(const QByteArray &key, const QStringList &extra = {}) const;
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
-    QString userFile() const { return path(QStringLiteral("home/.config/Quorvale/quorvale.conf")); }
-    void write(const QString &relative, const QByteArray &bytes) const;
-    // Owner, group and others; not Qt's bits for the user running the test.
-    static QFileDevice::Permissions mode(const QString &file)
-    {
-        return QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
-
-static const QByteArray password = "Adm1n pass\xC3\xA9";
-static const QByteArray passwordLine = password + '\n';
 
 void tst_Admin::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
-    QVERIFY(QDir().mkpath(path(QStringLiteral("sys"))));
-}
-
-tst_Admin::Run tst_Admin::admin(const QStringList &arguments, const QByteArray &input) const
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("sys")));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral(QUORVALE_ADMIN_PATH), arguments);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-tst_Admin::Run tst_Admin::setUp(const QByteArray &key, const QStringList &extra) const
-{
-    write(QStringLiteral("key.txt"), key + "\n");
-    return admin(QStringList{QStringLiteral("init"), QStringLiteral("--key-file"), path(QStringLiteral("key.txt")),
-                             QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
-                             QStringLiteral("minimum")}
-                     + extra,
-                 passwordLine);
-}
-
-void tst_Admin::write(const QString &relative, const QByteArray &bytes) const
-{
-    QFile file(path(relative));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
+    QVERIFY(prepare());
 }
 
 void tst_Admin::initWritesConfiguration()
@@ -269,6 +202,9 @@ void tst_Admin::checkReportsBrokenConfiguration()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY2(run.err.contains(QFile::encodeName(userFile()) + ": no configuration file"), run.err.constData());
+    QVERIFY2(run.err.contains("ask your administrator for the installation's file, "
+                              + QFile::encodeName(path(QStringLiteral("sys/Quorvale/quorvale.conf")))),
+             run.err.constData());
     QVERIFY2(run.err.contains("quorvale-admin init"), run.err.constData());
 
     write(QStringLiteral("bad.conf"), "[cipher]\nkey=\n");
@@ -280,138 +216,77 @@ void tst_Admin::checkReportsBrokenConfiguration()
              run.err.constData());
 }
 
-void tst_Admin::encryptAscii_data()
+void tst_Admin::specialFilesRefused_data()
 {
-    QTest::addColumn<QString>("codePage");
-    QTest::addColumn<QByteArray>("input");
+    // None of these may block, spin or read without end; root is refused too.
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("expected");
 
-    // Worked by hand with key "kq": the first unit meets 'q' (0x71), the second
-    // 'k' (0x6B); each unit is byte-swapped, XORed, and written low byte first.
-    // 'A' 0x0041 -> 0x4100 ^ 0x71 = 0x4171; 'B' 0x0042 -> 0x4200 ^ 0x6B = 0x426B.
-    QTest::newRow("AB") << QStringLiteral("windows-1252") << QByteArray("AB")
-                        << QByteArray("\xFF\xFE\x71\x41\x6B\x42", 6);
-    // 0x80 is U+20AC -> 0xAC20 ^ 0x71 = 0xAC51; 0x81 (undefined) is U+0081 -> 0x8100 ^ 0x6B = 0x816B.
-    QTest::newRow("euro and an undefined byte") << QStringLiteral("windows-1252") << QByteArray("\x80\x81")
-                                                << QByteArray("\xFF\xFE\x51\xAC\x6B\x81", 6);
-    // CR 0x000D -> 0x0D00 ^ 0x71 = 0x0D71; LF 0x000A -> 0x0A00 ^ 0x6B = 0x0A6B.
-    QTest::newRow("CR LF") << QStringLiteral("windows-1252") << QByteArray("\r\n")
-                           << QByteArray("\xFF\xFE\x71\x0D\x6B\x0A", 6);
-    // In windows-1251, 0xC0 is U+0410 -> 0x1004 ^ 0x71 = 0x1075.
-    QTest::newRow("configured code page") << QStringLiteral("windows-1251") << QByteArray("\xC0")
-                                          << QByteArray("\xFF\xFE\x75\x10", 4);
-    QTest::newRow("empty file") << QStringLiteral("windows-1252") << QByteArray() << QByteArray("\xFF\xFE", 2);
+    const QStringList init{QStringLiteral("init"), QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                           QStringLiteral("minimum"), QStringLiteral("--key-file")};
+    QTest::newRow("key file is a FIFO") << init + QStringList{QStringLiteral("fifo")}
+                                        << QByteArray("fifo: is not a regular file");
+    QTest::newRow("key file is /dev/zero") << init + QStringList{QStringLiteral("/dev/zero")}
+                                           << QByteArray("/dev/zero: is not a regular file");
+    QTest::newRow("key file is not UTF-8") << init + QStringList{QStringLiteral("latin1.txt")}
+                                           << QByteArray("latin1.txt: the first line is not UTF-8");
+    QTest::newRow("configuration is a FIFO")
+        << QStringList{QStringLiteral("--config"), QStringLiteral("fifo"), QStringLiteral("check")}
+        << QByteArray("fifo: is not a regular file");
+    QTest::newRow("configuration others can write")
+        << QStringList{QStringLiteral("--config"), QStringLiteral("loose.conf"), QStringLiteral("check")}
+        << QByteArray("chmod go-w ");
 }
 
-void tst_Admin::encryptAscii()
-{
-    QFETCH(QString, codePage);
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, expected);
-
-    QCOMPARE(setUp("kq", {QStringLiteral("--code-page"), codePage}).exitCode, 0);
-    write(QStringLiteral("in.txt"), input);
-    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), QStringLiteral("out.uni"),
-                           QStringLiteral("--password-stdin")},
-                          passwordLine);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY(run.err.isEmpty());
-    QCOMPARE(readAll(path(QStringLiteral("out.uni"))), expected);
-
-    // The same through the library: read as the tool reads, then encrypt.
-    const auto plain = ReadTextFile(path(QStringLiteral("in.txt")), Encoding::Ascii, codePage);
-    QVERIFY(plain.ok());
-    QCOMPARE(readAll(path(QStringLiteral("out.uni"))), unicodeBytes(EncryptText(plain.value(), u"kq")));
-}
-
-void tst_Admin::roundTrip_data()
-{
-    QTest::addColumn<QString>("text");
-    addAwkwardTexts();
-}
-
-void tst_Admin::roundTrip()
-{
-    QFETCH(QString, text);
-    const QString key = QStringLiteral("0123456789abcdefghijklmnopqrstu");
-    QCOMPARE(setUp(key.toLatin1()).exitCode, 0);
-    QVERIFY(WriteUnicodeFile(path(QStringLiteral("plain.uni")), text).ok());
-
-    Run run = admin({QStringLiteral("encrypt"), QStringLiteral("--unicode"), QStringLiteral("plain.uni"),
-                     QStringLiteral("secret.uni"), QStringLiteral("--password-stdin")},
-                    passwordLine);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(readAll(path(QStringLiteral("secret.uni"))), unicodeBytes(EncryptText(text, key)));
-
-    run = admin({QStringLiteral("decrypt"), QStringLiteral("secret.uni"), QStringLiteral("back.uni"),
-                 QStringLiteral("--password-stdin")},
-                passwordLine);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(readAll(path(QStringLiteral("back.uni"))), unicodeBytes(text));
-}
-
-void tst_Admin::wrongPasswordRefused_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QByteArray>("input");
-
-    for (const QString &command : {QStringLiteral("encrypt"), QStringLiteral("decrypt")}) {
-        const QByteArray name = command.toLatin1();
-        QTest::addRow("%s, wrong", name.constData()) << command << QByteArray("wrong\n");
-        QTest::addRow("%s, other case", name.constData()) << command << QByteArray(password).toLower() + '\n';
-        QTest::addRow("%s, with a space", name.constData()) << command << password + " \n";
-        QTest::addRow("%s, empty", name.constData()) << command << QByteArray("\n");
-        QTest::addRow("%s, nothing on stdin", name.constData()) << command << QByteArray();
-    }
-}
-
-void tst_Admin::wrongPasswordRefused()
-{
-    QFETCH(QString, command);
-    QFETCH(QByteArray, input);
-
-    QCOMPARE(setUp("kq").exitCode, 0);
-    QVERIFY(WriteUnicodeFile(path(QStringLiteral("in.uni")), u"text").ok());
-    const Run run = admin({command, QStringLiteral("in.uni"), QStringLiteral("out.uni"), QStringLiteral("--password-stdin")},
-                          input);
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY(!QFile::exists(path(QStringLiteral("out.uni"))));
-}
-
-void tst_Admin::missingInputIsNotCreated_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("encrypt") << QStringList{QStringLiteral("encrypt"), QStringLiteral("missing.txt")};
-    QTest::newRow("encrypt --unicode") << QStringList{QStringLiteral("encrypt"), QStringLiteral("--unicode"),
-                                                      QStringLiteral("missing.txt")};
-    QTest::newRow("decrypt") << QStringList{QStringLiteral("decrypt"), QStringLiteral("missing.txt")};
-}
-
-void tst_Admin::missingInputIsNotCreated()
+void tst_Admin::specialFilesRefused()
 {
     QFETCH(QStringList, arguments);
-    QCOMPARE(setUp("kq").exitCode, 0);
-    const Run run = admin(arguments << QStringLiteral("out.uni") << QStringLiteral("--password-stdin"), passwordLine);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    write(QStringLiteral("latin1.txt"), "caf\xE9\n");
+    write(QStringLiteral("loose.conf"), "[cipher]\nkey=k\n");
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("loose.conf")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::WriteOther | QFileDevice::ReadOther));
+    const Run run = admin(arguments, passwordLine);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains("missing.txt"), run.err.constData());
-    QVERIFY(!QFile::exists(path(QStringLiteral("missing.txt"))));
-    QVERIFY(!QFile::exists(path(QStringLiteral("out.uni"))));
+    QVERIFY2(run.err.contains(expected), run.err.constData());
+    QVERIFY(!QFile::exists(userFile()));
 }
 
-void tst_Admin::unwritableOutput()
+// A user's own hash in their file does not make them administrator where the
+// installation's file sets the hash; check says so, passwd points there.
+void tst_Admin::installationHoldsPasswordHash()
 {
-    QCOMPARE(setUp("kq").exitCode, 0);
+    QCOMPARE(setUp("kq").exitCode, 0); // the user's file, with the user's password
+    const QString installation = path(QStringLiteral("sys/Quorvale/quorvale.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(installation).absolutePath()));
+    const QString other = passwordhash::hash(QStringLiteral("the administrator's"), passwordhash::Strength::Minimum);
+    write(QStringLiteral("sys/Quorvale/quorvale.conf"), "[admin]\npasswordHash=\"" + other.toLatin1() + "\"\n");
+
+    const Run check = admin({QStringLiteral("check")});
+    QVERIFY2(check.exitCode == 0, check.err.constData());
+    const QString out = QString::fromUtf8(check.out);
+    QVERIFY2(out.contains(QStringLiteral("admin/passwordHash: set, from ") + installation), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("warning: ") + userFile() + QStringLiteral(": admin/passwordHash is ignored")),
+             qPrintable(out));
+
     write(QStringLiteral("in.txt"), "AB");
-    write(QStringLiteral("plain"), "a regular file");
-    const Run run = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), QStringLiteral("plain/out.uni"),
-                           QStringLiteral("--password-stdin")},
-                          passwordLine);
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains("plain/out.uni"), run.err.constData());
-    QCOMPARE(readAll(path(QStringLiteral("plain"))), QByteArray("a regular file"));
+    const Run encrypt = admin({QStringLiteral("encrypt"), QStringLiteral("in.txt"), QStringLiteral("out.uni"),
+                               QStringLiteral("--password-stdin")},
+                              passwordLine);
+    QCOMPARE(encrypt.exitCode, 1);
+    QVERIFY2(encrypt.err.contains("wrong administrator password"), encrypt.err.constData());
+
+    const QByteArray before = readAll(userFile());
+    const Run passwd = admin({QStringLiteral("passwd"), QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                              QStringLiteral("minimum")},
+                             "the administrator's\nnew\n");
+    QCOMPARE(passwd.exitCode, 1);
+    QVERIFY2(passwd.err.contains("quorvale-admin --config " + QFile::encodeName(installation) + " passwd"),
+             passwd.err.constData());
+    QCOMPARE(readAll(userFile()), before);
 }
 
 void tst_Admin::passwdChangesPassword()
@@ -438,6 +313,92 @@ void tst_Admin::passwdChangesPassword()
     QCOMPARE(readAll(path(QStringLiteral("out.uni"))), QByteArray("\xFF\xFE\x71\x41\x6B\x42", 6)); // key kept
 }
 
+// A key the INI reader reads as lone surrogates stays the same key after
+// passwd: documents encrypted before decrypt the same afterwards.
+void tst_Admin::passwdKeepsTheKey()
+{
+    QCOMPARE(setUp("kq").exitCode, 0);
+    const QString hash = ConfigurationStore(userFile()).load().value().passwordHash;
+    write(QStringLiteral("home/.config/Quorvale/quorvale.conf"),
+          "[cipher]\nkey=\\xd800\\xdc01\\xdfff\n[admin]\npasswordHash=\"" + hash.toLatin1() + "\"\n[files]\nstartFolder="
+              + QFile::encodeName(path(QStringLiteral("home"))) + "\n");
+    QVERIFY(QFile::setPermissions(userFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString key = units({0xD800, 0xDC01, 0xDFFF});
+    QCOMPARE(ConfigurationStore(userFile()).load().value().key, key);
+
+    const Run run = admin({QStringLiteral("passwd"), QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                           QStringLiteral("minimum")},
+                          passwordLine + "New one\n");
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const auto loaded = ConfigurationStore(userFile()).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().key, key);
+    QCOMPARE(mode(userFile()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void tst_Admin::rewritesFollowSymlink_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    const QStringList fast{QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"), QStringLiteral("minimum")};
+    QTest::newRow("passwd") << QStringList{QStringLiteral("passwd")} + fast << passwordLine + "New one\n";
+    QTest::newRow("init --force") << QStringList{QStringLiteral("init"), QStringLiteral("--force")} + fast
+                                  << QByteArray("New one\n");
+}
+
+// Like document saves: the link stays a link, the file it names is rewritten.
+void tst_Admin::rewritesFollowSymlink()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+
+    const QString real = path(QStringLiteral("real.conf"));
+    QCOMPARE(admin({QStringLiteral("--config"), real, QStringLiteral("init"), QStringLiteral("--password-stdin"),
+                    QStringLiteral("--hash-strength"), QStringLiteral("minimum")},
+                   passwordLine)
+                 .exitCode,
+             0);
+    QVERIFY(QDir().mkpath(QFileInfo(userFile()).absolutePath()));
+    QVERIFY(QFile::link(real, userFile()));
+
+    const Run run = admin(arguments, input);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(QFileInfo(userFile()).isSymLink());
+    const auto loaded = ConfigurationStore(real).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QString typed = QStringLiteral("New one");
+    QVERIFY(passwordhash::verifyAndWipe(loaded.value().passwordHash, typed));
+}
+
+void tst_Admin::failedOutputIsFailure_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+
+    QTest::newRow("check") << QStringList{QStringLiteral("check")} << QByteArray();
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QByteArray();
+    QTest::newRow("help encrypt") << QStringList{QStringLiteral("help"), QStringLiteral("encrypt")} << QByteArray();
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QByteArray();
+    QTest::newRow("init, its report") << QStringList{QStringLiteral("init"), QStringLiteral("--force"),
+                                                     QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                                                     QStringLiteral("minimum")}
+                                      << passwordLine;
+}
+
+void tst_Admin::failedOutputIsFailure()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        QSKIP("this system has no /dev/full");
+
+    QCOMPARE(setUp("kq").exitCode, 0);
+    write(QStringLiteral("in.txt"), "AB");
+    const Run run = admin(arguments, input, QStringLiteral("/dev/full"));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cannot write the output: No space left on device"), run.err.constData());
+}
+
 void tst_Admin::badUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -454,6 +415,7 @@ void tst_Admin::badUsage_data()
     QTest::newRow("--ascii and --unicode") << QStringList{QStringLiteral("encrypt"), QStringLiteral("--ascii"),
                                                           QStringLiteral("--unicode"), QStringLiteral("in.txt"),
                                                           QStringLiteral("out.uni")};
+    QTest::newRow("cat without a document") << QStringList{QStringLiteral("cat")};
     QTest::newRow("check with an argument") << QStringList{QStringLiteral("check"), QStringLiteral("extra")};
     QTest::newRow("help on no such command") << QStringList{QStringLiteral("help"), QStringLiteral("frobnicate")};
 }
@@ -480,7 +442,7 @@ void tst_Admin::help_data()
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << global;
     QTest::newRow("help") << QStringList{QStringLiteral("help")} << global;
     const QStringList commands{QStringLiteral("init"), QStringLiteral("passwd"), QStringLiteral("encrypt"),
-                               QStringLiteral("decrypt"), QStringLiteral("check")};
+                               QStringLiteral("decrypt"), QStringLiteral("cat"), QStringLiteral("check")};
     for (const QString &command : commands) {
         const QByteArray name = command.toLatin1();
         const QString usage = QStringLiteral("Usage: quorvale-admin [--config FILE] %1 [options]").arg(command);

@@ -187,8 +187,19 @@ void tst_CommonDialog::platformFileDialog()
     QCOMPARE(shownFolder, QDir(dir.filePath(folder)).absolutePath());
     QCOMPARE(shownFilter, u"All Files (*)"_s);
     QCOMPARE(shownName, selected);
+    // Cancelled or not, Qt's dialog state is not kept between runs.
+    QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-QTEST_MAIN(tst_CommonDialog)
+int main(int argc, char *argv[])
+{
+    // An empty configuration folder of its own, to see that nothing is written there.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QApplication app(argc, argv);
+    tst_CommonDialog test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_commondialog.moc"
 #include "testhelpers.h"

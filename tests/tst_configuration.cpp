@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "awkwardtexts.h"
 #include "configuration.h"
+#include "configurationfile.h"
 #include "passwordhash.h"
 
 #include <QDir>
@@ -11,6 +13,9 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class tst_Configuration : public QObject {
     Q_OBJECT
@@ -29,20 +34,28 @@ private Q_SLOTS:
     void problemNamesTheFileItIsIn();
     void missingStartFolderIsAWarning();
     void unquotedHashIsAccepted();
+    void unusableFiles_data();
+    void unusableFiles();
+    void installationHoldsPasswordHash_data();
+    void installationHoldsPasswordHash();
+    void userFileReadableByOthers_data();
+    void userFileReadableByOthers();
 
     void saveRoundTrip();
     void saveGivesInstallationFileReadableMode();
     void saveFailures_data();
     void saveFailures();
     void savePasswordHashKeepsOtherSettings();
+    void savePasswordHashChangesNothingElse_data();
+    void savePasswordHashChangesNothingElse();
+    void saveKeepsAwkwardKeys_data();
+    void saveKeepsAwkwardKeys();
+    void rewriteThatReadsBackOtherwiseIsRefused();
+    void saveModesIgnoreUmask_data();
+    void saveModesIgnoreUmask();
+    void saveFollowsSymlink_data();
+    void saveFollowsSymlink();
 
-    void verify_data();
-    void verify();
-    void isValidHash_data();
-    void isValidHash();
-    void moderateHashUsesModerateLimits();
-    void wipeOverwritesTheBuffer();
-    void wipeLeavesOtherCopiesAlone();
 
 private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
@@ -81,6 +94,8 @@ QString tst_Configuration::write(const QString &relative, const QByteArray &text
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
         qFatal("cannot write the fixture %s", qPrintable(file));
+    out.close();
+    QFile::setPermissions(file, mode0600()); // as init writes it: others cannot read it
     return file;
 }
 
@@ -184,7 +199,11 @@ void tst_Configuration::brokenValues_data()
     const QByteArray folder = "startFolder=%DIR%/home\n";
     const QString fix = QStringLiteral("quorvale-admin --config %DIR%/q.conf init");
 
-    QTest::newRow("missing file") << QByteArray() << QStringList{QStringLiteral("no configuration file"), fix};
+    QTest::newRow("missing file") << QByteArray()
+                                  << QStringList{QStringLiteral("no configuration file"),
+                                                 QStringLiteral("only with the key they were encrypted with"),
+                                                 QStringLiteral("installation's file, %DIR%/q.conf"),
+                                                 QStringLiteral("Only for a new installation, create one with: ") + fix};
     QTest::newRow("empty file") << QByteArray("")
                                 << QStringList{QStringLiteral("cipher/key is not set"),
                                                QStringLiteral("admin/passwordHash is not set"),
@@ -207,10 +226,7 @@ void tst_Configuration::brokenValues_data()
         << QStringList{QStringLiteral("files/startFolder \"\" is not an absolute folder path")};
     QTest::newRow("unknown code page")
         << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\n" + folder + "codePage=klingon\n"
-        << QStringList{QStringLiteral("files/codePage \"klingon\" is not a single-byte code page"), fix};
-    QTest::newRow("multi-byte code page")
-        << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\n" + folder + "codePage=UTF-8\n"
-        << QStringList{QStringLiteral("files/codePage \"UTF-8\"")};
+        << QStringList{QStringLiteral("files/codePage \"klingon\" is not a code page known here"), fix};
     QTest::newRow("every problem at once")
         << QByteArray("[cipher]\nkey=\n[admin]\npasswordHash=x\n[files]\nstartFolder=a\ncodePage=b\n")
         << QStringList{QStringLiteral("cipher/key"), QStringLiteral("admin/passwordHash"),
@@ -273,6 +289,112 @@ void tst_Configuration::unquotedHashIsAccepted()
     const auto loaded = ConfigurationStore(file).load();
     QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
     QCOMPARE(loaded.value().passwordHash, m_hash);
+}
+
+void tst_Configuration::unusableFiles_data()
+{
+    // How the file is made unusable, and what the message must say. None of
+    // these may block or be read without end, and root is refused as well.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString fileFix = QStringLiteral("chmod go-w %FILE%");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringList{QStringLiteral("is not a regular file")};
+    QTest::newRow("character device") << QStringLiteral("device") << QStringList{QStringLiteral("is not a regular file")};
+    QTest::newRow("larger than 1 MiB") << QStringLiteral("huge") << QStringList{QStringLiteral("is larger than")};
+    QTest::newRow("file others can write")
+        << QStringLiteral("0666") << QStringList{QStringLiteral("changed by users other than its owner"), fileFix};
+    QTest::newRow("file its group can write")
+        << QStringLiteral("0620") << QStringList{QStringLiteral("changed by users other than its owner"), fileFix};
+    QTest::newRow("folder others can write")
+        << QStringLiteral("folder 0777")
+        << QStringList{QStringLiteral("its folder %DIR%/conf can be changed"), QStringLiteral("chmod go-w %DIR%/conf")};
+}
+
+void tst_Configuration::unusableFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+
+    QString file = write(QStringLiteral("conf/q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        file = QStringLiteral("/dev/zero");
+    } else if (kind == QLatin1String("huge")) {
+        write(QStringLiteral("conf/q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home")))
+                                                 + "[padding]\nx=" + QByteArray(1024 * 1024, 'x') + "\n");
+    } else if (kind.startsWith(QLatin1String("folder "))) {
+        QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("conf"))).constData(), mode_t(kind.mid(7).toUInt(nullptr, 8))), 0);
+    } else {
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(kind.toUInt(nullptr, 8))), 0);
+    }
+
+    const auto loaded = ConfigurationStore(file).load();
+    QVERIFY(!loaded.ok());
+    const QString message = loaded.error().message();
+    QVERIFY2(message.startsWith(file + QStringLiteral(": ")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("is not set")), qPrintable(message));
+    for (QString part : expected) {
+        part.replace(QLatin1String("%FILE%"), file).replace(QLatin1String("%DIR%"), m_dir->path());
+        QVERIFY2(message.contains(part), qPrintable(message));
+    }
+}
+
+void tst_Configuration::installationHoldsPasswordHash_data()
+{
+    QTest::addColumn<bool>("installationSetsHash");
+    QTest::newRow("installation's file sets it") << true;
+    QTest::newRow("installation's file does not") << false;
+}
+
+// A user who writes a hash of their own password into their file must not
+// become administrator where the installation sets the hash.
+void tst_Configuration::installationHoldsPasswordHash()
+{
+    QFETCH(bool, installationSetsHash);
+    const QString home = path(QStringLiteral("home"));
+    const QByteArray installationText = installationSetsHash
+        ? ini(QStringLiteral("system-key"), home)
+        : QByteArray("[cipher]\nkey=system-key\n[files]\nstartFolder=") + home.toUtf8() + "\n";
+    const QString installation = write(QStringLiteral("sys/Quorvale/quorvale.conf"), installationText);
+    const QString own = passwordhash::hash(QStringLiteral("Mine"), passwordhash::Strength::Minimum);
+    const QString user = write(QStringLiteral("user/Quorvale/quorvale.conf"),
+                               "[admin]\npasswordHash=\"" + own.toLatin1() + "\"\n[cipher]\nkey=user-key\n");
+
+    const auto loaded = ConfigurationStore().load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    const Configuration &c = loaded.value();
+    QCOMPARE(c.passwordHash, installationSetsHash ? m_hash : own);
+    QCOMPARE(c.passwordHashSource, installationSetsHash ? installation : user);
+    QCOMPARE(c.key, QStringLiteral("user-key")); // other values still follow the user's file
+    const QString ignored = user + QStringLiteral(": admin/passwordHash is ignored: the installation's file ")
+        + installation;
+    QCOMPARE(c.warnings.filter(ignored).size(), installationSetsHash ? 1 : 0);
+}
+
+void tst_Configuration::userFileReadableByOthers_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("user's file") << QStringLiteral("user/Quorvale/quorvale.conf") << true;
+    QTest::newRow("installation's file") << QStringLiteral("sys/Quorvale/quorvale.conf") << false;
+}
+
+void tst_Configuration::userFileReadableByOthers()
+{
+    QFETCH(QString, relative);
+    QFETCH(bool, warned);
+    const QString file = write(relative, ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    QVERIFY(QFile::setPermissions(file, mode0600() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    const auto loaded = ConfigurationStore().load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    const QStringList warnings = loaded.value().warnings.filter(QStringLiteral("can be read by other users"));
+    QCOMPARE(warnings.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY2(warnings.first().contains(QStringLiteral("chmod 600 ") + file), qPrintable(warnings.first()));
 }
 
 void tst_Configuration::saveRoundTrip()
@@ -356,98 +478,155 @@ void tst_Configuration::savePasswordHashKeepsOtherSettings()
              QStringLiteral("kept"));
 }
 
-void tst_Configuration::verify_data()
+void tst_Configuration::savePasswordHashChangesNothingElse_data()
 {
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("accepted");
-
-    QTest::newRow("right") << QStringLiteral("Secret") << QStringLiteral("Secret") << true;
-    QTest::newRow("other case") << QStringLiteral("Secret") << QStringLiteral("secret") << false;
-    QTest::newRow("trailing space") << QStringLiteral("Secret") << QStringLiteral("Secret ") << false;
-    QTest::newRow("prefix") << QStringLiteral("Secret") << QStringLiteral("Secre") << false;
-    QTest::newRow("empty typed") << QStringLiteral("Secret") << QString() << false;
-    QTest::newRow("non-ASCII right")
-        << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC") << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC")
-        << true;
-    QTest::newRow("non-ASCII other letter")
-        << QString::fromUtf8("p\xC3\xA4ssw\xC3\xB6rd") << QString::fromUtf8("passw\xC3\xB6rd") << false;
+    // %HASH% stands for the old hash and %HOME% for the start folder.
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray rest = "[cipher]\nkey=\\xd800\\xdc01\\xdfff\n[files]\nstartFolder=%HOME%\n";
+    QTest::newRow("lone surrogates in the key") << "[admin]\npasswordHash=\"%HASH%\"\n" + rest;
+    QTest::newRow("hash after the other settings") << rest + "[admin]\npasswordHash=\"%HASH%\"\n";
+    QTest::newRow("no hash yet") << rest;
+    QTest::newRow("no line end at the end") << rest + "[admin]\npasswordHash=\"%HASH%\"";
+    QTest::newRow("CR LF line ends")
+        << QByteArray("[admin]\r\npasswordHash=\"%HASH%\"\r\n[cipher]\r\nkey=a\\x1 b\r\n[files]\r\nstartFolder=%HOME%\r\n");
+    QTest::newRow("comments, lists and other sections")
+        << "; kept\n[admin]\n# the hash\npasswordHash = \"%HASH%\"\nnote=a, b , c\n" + rest
+           + "[extra]\ncaf\xC3\xA9=\xE2\x82\xAC \"q\" \\\\ x\n";
 }
 
-void tst_Configuration::verify()
+// passwd rewrites the hash only: every other value reads back unit for unit,
+// whatever the INI reader made of it.
+void tst_Configuration::savePasswordHashChangesNothingElse()
 {
-    QFETCH(QString, password);
-    QFETCH(QString, typed);
-    QFETCH(bool, accepted);
+    QFETCH(QByteArray, text);
+    text.replace("%HASH%", m_hash.toLatin1()).replace("%HOME%", QFile::encodeName(path(QStringLiteral("home"))));
+    const QString file = write(QStringLiteral("q.conf"), text);
+    auto before = configurationfile::parse(m_dir->path(), text);
+    QVERIFY(before.ok());
 
-    const QString hash = passwordhash::hash(password, passwordhash::Strength::Minimum);
-    QVERIFY(passwordhash::isValidHash(hash));
-    QVERIFY(!hash.contains(password));
-    QCOMPARE(passwordhash::verifyAndWipe(hash, typed), accepted);
-    QVERIFY(typed.isEmpty());
+    const QString fresh = passwordhash::hash(QStringLiteral("Other"), passwordhash::Strength::Minimum);
+    const auto saved = ConfigurationStore(file).savePasswordHash(fresh);
+    QVERIFY2(saved.ok(), qPrintable(saved.error().message()));
+
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray after = in.readAll();
+    auto reread = configurationfile::parse(m_dir->path(), after);
+    QVERIFY(reread.ok());
+    QHash<QString, QVariant> expected = before.value();
+    expected.insert(QStringLiteral("admin/passwordHash"), fresh);
+    QCOMPARE(reread.value(), expected);
+    QCOMPARE(expected.value(QStringLiteral("cipher/key")).toString().size() == 3,
+             text.contains("\\xd800\\xdc01\\xdfff"));
+    if (text.contains("passwordHash")) // only the hash's line differs
+        QCOMPARE(QByteArray(after).replace(fresh.toLatin1(), m_hash.toLatin1()),
+                 QByteArray(text).replace("passwordHash = ", "passwordHash="));
 }
 
-void tst_Configuration::isValidHash_data()
+void tst_Configuration::saveKeepsAwkwardKeys_data()
 {
-    QTest::addColumn<QString>("hash");
-    QTest::addColumn<bool>("valid");
-
-    QTest::newRow("made by hash()") << m_hash << true;
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("clear text") << QStringLiteral("Secret") << false;
-    QTest::newRow("truncated") << m_hash.chopped(10) << false;
-    QTest::newRow("trailing newline") << m_hash + QLatin1Char('\n') << false;
-    QTest::newRow("unknown algorithm") << QString(m_hash).replace(QLatin1String("argon2id"), QLatin1String("argon9"))
-                                       << false;
+    QTest::addColumn<QString>("text");
+    addAwkwardTexts();
+    QTest::newRow("leading @") << QStringLiteral("@Variant(x)");
+    QTest::newRow("escape then a hex digit") << units({0x0001, u'a', 0x00E9, u'F'});
+    QTest::newRow("backslash and quotes") << QStringLiteral("\\\"a\\\\\"");
 }
 
-void tst_Configuration::isValidHash()
+void tst_Configuration::saveKeepsAwkwardKeys()
 {
-    QFETCH(QString, hash);
-    QFETCH(bool, valid);
-    QCOMPARE(passwordhash::isValidHash(hash), valid);
+    QFETCH(QString, text);
+    if (text.isEmpty())
+        QSKIP("the key needs at least one character");
+    Configuration c{text, m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    const ConfigurationStore store(path(QStringLiteral("q.conf")));
+    const auto saved = store.save(c);
+    QVERIFY2(saved.ok(), qPrintable(saved.error().message()));
+    const auto loaded = store.load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().key, text);
+
+    // And a rewrite of the hash keeps it too.
+    QVERIFY(store.savePasswordHash(m_hash).ok());
+    QCOMPARE(store.load().value().key, text);
 }
 
-// What installations get: libsodium's MODERATE limits (256 MiB, 3 passes).
-void tst_Configuration::moderateHashUsesModerateLimits()
+// A rewrite that would read back something else is refused, the file untouched.
+void tst_Configuration::rewriteThatReadsBackOtherwiseIsRefused()
 {
-    const QString hash = passwordhash::hash(QStringLiteral("Secret"));
-    QVERIFY2(hash.startsWith(QLatin1String("$argon2id$v=19$m=262144,t=3,p=1$")), qPrintable(hash));
-    QString typed = QStringLiteral("Secret");
-    QVERIFY(passwordhash::verifyAndWipe(hash, typed));
+    const QByteArray text = ini(QStringLiteral("k"), path(QStringLiteral("home")));
+    const QString file = write(QStringLiteral("q.conf"), text);
+    const auto replaced = configurationfile::replace(file, text + "[extra]\nx=1\n",
+                                                     {{QStringLiteral("cipher/key"), QStringLiteral("k")}},
+                                                     mode0600());
+    QVERIFY(!replaced.ok());
+    QVERIFY2(replaced.error().reason.contains(QStringLiteral("left unchanged")), qPrintable(replaced.error().message()));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), text);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("q.conf")});
 }
 
-void tst_Configuration::wipeOverwritesTheBuffer()
+void tst_Configuration::saveModesIgnoreUmask_data()
 {
-    // The spare room after a shortened text still holds the removed part.
-    QString secret = QString::fromUtf8("Secretpassword");
-    secret.chop(8);
-    const char16_t *units = reinterpret_cast<const char16_t *>(secret.constData());
-    passwordhash::wipe(secret);
-    QVERIFY(secret.isEmpty());
-    QCOMPARE(reinterpret_cast<const char16_t *>(secret.constData()), units); // still this string's buffer
-    for (int i = 0; i < 14; ++i)
-        QCOMPARE(units[i], char16_t(0));
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<int>("fileMode");
 
-    QString typed = QString::fromUtf8("Secret");
-    const char16_t *typedUnits = reinterpret_cast<const char16_t *>(typed.constData());
-    QVERIFY(passwordhash::verifyAndWipe(m_hash, typed));
-    QCOMPARE(reinterpret_cast<const char16_t *>(typed.constData()), typedUnits);
-    for (int i = 0; i < 6; ++i)
-        QCOMPARE(typedUnits[i], char16_t(0));
+    QTest::newRow("user's file, umask 000") << 0000 << QStringLiteral("user/Quorvale/quorvale.conf") << 0600;
+    QTest::newRow("user's file, umask 077") << 0077 << QStringLiteral("user/Quorvale/quorvale.conf") << 0600;
+    QTest::newRow("installation's file, umask 000") << 0000 << QStringLiteral("sys/Quorvale/quorvale.conf") << 0644;
+    QTest::newRow("installation's file, umask 077") << 0077 << QStringLiteral("sys/Quorvale/quorvale.conf") << 0644;
 }
 
-void tst_Configuration::wipeLeavesOtherCopiesAlone()
+// Folders others can write would let them swap the file; a private folder
+// would hide the installation's file from the users who need it.
+void tst_Configuration::saveModesIgnoreUmask()
 {
-    QString secret = QString::fromUtf8("Secret");
-    const QString copy = secret; // shares the buffer
-    passwordhash::wipe(secret);
-    QVERIFY(secret.isEmpty());
-    QCOMPARE(copy, QStringLiteral("Secret"));
+    QFETCH(int, mask);
+    QFETCH(QString, relative);
+    QFETCH(int, fileMode);
 
-    QString literal = QStringLiteral("Secret"); // read-only static data
-    passwordhash::wipe(literal);
-    QVERIFY(literal.isEmpty());
+    const QString file = path(relative);
+    Configuration c{QStringLiteral("k"), m_hash, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    const mode_t previous = ::umask(mode_t(mask));
+    const auto saved = ConfigurationStore(file).save(c);
+    ::umask(previous);
+    QVERIFY2(saved.ok(), qPrintable(saved.error().message()));
+
+    const auto modeOf = [](const QString &name) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(name).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    QCOMPARE(modeOf(file), fileMode);
+    QCOMPARE(modeOf(QFileInfo(file).absolutePath()), 0755);
+    QCOMPARE(modeOf(QFileInfo(QFileInfo(file).absolutePath()).absolutePath()), 0755);
+    QVERIFY2(ConfigurationStore().load().ok(), qPrintable(ConfigurationStore().load().error().message()));
+}
+
+void tst_Configuration::saveFollowsSymlink_data()
+{
+    QTest::addColumn<bool>("hashOnly");
+    QTest::newRow("save") << false;
+    QTest::newRow("savePasswordHash") << true;
+}
+
+// As document saves do: the link stays, its target gets the new text.
+void tst_Configuration::saveFollowsSymlink()
+{
+    QFETCH(bool, hashOnly);
+    const QString target = write(QStringLiteral("real/q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    const QString link = path(QStringLiteral("link.conf"));
+    QVERIFY(QFile::link(QStringLiteral("real/q.conf"), link));
+
+    const QString fresh = passwordhash::hash(QStringLiteral("Other"), passwordhash::Strength::Minimum);
+    const ConfigurationStore store(link);
+    Configuration c{QStringLiteral("k"), fresh, path(QStringLiteral("home")), QString(), {}, {}, {}, {}, {}};
+    const auto saved = hashOnly ? store.savePasswordHash(fresh) : store.save(c);
+    QVERIFY2(saved.ok(), qPrintable(saved.error().message()));
+    QVERIFY(QFileInfo(link).isSymLink());
+    const auto loaded = ConfigurationStore(target).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().passwordHash, fresh);
 }
 
 QTEST_GUILESS_MAIN(tst_Configuration)

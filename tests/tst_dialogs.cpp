@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void loginIgnoresEnterAndEsc();
     void aboutDialog();
     void helpResizable();
+    void readableOnDarkPalette_data();
+    void readableOnDarkPalette();
     void icons_data();
     void icons();
 
@@ -322,6 +325,56 @@ void tst_Dialogs::helpResizable()
 
     QTest::mouseClick(child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
+}
+
+void tst_Dialogs::readableOnDarkPalette_data()
+{
+    QTest::addColumn<bool>("about");
+    QTest::addColumn<QColor>("window"); // the desktop's window colour
+    QTest::newRow("About, light desktop") << true << QColor(239, 239, 239);
+    QTest::newRow("About, dark desktop") << true << QColor(42, 42, 46);
+    QTest::newRow("Help, dark desktop") << false << QColor(42, 42, 46);
+}
+
+void tst_Dialogs::readableOnDarkPalette()
+{
+    QFETCH(bool, about);
+    QFETCH(QColor, window);
+
+    // WCAG contrast of two colours: 4.5 is readable text.
+    auto luminance = [](const QColor &c) {
+        auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    auto contrast = [&](const QColor &a, const QColor &b) {
+        const qreal la = luminance(a), lb = luminance(b);
+        return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    };
+
+    const QPalette saved = QApplication::palette();
+    QPalette desktop = saved;
+    desktop.setColor(QPalette::Window, window);
+    desktop.setColor(QPalette::WindowText, window.lightness() < 128 ? Qt::white : Qt::black);
+    QApplication::setPalette(desktop);
+    std::unique_ptr<QDialog> dialog;
+    if (about)
+        dialog = std::make_unique<frmAbout>();
+    else
+        dialog = std::make_unique<frmHelp>();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    // The face behind the labels, as painted.
+    const QColor face = dialog->grab().toImage().pixelColor(2, 2);
+    QApplication::setPalette(saved);
+    const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (label->text().isEmpty())
+            continue;
+        const QColor text = label->palette().color(QPalette::WindowText);
+        QVERIFY2(contrast(text, face) >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(text.name(), face.name())
+                                                             .arg(contrast(text, face))));
+    }
+    dialog->close();
 }
 
 void tst_Dialogs::icons_data()

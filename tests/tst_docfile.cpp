@@ -277,8 +277,7 @@ void tst_DocFile::readAsciiUnknownCodePage_data()
     QTest::addColumn<QString>("codePage");
     QTest::newRow("no such name") << QStringLiteral("windows-9999");
     QTest::newRow("empty name") << QString();
-    QTest::newRow("UTF-8 is not single-byte") << QStringLiteral("UTF-8");
-    QTest::newRow("Shift_JIS is not single-byte") << QStringLiteral("Shift_JIS");
+    QTest::newRow("not a name") << QStringLiteral("not a code page");
 }
 
 void tst_DocFile::readAsciiUnknownCodePage()
@@ -305,13 +304,11 @@ void tst_DocFile::knownCodePage_data()
     QTest::newRow("ISO-8859-1") << QStringLiteral("ISO-8859-1") << true;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("unknown") << QStringLiteral("windows-9999") << false;
-    // Multi-byte and stateful encodings: a byte does not always give one unit.
-    QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << false;
-    QTest::newRow("UTF-16") << QStringLiteral("UTF-16") << false;
-    QTest::newRow("Shift_JIS") << QStringLiteral("Shift_JIS") << false;
-    QTest::newRow("GB18030") << QStringLiteral("GB18030") << false;
-    QTest::newRow("ISO-2022-JP") << QStringLiteral("ISO-2022-JP") << false;
-    QTest::newRow("UTF-7") << QStringLiteral("UTF-7") << false;
+    // Multi-byte and stateful encodings are read too.
+    QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << true;
+    QTest::newRow("Shift_JIS") << QStringLiteral("Shift_JIS") << true;
+    QTest::newRow("GB18030") << QStringLiteral("GB18030") << true;
+    QTest::newRow("ISO-2022-JP") << QStringLiteral("ISO-2022-JP") << true;
 }
 
 void tst_DocFile::knownCodePage()
@@ -432,9 +429,11 @@ void tst_DocFile::failedWriteTouchesNothing()
 
 void tst_DocFile::failedWriteInReadOnlyFolderKeepsOldFile()
 {
+    // A writable file there is written in place; a read-only one is not.
     if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders");
+        QSKIP("root writes into read-only folders and files");
     const QString folder = path(QStringLiteral("adir"));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("adir/inside.uni")), QFile::ReadOwner));
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     const auto before = snapshot();
 

@@ -21,11 +21,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +95,12 @@ private Q_SLOTS:
     void openFailure_data();
     void openFailure();
     void openEmptyFile();
+    void openFromCommandLine_data();
+    void openFromCommandLine();
+    void dropFiles_data();
+    void dropFiles();
+    void wrongKeyNote_data();
+    void wrongKeyNote();
     void saveRule();
     void saveOntoTheShownFile();
     void saveFailure_data();
@@ -114,7 +123,8 @@ private:
     void showWindow();
     void logIn(const QString &typed);
     void pressOnText(Qt::Key key);
-    QString panel(int number) const { return statusBar()->panelText(number); }
+    QString messagePanel() const { return statusBar()->panelText(ReaderStatusBar::MessagePanel); }
+    QString sizePanel() const { return statusBar()->panelText(ReaderStatusBar::SizePanel); }
     TextView *text1() const { return child<TextView>(m_window.get(), "Text1"); }
     ReaderStatusBar *statusBar() const { return child<ReaderStatusBar>(m_window.get(), "StatusBar1"); }
     QToolBar *toolbar() const { return child<QToolBar>(m_window.get(), "Toolbar1"); }
@@ -201,8 +211,8 @@ void tst_frmReader::startUpState()
     for (int number = 1; number <= 7; ++number)
         QVERIFY(button(number));
     QVERIFY(buttonMenuItem(1) && buttonMenuItem(2));
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
+    QCOMPARE(sizePanel(), u"0 Bytes"_s);
+    QCOMPARE(messagePanel(), u"Ready"_s);
     QCOMPARE(m_window->pos(), QPoint(0, 0));
     QCOMPARE(m_window->offset, qint16(200));
     QCOMPARE(m_window->xMargin, qint16(2835));
@@ -251,15 +261,15 @@ void tst_frmReader::readerRoad()
     QVERIFY(!request.save);
     QCOMPARE(text1()->text(), plain);
     QCOMPARE(m_window->buf, plain);
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"published.uni"_s);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
+    QCOMPARE(messagePanel(), u"published.uni"_s);
+    QCOMPARE(sizePanel(), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
 
     // Close drops the document and the current file, keeping its title.
     pressOnText(Qt::Key_Q);
     QVERIFY(text1()->text().isEmpty());
     QVERIFY(m_window->buf.isEmpty());
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
+    QCOMPARE(messagePanel(), u"Ready"_s);
+    QCOMPARE(sizePanel(), u"0 Bytes"_s);
     QVERIFY(m_window->CommonDialog1.FileName.isEmpty());
     QCOMPARE(m_window->CommonDialog1.FileTitle, u"published.uni"_s);
 
@@ -288,13 +298,13 @@ void tst_frmReader::administratorRoad()
     QCOMPARE(m_dialogs->fileRequests.size(), 1);
     QCOMPARE(m_dialogs->fileRequests.constLast().title, u"Open an ASCII File"_s);
     QCOMPARE(text1()->text(), plain); // shown as stored, not decrypted
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), QString::number(ascii.size()) + u" Bytes"_s);
+    QCOMPARE(sizePanel(), QString::number(ascii.size()) + u" Bytes"_s);
 
     pressOnText(Qt::Key_E);
     const QString encrypted = EncryptText(plain, key);
     QCOMPARE(text1()->text(), encrypted);
     QCOMPARE(m_window->buf, encrypted);
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"today.txt"_s); // Encrypt leaves the panels alone
+    QCOMPARE(messagePanel(), u"today.txt"_s); // Encrypt leaves the panels alone
 
     m_dialogs->answerFile(published);
     pressOnText(Qt::Key_A);
@@ -303,8 +313,8 @@ void tst_frmReader::administratorRoad()
     QVERIFY(saveRequest.save);
     QCOMPARE(saveRequest.proposedName, source); // the opened file is proposed
     QCOMPARE(readAll(published), unicodeBytes(encrypted));
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"today.uni"_s);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
+    QCOMPARE(messagePanel(), u"today.uni"_s);
+    QCOMPARE(sizePanel(), QString::number(2 + 2 * plain.size()) + u" Bytes"_s);
 
     // Decrypt, then the Save rule writes the current file again, without a dialog.
     pressOnText(Qt::Key_D);
@@ -419,15 +429,15 @@ void tst_frmReader::openCancelled()
     showWindow();
 
     pressOnText(Qt::Key_U); // cancelled, nothing chosen before
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Opening ..."_s);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
+    QCOMPARE(messagePanel(), u"Opening ..."_s);
+    QCOMPARE(sizePanel(), u"0 Bytes"_s);
 
     m_dialogs->answerFile(path);
     pressOnText(Qt::Key_U);
-    const QString size = panel(ReaderStatusBar::SizePanel);
+    const QString size = sizePanel();
     pressOnText(Qt::Key_U); // cancelled again
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Opening first.uni..."_s);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), size);
+    QCOMPARE(messagePanel(), u"Opening first.uni..."_s);
+    QCOMPARE(sizePanel(), size);
     QCOMPARE(text1()->text(), u"first"_s);
     QCOMPARE(m_window->buf, u"first"_s);
     QCOMPARE(m_window->CommonDialog1.FileName, path);
@@ -446,7 +456,7 @@ void tst_frmReader::openDialogFailed()
     m_dialogs->answerFile(DialogResult::Failed);
     m_window->OpenFile(frmReader::UnicodeFile);
     QCOMPARE(m_window->buf, u"first"_s);
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"first.uni"_s);
+    QCOMPARE(messagePanel(), u"first.uni"_s);
     QCOMPARE(m_window->CommonDialog1.FileName, path);
 }
 
@@ -460,8 +470,8 @@ void tst_frmReader::closeWhileOpening()
     m_window->OpenFile(frmReader::UnicodeFile);
     QVERIFY(m_window->buf.isEmpty());
     QVERIFY(text1()->text().isEmpty());
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
+    QCOMPARE(messagePanel(), u"Ready"_s);
+    QCOMPARE(sizePanel(), u"0 Bytes"_s);
 }
 
 void tst_frmReader::printDialogFailed()
@@ -540,9 +550,9 @@ void tst_frmReader::openFailure()
     QVERIFY(m_window->buf.isEmpty());
     QVERIFY(text1()->text().isEmpty());
     const QString expectedStart = u"Cannot open "_s + QFileInfo(bad).fileName() + u": "_s;
-    QVERIFY2(panel(ReaderStatusBar::MessagePanel).startsWith(expectedStart), qPrintable(panel(ReaderStatusBar::MessagePanel)));
-    QVERIFY(panel(ReaderStatusBar::MessagePanel).size() > expectedStart.size());
-    QVERIFY2(panel(ReaderStatusBar::MessagePanel).contains(reasonPart), qPrintable(panel(ReaderStatusBar::MessagePanel)));
+    QVERIFY2(messagePanel().startsWith(expectedStart), qPrintable(messagePanel()));
+    QVERIFY(messagePanel().size() > expectedStart.size());
+    QVERIFY2(messagePanel().contains(reasonPart), qPrintable(messagePanel()));
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 
@@ -555,8 +565,138 @@ void tst_frmReader::openEmptyFile()
     m_window->OpenFile(frmReader::UnicodeFile);
     QVERIFY(QFile::exists(path));
     QVERIFY(m_window->buf.isEmpty());
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"new.uni"_s);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
+    QCOMPARE(messagePanel(), u"new.uni"_s);
+    QCOMPARE(sizePanel(), u"0 Bytes"_s);
+}
+
+void tst_frmReader::openFromCommandLine_data()
+{
+    QTest::addColumn<QString>("name"); // relative to the temporary folder
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("current"); // whether it becomes the current file
+
+    QTest::newRow("a document") << u"published.uni"_s << u"published.uni"_s << u"plain log\r\n"_s << true;
+    QTest::newRow("a missing file: reported, not created")
+        << u"missing.uni"_s << u"Cannot open missing.uni: there is no such file"_s << QString() << false;
+    QTest::newRow("a folder") << u"folder"_s << u"Cannot open folder: "_s << QString() << true;
+}
+
+void tst_frmReader::openFromCommandLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QFETCH(bool, current);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    QVERIFY(writeAll(m_dir->filePath(u"published.uni"_s), unicodeBytes(EncryptText(u"plain log\r\n"_s, key))));
+    const QString path = m_dir->filePath(name);
+    showWindow();
+    m_window->openUnicodeFile(path);
+
+    QVERIFY2(messagePanel().startsWith(message), qPrintable(messagePanel()));
+    QCOMPARE(text1()->text(), text);
+    QCOMPARE(m_window->buf, text);
+    QCOMPARE(m_window->CommonDialog1.FileName, current ? path : QString());
+    QCOMPARE(m_window->CommonDialog1.FileTitle, current ? name : QString());
+    QVERIFY(m_dialogs->fileRequests.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(QFileInfo::exists(path), name != "missing.uni"_L1);
+    if (current) // Ctrl+U then proposes it, as after any open
+        QCOMPARE(sizePanel().endsWith(u" Bytes"_s), true);
+}
+
+void tst_frmReader::dropFiles_data()
+{
+    QTest::addColumn<QStringList>("urls"); // local files below the temporary folder, or full URLs
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("one document") << QStringList{u"published.uni"_s} << true;
+    QTest::newRow("two documents") << QStringList{u"published.uni"_s, u"other.uni"_s} << false;
+    QTest::newRow("a folder") << QStringList{u"folder"_s} << false;
+    QTest::newRow("a web address") << QStringList{u"https://example.org/published.uni"_s} << false;
+    QTest::newRow("text, not a file") << QStringList{} << false;
+}
+
+void tst_frmReader::dropFiles()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    for (const QString &name : {u"published.uni"_s, u"other.uni"_s})
+        QVERIFY(writeAll(m_dir->filePath(name), unicodeBytes(EncryptText(name, key))));
+    showWindow();
+
+    QMimeData mime;
+    QList<QUrl> list;
+    for (const QString &url : urls)
+        list << (url.contains(u':') ? QUrl(url) : QUrl::fromLocalFile(m_dir->filePath(url)));
+    if (list.isEmpty())
+        mime.setText(u"published.uni"_s);
+    else
+        mime.setUrls(list);
+
+    // Dropped on the text, whose window takes the drop.
+    QWidget *target = text1()->viewport();
+    const QPoint where = target->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (!accepted)
+        return;
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(text1()->text(), u"published.uni"_s);
+    QCOMPARE(m_window->CommonDialog1.FileName, m_dir->filePath(u"published.uni"_s));
+    QCOMPARE(messagePanel(), u"published.uni"_s);
+}
+
+void tst_frmReader::wrongKeyNote_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<QString>("encryptedWith");
+    QTest::addColumn<bool>("note");
+
+    const QString otherKey = u"zyxwvutsrqponmlkjihgfedcba98765"_s;
+    QTest::newRow("reader, the installation's key") << false << key << false;
+    QTest::newRow("reader, another key") << false << otherKey << true;
+    QTest::newRow("administrator, another key: shown as stored") << true << otherKey << false;
+}
+
+void tst_frmReader::wrongKeyNote()
+{
+    QFETCH(bool, admin);
+    QFETCH(QString, encryptedWith);
+    QFETCH(bool, note);
+
+    const QByteArray log = readAll(QStringLiteral(QUORVALE_EXAMPLES_DIR "/backup-job.txt"));
+    QVERIFY(!log.isEmpty());
+    const QString plain = QString::fromUtf8(log);
+    const QString path = m_dir->filePath(u"published.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, encryptedWith))));
+    if (admin)
+        m_window->switchToAdminMode();
+    InfoBar *bar = text1()->infoBar();
+    const QString expected = u"This does not look like text: was it encrypted with another key?"_s;
+
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QCOMPARE(bar->topics().isEmpty(), !note);
+    if (note)
+        QCOMPARE(bar->text(bar->topics().constFirst()), expected);
+    // Nothing else changes: the panels and the text are what an open gives.
+    QCOMPARE(messagePanel(), u"published.uni"_s);
+    QCOMPARE(text1()->text().size(), plain.size());
+
+    // The next open and Close take the note away.
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QCOMPARE(bar->topics().size(), note ? 1 : 0);
+    m_window->CloseFile();
+    QVERIFY(bar->topics().isEmpty());
 }
 
 void tst_frmReader::saveRule()
@@ -638,8 +778,8 @@ void tst_frmReader::saveFailure()
     m_window->switchToAdminMode();
     m_dialogs->answerFile(path);
     m_window->OpenFile(frmReader::UnicodeFile);
-    const QString message = panel(ReaderStatusBar::MessagePanel);
-    const QString size = panel(ReaderStatusBar::SizePanel);
+    const QString message = messagePanel();
+    const QString size = sizePanel();
 
     // Through Save As: a message names the file; nothing else changes.
     const QString bad = m_dir->filePath(target);
@@ -648,8 +788,8 @@ void tst_frmReader::saveFailure()
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.constFirst().icon, DialogService::Icon::Error);
     QVERIFY2(m_dialogs->messages.constFirst().text.contains(bad), qPrintable(m_dialogs->messages.constFirst().text));
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), message);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), size);
+    QCOMPARE(messagePanel(), message);
+    QCOMPARE(sizePanel(), size);
     QCOMPARE(text1()->text(), u"stored"_s);
 
     // Through the Save rule, now aimed at the bad name: reported the same way.
@@ -665,8 +805,8 @@ void tst_frmReader::encryptDecryptEmpty()
     m_window->DecryptFile();
     QVERIFY(m_window->buf.isEmpty());
     QVERIFY(text1()->text().isEmpty());
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
-    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"0 Bytes"_s);
+    QCOMPARE(messagePanel(), u"Ready"_s);
+    QCOMPARE(sizePanel(), u"0 Bytes"_s);
 }
 
 void tst_frmReader::loginWrongAndRight()
@@ -702,7 +842,9 @@ void tst_frmReader::brokenConfiguration_data()
     QTest::addColumn<QString>("setting");
 
     const QString folder = u"startFolder=/tmp\n"_s;
-    QTest::newRow("no file") << QString() << QString();
+    // Without a file the reader is sent to the administrator for the key
+    // documents were encrypted with; init is for a new installation only.
+    QTest::newRow("no file") << QString() << u"Ask your administrator"_s;
     QTest::newRow("no key") << u"[admin]\npasswordHash=HASH\n[files]\n"_s + folder << u"cipher/key"_s;
     QTest::newRow("empty key") << u"[cipher]\nkey=\n[admin]\npasswordHash=HASH\n[files]\n"_s + folder
                                << u"cipher/key"_s;
@@ -781,10 +923,13 @@ void tst_frmReader::layoutRule()
 void tst_frmReader::layoutAtStartSize()
 {
     showWindow();
-    // 8500 twips wide outside, 600 pixels high outside, at the top-left corner.
+    // 8500 twips wide outside, 600 pixels high outside, at the top-left
+    // corner; no more than the screen's available area (the test runs at
+    // scale factors 1 and 2, where the offscreen screen is too small for it).
+    const QSize available = m_window->screen()->availableGeometry().size();
     QCOMPARE(m_window->frameGeometry().topLeft(), QPoint(0, 0));
-    QCOMPARE(m_window->frameGeometry().height(), 600);
-    QCOMPARE(m_window->frameGeometry().width(), twips::toPixelsX(8500, m_window.get()));
+    QCOMPARE(m_window->frameGeometry().height(), std::min(600, available.height()));
+    QCOMPARE(m_window->frameGeometry().width(), std::min(twips::toPixelsX(8500, m_window.get()), available.width()));
 
     const float scaleWidth = float(twips::fromPixelsX(m_window->centralWidget()->width(), m_window.get()));
     QCOMPARE(float(m_window->text1Twips().width()), scaleWidth - 400);
@@ -853,7 +998,7 @@ void tst_frmReader::printToPdf()
     font.setItalic(true);
     font.setUnderline(true);
     text1()->setFont(font);
-    const QString message = panel(ReaderStatusBar::MessagePanel);
+    const QString message = messagePanel();
 
     const QString pdf = m_dir->filePath(u"out.pdf"_s);
     m_printer->printer().setOutputFormat(QPrinter::PdfFormat);
@@ -870,7 +1015,7 @@ void tst_frmReader::printToPdf()
     QCOMPARE(m_printer->FontUnderline, true);
     QCOMPARE(m_printer->FontBold, false);
     QCOMPARE(m_printer->FontStrikethru, false);
-    QCOMPARE(panel(ReaderStatusBar::MessagePanel), message);
+    QCOMPARE(messagePanel(), message);
     QCOMPARE(m_window->buf, plain);
 
     QProcess extract;

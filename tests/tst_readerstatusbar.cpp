@@ -12,9 +12,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -91,6 +94,8 @@ private Q_SLOTS:
     void capsLockFollowsPresses();
     void clockTurnsMinute_data();
     void clockTurnsMinute();
+    void timeWithoutSeconds_data();
+    void timeWithoutSeconds();
 };
 
 void tst_ReaderStatusBar::cleanup()
@@ -323,6 +328,29 @@ void tst_ReaderStatusBar::clockTurnsMinute()
     QVERIFY(timer->isActive() && timer->isSingleShot());
     QVERIFY2(timer->remainingTime() <= untilNextMinute && timer->remainingTime() > untilNextMinute - 1000,
              qPrintable(QString::number(timer->remainingTime())));
+}
+
+void tst_ReaderStatusBar::timeWithoutSeconds_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("time");
+    // The C locale's short format has seconds; the others show where the
+    // separator and quoted text go.
+    QTest::newRow("C") << u"C"_s << u"09:07"_s;
+    QTest::newRow("en_US") << u"en_US"_s << u"9:07 AM"_s;
+    QTest::newRow("fi_FI") << u"fi_FI"_s << u"9.07"_s;
+    QTest::newRow("fr_CA") << u"fr_CA"_s << u"09 h 07"_s;
+}
+
+void tst_ReaderStatusBar::timeWithoutSeconds()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, time);
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    auto fake = std::make_shared<FakeTime>(FakeTime{{at(2026, 12, 23, 9, 7, 26, 0)}});
+    MinuteClock clock(sourceOf(fake));
+    QCOMPARE(clock.timeText(), time);
 }
 
 int main(int argc, char *argv[])

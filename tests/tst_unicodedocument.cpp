@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void readsAsTheWholeBufferTransformed();
     void knownVector();
     void savesOntoItsOwnFile();
+    void savesInPlaceOntoItsOwnFile();
     void refusesWhatIsNotARegularFile_data();
     void refusesWhatIsNotARegularFile();
     void fileCutShortFailsTheRead();
@@ -153,6 +155,34 @@ void tst_UnicodeDocument::savesOntoItsOwnFile()
     const Result<QString> read = ReadTextFile(path, Encoding::Unicode);
     QVERIFY(read.ok());
     QCOMPARE(read.value(), expected);
+}
+
+// A file with a second name is written in place, over the blocks the
+// document reads: it reads them from the copy kept first. Without FF FE at
+// its start, every unit written lands ahead of the one read.
+void tst_UnicodeDocument::savesInPlaceOntoItsOwnFile()
+{
+    const QString path = m_dir.filePath(u"linked.uni"_s);
+    const QString other = m_dir.filePath(u"other-name.uni"_s);
+    const QString text = randomText(300000, 9).replace(QChar(0xFEFF), u'x');
+    const QString key = keyOf(31);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2) == text.size() * 2);
+    file.close();
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    auto opened = UnicodeFile::open(path, 1000, 2);
+    QVERIFY(opened.ok());
+    UnicodeDocument document(opened.value());
+    document.encrypt(key);
+    const Result<void> saved = WriteUnicodeFile(path, document);
+    QVERIFY2(saved.ok(), qPrintable(saved.error().message()));
+    const QString expected = EncryptText(text, key);
+    for (const QString &name : {path, other}) {
+        const Result<QString> read = ReadTextFile(name, Encoding::Unicode);
+        QVERIFY(read.ok());
+        QVERIFY(read.value() == expected);
+    }
 }
 
 void tst_UnicodeDocument::refusesWhatIsNotARegularFile_data()

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 InfoBar::InfoBar(QAbstractScrollArea *area)
-    : QWidget(area), m_area(area)
+    : QWidget(area), m_area(area), m_viewport(area->viewport())
 {
     setObjectName(QStringLiteral("infoBar"));
     setFocusPolicy(Qt::NoFocus);
@@ -24,7 +24,7 @@ InfoBar::InfoBar(QAbstractScrollArea *area)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Mid); // the hairlines between and below the rows
     hide();
-    m_area->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void InfoBar::post(const QString &topic, Level level, const QString &text)
@@ -141,7 +141,7 @@ void InfoBar::place()
 
 bool InfoBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
     return QWidget::eventFilter(watched, event);
 }

@@ -60,6 +60,8 @@ private:
     void place();
 
     QAbstractScrollArea *m_area;
+    // Compared, never called: it still sends events while the area is destroyed.
+    QWidget *m_viewport;
     QList<Note> m_notes;
     int m_height = 0;
 };

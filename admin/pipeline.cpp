@@ -1,0 +1,181 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pipeline.h"
+
+#include "filechecks.h"
+#include "translate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace pipeline {
+
+namespace {
+
+using quorvale::tr;
+
+// More than any document holds: a stream without end is refused, not spooled
+// until the disk is full.
+constexpr qint64 maxInputBytes = qint64(4) << 30;
+// Units converted and written at a time, so a large text is not copied whole.
+constexpr qsizetype chunkUnits = 64 * 1024;
+
+QString standardInput()
+{
+    return tr("standard input");
+}
+
+QString standardOutput()
+{
+    return tr("standard output");
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Result<void> writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return Error{standardOutput(), systemReason(errno)};
+        data += written;
+        size -= written;
+    }
+    return {};
+}
+
+// Where output goes: standard output, or a QSaveFile that replaces the file
+// only once everything is written.
+class Sink {
+public:
+    explicit Sink(const QString &out) : m_file(out) {}
+
+    Result<void> open()
+    {
+        if (isStandardStream(m_file.fileName()))
+            return {};
+        // A link is followed, as document saves do; a device or a FIFO is not replaced.
+        if (auto target = filechecks::inspectWriteTarget(m_file.fileName()); !target)
+            return target.error();
+        const QFileInfo info(m_file.fileName());
+        if (info.isSymLink())
+            m_file.setFileName(info.canonicalFilePath());
+        if (!m_file.open(QIODevice::WriteOnly))
+            return Error{m_file.fileName(), m_file.errorString()};
+        return {};
+    }
+
+    Result<void> write(const QByteArray &bytes)
+    {
+        if (!m_file.isOpen())
+            return writeAll(STDOUT_FILENO, bytes.constData(), bytes.size());
+        if (m_file.write(bytes) != bytes.size())
+            return Error{m_file.fileName(), m_file.errorString()};
+        return {};
+    }
+
+    Result<void> finish()
+    {
+        if (m_file.isOpen() && !m_file.commit())
+            return Error{m_file.fileName(), m_file.errorString()};
+        return {};
+    }
+
+private:
+    QSaveFile m_file;
+};
+
+// Copies standard input into file, refusing more than maxInputBytes.
+Result<void> spool(QFile &file)
+{
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Error{standardInput(), systemReason(errno)};
+        if (got == 0)
+            return {};
+        total += got;
+        if (total > maxInputBytes)
+            return Error{standardInput(), tr("holds more than %1 bytes, more than a document holds")
+                                              .arg(maxInputBytes)};
+        if (file.write(buffer.constData(), got) != got)
+            return Error{file.fileName(), file.errorString()};
+    }
+}
+
+} // namespace
+
+Result<QString> readText(const QString &in, Encoding encoding, const QString &codePage, TextReadNotes *notes)
+{
+    if (!isStandardStream(in))
+        return ReadTextFile(in, encoding, codePage, notes);
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/quorvale-admin.XXXXXX"));
+    if (!copy.open())
+        return Error{standardInput(), tr("cannot make a temporary copy (%1)").arg(copy.errorString())};
+    if (auto spooled = spool(copy); !spooled)
+        return spooled.error();
+    if (!copy.flush())
+        return Error{copy.fileName(), copy.errorString()};
+    auto read = ReadTextFile(copy.fileName(), encoding, codePage, notes);
+    if (!read)
+        return Error{standardInput(), read.error().reason};
+    return read;
+}
+
+Result<void> writeDocument(const QString &out, QStringView text)
+{
+    if (!isStandardStream(out))
+        return WriteUnicodeFile(out, text);
+    if (::isatty(STDOUT_FILENO))
+        return Error{standardOutput(), tr("is a terminal, and a UNICODE document is binary. Send it into a "
+                                          "file or a pipe")};
+    if (auto mark = writeAll(STDOUT_FILENO, "\xFF\xFE", 2); !mark)
+        return mark;
+    QByteArray bytes;
+    for (qsizetype at = 0; at < text.size(); at += chunkUnits) {
+        const QStringView chunk = text.mid(at, chunkUnits);
+        bytes.resize(chunk.size() * 2);
+        qToLittleEndian<char16_t>(chunk.utf16(), chunk.size(), bytes.data());
+        if (auto written = writeAll(STDOUT_FILENO, bytes.constData(), bytes.size()); !written)
+            return written;
+    }
+    return {};
+}
+
+Result<void> writeUtf8(const QString &out, QStringView text)
+{
+    Sink sink(out);
+    if (auto opened = sink.open(); !opened)
+        return opened;
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (qsizetype at = 0, length = 0; at < text.size(); at += length) {
+        // A chunk never ends between the two halves of a surrogate pair.
+        length = std::min(chunkUnits, text.size() - at);
+        if (at + length < text.size() && QChar::isHighSurrogate(text[at + length - 1].unicode())
+            && QChar::isLowSurrogate(text[at + length].unicode()))
+            ++length;
+        if (auto written = sink.write(utf8.encode(text.mid(at, length))); !written)
+            return written;
+    }
+    return sink.finish();
+}
+
+} // namespace pipeline

@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "docfile.h"
+#include "result.h"
+
+#include <QString>
+#include <QStringView>
+
+// IN and OUT of quorvale-admin's commands: a file, or "-" for standard input
+// and standard output, so that documents can go through pipes.
+namespace pipeline {
+
+inline bool isStandardStream(const QString &name)
+{
+    return name == QLatin1String("-");
+}
+
+// Reads a text file, or standard input for "-". Standard input is first copied
+// into a private temporary file, so it is read by exactly the rules of files.
+Result<QString> readText(const QString &in, Encoding encoding, const QString &codePage,
+                         TextReadNotes *notes = nullptr);
+
+// Writes text as a UNICODE document into the file out, or to standard output
+// for "-", which is refused when it is a terminal: the document is binary.
+Result<void> writeDocument(const QString &out, QStringView text);
+
+// Writes text as UTF-8 (line ends as they are; a lone surrogate becomes
+// U+FFFD) into the file out, atomically, or to standard output for "-".
+Result<void> writeUtf8(const QString &out, QStringView text);
+
+} // namespace pipeline

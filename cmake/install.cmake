@@ -1,0 +1,47 @@
+# SPDX-FileCopyrightText: 2026 Quorvale developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What `cmake --install` puts where, and the Debian package cpack makes of it.
+# Debian's triggers refresh the MIME, desktop and icon caches on installation.
+include(GNUInstallDirs)
+
+install(TARGETS quorvale quorvale-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(QUORVALE_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
+install(FILES ${QUORVALE_RESOURCES}/quorvale.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QUORVALE_RESOURCES}/quorvale-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+    RENAME quorvale.xml)
+set(QUORVALE_HICOLOR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${QUORVALE_RESOURCES}/icons/quorvale16.png DESTINATION ${QUORVALE_HICOLOR}/16x16/apps
+    RENAME quorvale.png)
+install(FILES ${QUORVALE_RESOURCES}/icons/quorvale.png DESTINATION ${QUORVALE_HICOLOR}/32x32/apps)
+install(FILES ${QUORVALE_RESOURCES}/icons/quorvale.svg DESTINATION ${QUORVALE_HICOLOR}/scalable/apps)
+
+# Man pages: the version filled in, compressed as Debian ships them.
+set(QUORVALE_MAN_PAGES)
+foreach(page quorvale.1 quorvale-admin.1)
+    set(VERSION ${PROJECT_VERSION})
+    configure_file(${QUORVALE_RESOURCES}/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
+        COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
+        DEPENDS ${CMAKE_BINARY_DIR}/man/${page} VERBATIM)
+    list(APPEND QUORVALE_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page}.gz)
+endforeach()
+add_custom_target(quorvale_man_pages ALL DEPENDS ${QUORVALE_MAN_PAGES})
+install(FILES ${QUORVALE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvale)
+set(CPACK_PACKAGE_VENDOR "Quorvale developers")
+set(CPACK_PACKAGE_CONTACT "Quorvale developers <quorvale@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for encrypted log documents, and its administrator's tool")
+set(CPACK_PACKAGE_DESCRIPTION "Quorvale shows the log files an organisation publishes encrypted, so that they \
+can be read but not altered; quorvale-admin sets up an installation and encrypts or decrypts documents from scripts.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The libraries the programs link, found by dpkg-shlibdeps; the window also
+# needs Qt's platform plugins, which nothing links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+include(CPack)

@@ -1,0 +1,160 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filechecks.h"
+#include "translate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+namespace filechecks {
+namespace {
+
+using quorvale::tr;
+
+bool existsNoFollow(const QByteArray &native)
+{
+    struct stat info {};
+    return ::lstat(native.constData(), &info) == 0;
+}
+
+// Whether folder holds an entry whose bytes are not valid UTF-8 and that
+// reads as name.
+bool holdsUnwritableName(const QString &folder, const QString &name)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        const QString decoded = QFile::decodeName(raw);
+        if (decoded == name && QFile::encodeName(decoded) != raw) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Follows path's chain of links; true when one of them points into /proc.
+bool linksIntoProc(const QString &path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return false;
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t length = ::readlink(QFile::encodeName(current).constData(), target.data(),
+                                          size_t(target.size()));
+        if (length < 0)
+            return false;
+        target.truncate(length);
+        const QString next = QFile::decodeName(target);
+        current = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : info.absolutePath() + u'/' + next);
+        if (current == QLatin1String("/proc") || current.startsWith(QLatin1String("/proc/")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+Result<void> checkNameUsable(const QString &path)
+{
+    const Error unusable{path, tr("the name cannot be used: the system holds it in bytes that are not "
+                                  "valid UTF-8 (rename the file)")};
+    if (QFile::decodeName(QFile::encodeName(path)) != path)
+        return unusable;
+    if (!path.contains(QChar(QChar::ReplacementCharacter)))
+        return {};
+    // Up to the first part of the path that does not exist: that part is the
+    // one that would be created, or that is missing because of its bytes.
+    QString current = QDir::cleanPath(path);
+    while (!existsNoFollow(QFile::encodeName(current))) {
+        const QFileInfo info(current);
+        const QString parent = info.path();
+        if (info.fileName().contains(QChar(QChar::ReplacementCharacter))
+            && holdsUnwritableName(parent, info.fileName()))
+            return unusable;
+        if (parent == current || parent.isEmpty())
+            break;
+        current = parent;
+    }
+    return {};
+}
+
+Result<int> openRegularForReading(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Error{path, systemReason(errno)};
+    struct stat info {};
+    QString refusal;
+    if (::fstat(fd, &info) != 0)
+        refusal = systemReason(errno);
+    else if (S_ISDIR(info.st_mode))
+        refusal = tr("is a folder, not a file");
+    else if (!S_ISREG(info.st_mode))
+        refusal = tr("is not a regular file");
+    if (!refusal.isEmpty()) {
+        ::close(fd);
+        return Error{path, refusal};
+    }
+    return fd;
+}
+
+qint64 memoryLimit()
+{
+    struct sysinfo system {};
+    qint64 limit = std::numeric_limits<qint64>::max();
+    if (::sysinfo(&system) == 0)
+        limit = qint64((system.totalram + system.totalswap) * system.mem_unit);
+    struct rlimit space {};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        limit = std::min(limit, qint64(space.rlim_cur));
+    return limit;
+}
+
+bool fitsInMemory(qint64 bytes)
+{
+    return bytes >= 0 && bytes <= memoryLimit();
+}
+
+Result<WriteTarget> inspectWriteTarget(const QString &path)
+{
+    if (linksIntoProc(path))
+        return Error{path, tr("is a link to a file another program has open (such as /dev/stdout), "
+                              "not a file that can be replaced")};
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return WriteTarget{};
+        return Error{path, systemReason(errno)};
+    }
+    if (S_ISDIR(info.st_mode))
+        return Error{path, tr("is a folder, not a file")};
+    if (!S_ISREG(info.st_mode))
+        return Error{path, tr("is not a regular file: only regular files are replaced")};
+    return WriteTarget{true, info.st_nlink, info.st_uid, info.st_gid, info.st_mode, qint64(info.st_size)};
+}
+
+} // namespace filechecks

@@ -1,0 +1,44 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "result.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+// Checks made before a document file is read or written.
+namespace filechecks {
+
+// A name the system holds in bytes that are not valid UTF-8 reaches the
+// program with U+FFFD in it; writing that name back would make another file.
+Result<void> checkNameUsable(const QString &path);
+
+// Opens a regular file for reading without blocking on a FIFO or a device.
+// Returns the descriptor; the caller owns it.
+Result<int> openRegularForReading(const QString &path);
+
+// Whether bytes more bytes can be had from memory (RAM and swap, and the
+// process's address-space limit).
+bool fitsInMemory(qint64 bytes);
+qint64 memoryLimit();
+
+// What a save is about to replace.
+struct WriteTarget {
+    bool exists = false;
+    nlink_t links = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    qint64 size = 0;
+};
+
+// Refuses folders, devices, FIFOs, sockets and links into /proc (/dev/stdout
+// and the like name another process's open file, not a file to replace).
+Result<WriteTarget> inspectWriteTarget(const QString &path);
+
+// The system's wording of errno value code.
+QString systemReason(int code);
+
+} // namespace filechecks

@@ -1,0 +1,44 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "result.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+class QIODevice;
+
+// Decodes a plain text file in slices, so no single decoder call meets more
+// input than it can take (the ICU decoders return nothing for 512 MiB at
+// once), and counts the bytes it had to replace by U+FFFD.
+class PlainTextDecoder {
+public:
+    // encoding: a name the decoder knows, or "UTF-8" for a file with the mark.
+    explicit PlainTextDecoder(const QString &encoding);
+
+    // Reads up to size bytes from device, in slices of sliceBytes(), and
+    // decodes them. A device that ends early gives the text read so far.
+    Result<QString> decode(QIODevice &device, qint64 size);
+
+    qsizetype replaced() const { return m_replaced; }
+
+    static qsizetype sliceBytes();
+    static void setSliceBytes(qsizetype bytes); // tests only; 0 restores the default
+
+private:
+    class CountingDecoder : public QStringDecoder {
+    public:
+        using QStringDecoder::QStringDecoder;
+        qsizetype invalid() const { return state.invalidChars; }
+        qsizetype pendingBytes() const { return state.remainingChars; }
+        void finish() { state.flags |= QStringConverter::Flag::Stateless; }
+    };
+
+    Result<void> decodeSlice(QByteArrayView bytes, QString &text, qsizetype &at);
+    void finish(QString &text, qsizetype &at);
+
+    QString m_encoding;
+    CountingDecoder m_decoder;
+    qsizetype m_replaced = 0;
+};

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Quorvale developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Makes the Debian package with cpack, unpacks it and runs both programs from
+# it, where there is no display.
+#   package.sh BUILD_DIR VERSION
+set -euo pipefail
+
+build=$1 version=$2
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/out/quorvale_"$version"*.deb)
+[ -f "$deb" ] || fail "no .deb in $work/out"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6core6 libqt6widgets6 libsodium23 qt6-qpa-plugins; do
+    [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+for file in usr/bin/quorvale usr/bin/quorvale-admin usr/share/applications/quorvale.desktop \
+    usr/share/mime/packages/quorvale.xml usr/share/man/man1/quorvale.1.gz; do
+    [ -e "$work/root/$file" ] || fail "$file is not in the package"
+done
+
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+out=$("$work/root/usr/bin/quorvale-admin" --version) || fail "quorvale-admin --version"
+[ "$out" = "quorvale-admin $version" ] || fail "quorvale-admin --version says '$out'"
+out=$("$work/root/usr/bin/quorvale" --version) || fail "quorvale --version"
+[ "$out" = "quorvale $version" ] || fail "quorvale --version says '$out'"
+echo "PASS: $(basename "$deb"), Depends: $depends"

@@ -1,0 +1,110 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "docfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Plain text files read as ASCII: every code page the decoder knows, the
+// UTF-8 mark, bytes a code page cannot map, and reading in slices.
+class tst_PlainText : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void decode_data();
+    void decode();
+    void largeFile();
+};
+
+void tst_PlainText::cleanup()
+{
+    setPlainTextSliceForTests(0);
+}
+
+void tst_PlainText::decode_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("replaced");
+    QTest::addColumn<bool>("markDropped");
+
+    const QString fffd(QChar(QChar::ReplacementCharacter));
+    QTest::newRow("windows-1252") << u"windows-1252"_s << QByteArray("caf\xE9 au lait") << u"café au lait"_s << 0
+                                  << false;
+    QTest::newRow("KOI8-R") << u"KOI8-R"_s << QByteArray("\xC1\xC2 ok") << u"аб ok"_s << 0 << false;
+    QTest::newRow("UTF-8 setting") << u"UTF-8"_s << QByteArray("caf\xC3\xA9") << u"café"_s << 0 << false;
+    QTest::newRow("UTF-8 four bytes, cut by slices")
+        << u"UTF-8"_s << QByteArray("a\xF0\x9F\x98\x80z") << u"a\U0001F600z"_s << 0 << false;
+    QTest::newRow("UTF-8 mark wins over windows-1252")
+        << u"windows-1252"_s << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << u"café"_s << 0 << true;
+    QTest::newRow("UTF-8 mark alone") << u"KOI8-R"_s << QByteArray("\xEF\xBB\xBF") << QString() << 0 << true;
+    QTest::newRow("mark later on is text") << u"windows-1252"_s << QByteArray("a\xEF\xBB\xBF") << u"aï»¿"_s << 0
+                                           << false;
+    QTest::newRow("invalid UTF-8 bytes") << u"UTF-8"_s << QByteArray("a\xFF" "b\xC3") << "a" + fffd + "b" + fffd << 2
+                                         << false;
+    QTest::newRow("UTF-8 cut off at the end") << u"UTF-8"_s << QByteArray("ab\xE2\x82") << "ab" + fffd << 1 << false;
+    QTest::newRow("U+FFFD in the file is no replacement")
+        << u"UTF-8"_s << QByteArray("\xEF\xBF\xBD") << fffd << 0 << false;
+    QTest::newRow("US-ASCII bytes above 7F") << u"US-ASCII"_s << QByteArray("a\x80\xFF") << "a" + fffd + fffd << 2
+                                             << false;
+    QTest::newRow("windows-1253 undefined bytes")
+        << u"windows-1253"_s << QByteArray("\xC1\xD2\xFF") << "Α" + fffd + fffd << 2 << false;
+    QTest::newRow("Shift_JIS two bytes") << u"Shift_JIS"_s << QByteArray("\x82\xA0!") << u"あ!"_s << 0 << false;
+    QTest::newRow("GB18030 cut off at the end") << u"GB18030"_s << QByteArray("a\x81\x30") << "a" + fffd + fffd << 2
+                                                << false;
+}
+
+void tst_PlainText::decode()
+{
+    QFETCH(QString, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, replaced);
+    QFETCH(bool, markDropped);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"in.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    // Slices of every small size put each boundary inside each character.
+    for (const qsizetype slice : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5)}) {
+        setPlainTextSliceForTests(slice);
+        TextReadNotes notes;
+        const Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, &notes);
+        const QByteArray where = "slices of " + QByteArray::number(slice);
+        QVERIFY2(read.ok(), qPrintable(read.error().message()));
+        QVERIFY2(read.value() == text, where + ": " + read.value().toUtf8());
+        QVERIFY2(notes.replaced == replaced, where + ": " + QByteArray::number(notes.replaced));
+        QVERIFY2(notes.markDropped == markDropped, where);
+    }
+}
+
+void tst_PlainText::largeFile()
+{
+    // 512 MiB in one decoder call came back empty; it takes 1.5 GiB of memory.
+    if (qEnvironmentVariableIsEmpty("QUORVALE_LARGE_TESTS"))
+        QSKIP("set QUORVALE_LARGE_TESTS=1 to read a 512 MiB file");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"large.log"_s);
+    constexpr qint64 size = qint64(512) << 20;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+    file.close();
+    for (const QString &codePage : {u"windows-1252"_s, u"KOI8-R"_s}) {
+        const Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage);
+        QVERIFY2(read.ok(), qPrintable(read.error().message()));
+        QCOMPARE(read.value().size(), size);
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_PlainText)
+#include "tst_plaintext.moc"

@@ -1,0 +1,222 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cipher.h"
+#include "frmreader.h"
+#include "infobar.h"
+#include "printerobject.h"
+#include "readerstatusbar.h"
+#include "scripteddialogservice.h"
+#include "testhelpers.h"
+#include "textview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using testhelpers::child;
+using testhelpers::unicodeBytes;
+using testhelpers::writeAll;
+
+namespace {
+
+const QString key = u"0123456789abcdefghijklmnopqrstu"_s;
+
+} // namespace
+
+// The window's open, save and print where files and printing go wrong.
+class tst_ReaderFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void openShows_data();
+    void openShows();
+    void encodingNote();
+    void commandsWaitForThePrint();
+
+private:
+    void makeWindow(const QString &codePage);
+    QString panel(int number) const { return child<ReaderStatusBar>(m_window.get(), "StatusBar1")->panelText(number); }
+    TextView *text1() const { return child<TextView>(m_window.get(), "Text1"); }
+    void openGood();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogService> m_dialogs;
+    std::unique_ptr<PrinterObject> m_printer;
+    std::unique_ptr<frmReader> m_window;
+};
+
+void tst_ReaderFiles::init()
+{
+    testhelpers::failOnWarnings();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<ScriptedDialogService>();
+    m_printer = std::make_unique<PrinterObject>();
+    makeWindow(u"windows-1252"_s);
+}
+
+void tst_ReaderFiles::cleanup()
+{
+    m_window.reset();
+    m_printer.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+void tst_ReaderFiles::makeWindow(const QString &codePage)
+{
+    Configuration configuration;
+    configuration.key = key;
+    configuration.passwordHash = u"unused"_s;
+    configuration.startFolder = m_dir->path();
+    configuration.codePage = codePage;
+    m_window.reset();
+    m_window = std::make_unique<frmReader>(configuration, *m_dialogs, *m_printer);
+}
+
+void tst_ReaderFiles::openGood()
+{
+    const QString good = m_dir->filePath(u"good.uni"_s);
+    QVERIFY(writeAll(good, unicodeBytes(EncryptText(u"previous document"_s, key))));
+    m_dialogs->answerFile(good);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"36 Bytes"_s);
+}
+
+void tst_ReaderFiles::openShows_data()
+{
+    QTest::addColumn<QByteArray>("name"); // bytes, below the test folder
+    QTest::addColumn<QString>("kind");    // what is there: nothing, a document, a FIFO
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("size");
+
+    QTest::newRow("missing folder") << QByteArray("none/doc.uni") << u"nothing"_s
+                                    << u"Cannot open doc.uni: No such file or directory"_s << u"0 Bytes"_s;
+    QTest::newRow("FIFO") << QByteArray("pipe.uni") << u"FIFO"_s << u"Cannot open pipe.uni: is not a regular file"_s
+                          << u"0 Bytes"_s;
+    QTest::newRow("name not valid UTF-8")
+        << QByteArray("bad\xFFname.uni") << u"document"_s
+        << u"Cannot open bad\uFFFDname.uni: the name cannot be used: the system holds it in bytes that are not "
+           u"valid UTF-8 (rename the file)"_s
+        << u"0 Bytes"_s;
+    QTest::newRow("newline in the name") << QByteArray("two\nlines.uni") << u"document"_s << u"two\\nlines.uni"_s
+                                         << u"6 Bytes"_s;
+}
+
+void tst_ReaderFiles::openShows()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, size);
+
+    openGood();
+    const QByteArray raw = QFile::encodeName(m_dir->path()) + '/' + name;
+    if (kind == "FIFO"_L1)
+        QCOMPARE(::mkfifo(raw.constData(), 0644), 0);
+    if (kind == "document"_L1) {
+        const QByteArray bytes = unicodeBytes(EncryptText(u"ab"_s, key));
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size());
+        ::close(fd);
+    }
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    m_dialogs->answerFile(QFile::decodeName(raw));
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), message);
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), size);
+    // However narrow the panel, all of the message can be read.
+    QCOMPARE(child<QLabel>(m_window.get(), "panel1")->toolTip(), message);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    ::unlink(raw.constData()); // QTemporaryDir cannot remove a name that is not UTF-8
+}
+
+void tst_ReaderFiles::encodingNote()
+{
+    makeWindow(u"UTF-8"_s);
+    m_window->switchToAdminMode();
+    const QString broken = m_dir->filePath(u"broken.txt"_s);
+    QVERIFY(writeAll(broken, "caf\xC3\xA9 \xFF\xFE"));
+    m_dialogs->answerFile(broken);
+    m_window->OpenFile(frmReader::AsciiFile);
+    QCOMPARE(m_window->buf, u"café \uFFFD\uFFFD"_s);
+    InfoBar *bar = text1()->infoBar();
+    QCOMPARE(bar->text(u"encoding"_s), u"2 bytes of this file are not valid in UTF-8 and are shown as \uFFFD."_s);
+    QCOMPARE(bar->level(u"encoding"_s), InfoBar::Level::Warning);
+
+    // The next file that reads cleanly takes the note away; so does Close.
+    const QString clean = m_dir->filePath(u"clean.txt"_s);
+    QVERIFY(writeAll(clean, "caf\xC3\xA9"));
+    m_dialogs->answerFile(clean);
+    m_window->OpenFile(frmReader::AsciiFile);
+    QVERIFY(bar->text(u"encoding"_s).isEmpty());
+    m_dialogs->answerFile(broken);
+    m_window->OpenFile(frmReader::AsciiFile);
+    QVERIFY(!bar->text(u"encoding"_s).isEmpty());
+    m_window->CloseFile();
+    QVERIFY(bar->text(u"encoding"_s).isEmpty());
+}
+
+void tst_ReaderFiles::commandsWaitForThePrint()
+{
+    // Long enough to print for more than the second after which the
+    // progress dialog shows and, from then on, runs events.
+    QString plain;
+    for (int line = 1; line <= 40000; ++line)
+        plain += u"line %1 of the printed log\r\n"_s.arg(line);
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, key))));
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY(text1()->hasFocus());
+
+    m_printer->printer().setOutputFormat(QPrinter::PdfFormat);
+    m_printer->printer().setOutputFileName(m_dir->filePath(u"out.pdf"_s));
+    m_dialogs->answerPrinter(DialogResult::Confirmed);
+    m_dialogs->answerPrinter(DialogResult::Confirmed);
+    // Pressed while the first pages print, before the progress dialog shows:
+    // Close, Print again, Exit and a click on the toolbar's Close.
+    int pressed = 0;
+    QTimer::singleShot(0, text1(), [this, &pressed] {
+        QTest::keyClick(text1(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(text1(), Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(text1(), Qt::Key_X, Qt::ControlModifier);
+        QTest::mouseClick(child<QWidget>(m_window.get(), "button5"), Qt::LeftButton);
+        ++pressed;
+    });
+    m_window->PrintFile();
+    if (pressed == 0)
+        QSKIP("the print ended before its progress dialog showed");
+    QCOMPARE(m_dialogs->printerTitles.size(), 1);
+    QCOMPARE(m_window->buf, plain);
+    QCOMPARE(text1()->text(), plain);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"doc.uni"_s);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_dialogs->messages.isEmpty());
+
+    // Once printed, the window takes commands again.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(text1(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"Ready"_s);
+}
+
+QTEST_MAIN(tst_ReaderFiles)
+#include "tst_readerfiles.moc"
