@@ -9,16 +9,17 @@
 #include <functional>
 #include <limits>
 
-// Finds a pattern in a document that it reads one line, or one window of a
-// long line, at a time, so the document never has to be one string.
+// Finds a pattern in a document that it reads a window at a time, so the
+// document never has to be one string.
 //
 // A match lies within one line (line ends are not part of any line) and is
 // at least one unit long. Plain patterns compare as QString does (case
-// folding for the whole of Unicode); a regular expression is applied to one
-// line at a time with ^ and $ at the line's start and end. A line longer
-// than the window size is searched in overlapping windows: a plain match is
-// never missed at their edges, and a regular expression's match is exact up
-// to a quarter of the window long.
+// folding for the whole of Unicode) and, holding no line end, are looked
+// for across many lines at once; a regular expression is applied to one
+// line at a time with ^ and $ at the line's start and end. Text longer than
+// the window size is searched in overlapping windows: a plain match is never
+// missed at their edges, and a regular expression's match is exact up to a
+// quarter of the window long. Successive matches do not overlap.
 class Finder {
 public:
     // How the finder reads the document.
