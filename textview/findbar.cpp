@@ -59,6 +59,7 @@ FindBar::FindBar(TextView *view)
     connect(&m_counter, &MatchCounter::progressed, this, &FindBar::showStatus);
     connect(m_view, &TextView::indexComplete, this, [this] {
         // The count so far covered only the lines indexed then.
+        m_lineCount->setText(tr("of %1").arg(number(m_view->lineCount())));
         if (m_finder.isSearchable())
             m_counter.start(m_finder, m_view->lines());
     });

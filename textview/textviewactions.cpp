@@ -52,6 +52,7 @@ TextViewActions::TextViewActions(TextView *view)
         placeEdges();
     });
     connect(m_view, &TextView::textChanged, this, &TextViewActions::placeEdges);
+    connect(m_view, &TextView::indexComplete, this, &TextViewActions::placeEdges); // the largest number known
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
 }
