@@ -6,6 +6,8 @@
 #include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
+#include "textviewactions.h"
+#include "matchpainter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -41,6 +43,7 @@ constexpr QKeySequence::StandardKey SelectKeys[] = {
     QKeySequence::SelectPreviousPage, QKeySequence::SelectNextPage,
     QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
 };
+// The plain keys move the caret.
 constexpr QKeySequence::StandardKey ScrollKeys[] = {
     QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextChar,
     QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextLine,
@@ -85,11 +88,22 @@ TextView::TextView(QWidget *parent)
     m_index.build(DocumentBuffer());
     updateScrollBars();
     m_infoBar = new InfoBar(this);
-    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
+    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) {
+        m_infoHeight = height;
+        setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+    });
     m_fileWatch = new FileWatch(m_infoBar);
     m_indexTimer = new QTimer(this);
     m_indexTimer->setInterval(0);
     connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
+    m_actions = new TextViewActions(this);
+}
+
+void TextView::setEdgeMargins(int left, int bottom)
+{
+    m_edgeLeft = left;
+    m_edgeBottom = bottom;
+    setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
 }
 
 TextView::~TextView() = default;
@@ -117,6 +131,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     }
     if (hadSelection)
         Q_EMIT selectionChanged();
+    Q_EMIT textChanged();
 }
 
 void TextView::startIndexing(const DocumentBuffer &document)
@@ -287,11 +302,22 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    if (m_highlight)
+        paintMatches(painter, *this, *m_highlight);
     m_painter.paint(painter, palette(),
                     {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+    // The caret: a thin bar, not blinking, while the keyboard is here.
+    if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
+        painter.fillRect(cursorRect(m_cursor).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
     // A read that failed while painting is noted once painting is over.
     if (document().isInFile())
         QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
+}
+
+void TextView::setMatchHighlight(const Finder *finder)
+{
+    m_highlight = finder;
+    viewport()->update();
 }
 
 // ---- selection ----
@@ -445,6 +471,8 @@ bool TextView::isHandledKey(QKeyEvent *event) const
 {
     if (event->matches(QKeySequence::Copy))
         return true;
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down))
+        return true;
     for (QKeySequence::StandardKey key : SelectKeys)
         if (isNavigation(event, key))
             return true;
@@ -482,14 +510,10 @@ bool TextView::event(QEvent *event)
 
 bool TextView::handleSelectionKey(QKeyEvent *event)
 {
-    static constexpr Move moves[] = {
-        Move::PreviousChar, Move::NextChar, Move::PreviousLine, Move::NextLine, Move::LineStart,
-        Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
-    };
     for (size_t i = 0; i < std::size(SelectKeys); ++i) {
         if (!isNavigation(event, SelectKeys[i]))
             continue;
-        const Move move = moves[i];
+        const Move move = Moves[i];
         const bool vertical = move == Move::PreviousLine || move == Move::NextLine
             || move == Move::PreviousPage || move == Move::NextPage;
         if (!vertical)
@@ -503,34 +527,28 @@ bool TextView::handleSelectionKey(QKeyEvent *event)
     return false;
 }
 
-bool TextView::handleScrollKey(QKeyEvent *event)
+// A plain movement key moves the caret (a page key scrolls a page with it);
+// Ctrl+Up and Ctrl+Down scroll a line and leave the caret.
+bool TextView::handleCaretKey(QKeyEvent *event)
 {
-    const qint64 step = qMax<qint64>(1, subpixel::toPixelsFloor(2 * m_cells.spaceAdvance()));
-    if (isNavigation(event, QKeySequence::MoveToPreviousLine))
-        scrollToLine(m_top - 1);
-    else if (isNavigation(event, QKeySequence::MoveToNextLine))
-        scrollToLine(m_top + 1);
-    else if (isNavigation(event, QKeySequence::MoveToPreviousPage))
-        scrollToLine(m_top - visibleLines());
-    else if (isNavigation(event, QKeySequence::MoveToNextPage))
-        scrollToLine(m_top + visibleLines());
-    else if (isNavigation(event, QKeySequence::MoveToPreviousChar))
-        setHorizontalOffset(m_left - step);
-    else if (isNavigation(event, QKeySequence::MoveToNextChar))
-        setHorizontalOffset(m_left + step);
-    else if (isNavigation(event, QKeySequence::MoveToStartOfLine))
-        setHorizontalOffset(0);
-    else if (isNavigation(event, QKeySequence::MoveToEndOfLine))
-        setHorizontalOffset(m_leftMax);
-    else if (isNavigation(event, QKeySequence::MoveToStartOfDocument)) {
-        m_left = 0;
-        scrollToLine(0);
-    } else if (isNavigation(event, QKeySequence::MoveToEndOfDocument)) {
-        m_top = m_topMax;
-        ensureVisible(size());
-    } else
-        return false;
-    return true;
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        scrollToLine(m_top + (event->key() == Qt::Key_Up ? -1 : 1));
+        return true;
+    }
+    for (size_t i = 0; i < std::size(ScrollKeys); ++i) {
+        if (!isNavigation(event, ScrollKeys[i]))
+            continue;
+        const Move move = Moves[i];
+        if (move == Move::PreviousPage || move == Move::NextPage)
+            scrollToLine(m_top + (move == Move::NextPage ? visibleLines() : -visibleLines()));
+        else if (move != Move::PreviousLine && move != Move::NextLine)
+            m_desiredX = -1;
+        const qsizetype position = moved(m_cursor, move);
+        setSelection(position, position);
+        ensureVisible(position);
+        return true;
+    }
+    return false;
 }
 
 void TextView::keyPressEvent(QKeyEvent *event)
@@ -540,7 +558,7 @@ void TextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (handleSelectionKey(event) || handleScrollKey(event)) {
+    if (handleSelectionKey(event) || handleCaretKey(event)) {
         event->accept();
         return;
     }
@@ -594,7 +612,16 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TextView::wheelEvent(QWheelEvent *event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        m_wheelZoom += event->angleDelta().y();
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom -= steps * 120;
+        if (steps)
+            Q_EMIT zoomRequested(steps);
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
         event->ignore();
         return;
     }
@@ -617,16 +644,7 @@ void TextView::wheelEvent(QWheelEvent *event)
 
 void TextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    QAction *copyAction = menu.addAction(tr("&Copy"));
-    copyAction->setEnabled(hasSelection());
-    QAction *selectAllAction = menu.addAction(tr("Select &All"));
-    selectAllAction->setEnabled(size() > 0);
-    QAction *chosen = menu.exec(event->globalPos());
-    if (chosen == copyAction)
-        copy();
-    else if (chosen == selectAllAction)
-        selectAll();
+    Q_EMIT contextMenuRequested(event->globalPos());
 }
 
 void TextView::changeEvent(QEvent *event)
