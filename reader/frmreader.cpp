@@ -18,16 +18,16 @@
 #include "twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
-#include <QMimeData>
-#include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QToolBar>
@@ -36,6 +36,22 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+Result<DocumentBuffer> readUnicode(const QString &path)
+{
+    Result<UnicodeDocument> opened = OpenUnicodeDocument(path);
+    if (!opened)
+        return opened.error();
+    return DocumentBuffer(std::move(opened).value());
+}
+
+Result<DocumentBuffer> readAscii(const QString &path, const QString &codePage, TextReadNotes *notes)
+{
+    Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, notes);
+    if (!read)
+        return read.error();
+    return DocumentBuffer(std::move(read).value());
+}
 
 const QString unicodeFirstFilter =
     u"UNICODE Files (*.uni)|*.uni|ASCII Files (*.txt)|*.txt|All Files (*.*)|*.*"_s;
@@ -306,11 +322,11 @@ void frmReader::Toolbar1_ButtonMenuClick(int index)
         OpenFile(UnicodeFile);
 }
 
-void frmReader::showText(const QString &text)
+void frmReader::showText(const DocumentBuffer &document)
 {
-    // The view shares the buffer; handing it the same buffer again is no work.
-    if (!Text1->text().isSharedWith(text))
-        Text1->setText(text);
+    // The view shares the buffer; handing it the same text again is no work.
+    if (!Text1->document().sharesWith(document))
+        Text1->setDocument(document);
 }
 
 void frmReader::showFileSize(const QString &path)
@@ -376,8 +392,9 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     Text1->infoBar()->clear(signatureTopic);
     m_signing->startCheck(CommonDialog1.FileName);
     TextReadNotes notes;
-    Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
-                                        codePage, &notes);
+    // A UNICODE file is read where it lies, a block at a time, as it is shown.
+    Result<DocumentBuffer> read = unicode ? readUnicode(CommonDialog1.FileName)
+                                          : readAscii(CommonDialog1.FileName, codePage, &notes);
     showEncodingNote(notes);
     if (!read) {
         (void)m_signing->finishCheck();
@@ -389,7 +406,7 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     buf = std::move(read).value();
     if (!adminMode) {
         DecryptFile();
-        if (!textcheck::looksLikeText(buf))
+        if (!textcheck::looksLikeText(buf.text(0, qsizetype(qMin<qint64>(buf.size(), textcheck::sampleUnits)))))
             Text1->infoBar()->post(keyTopic, InfoBar::Level::Warning,
                                    tr("This does not look like text: was it encrypted with another key?"));
     }
@@ -418,7 +435,7 @@ void frmReader::SaveRule()
 
 void frmReader::ShowDialogThenSaveFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
     CommonDialog1.DialogTitle = u"Save File"_s;
     CommonDialog1.Filter = unicodeFirstFilter;
@@ -430,9 +447,10 @@ void frmReader::ShowDialogThenSaveFile()
 
 void frmReader::SaveFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
-    const Result<void> written = WriteUnicodeFile(CommonDialog1.FileName, buf);
+    const Result<void> written = buf.isInFile() ? WriteUnicodeFile(CommonDialog1.FileName, buf.document())
+                                                : WriteUnicodeFile(CommonDialog1.FileName, buf.memoryText());
     if (!written) {
         // The old file is untouched; say so plainly instead of failing silently.
         m_dialogs.showMessage(this, DialogService::Icon::Error, u"Save failed"_s,
@@ -441,9 +459,23 @@ void frmReader::SaveFile()
         return;
     }
     m_signing->afterSave(this, CommonDialog1.FileName);
+    readFromSavedFile();
     showFileSize(CommonDialog1.FileName);
     showSignatureNote(m_signing->check(CommonDialog1.FileName));
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
+}
+
+// A document saved onto its own file is that new file from now on: the old
+// one, unlinked by the save, is let go.
+void frmReader::readFromSavedFile()
+{
+    if (!buf.isInFile() || buf.document().file()->path() != CommonDialog1.FileName)
+        return;
+    Result<UnicodeDocument> saved = OpenUnicodeDocument(CommonDialog1.FileName);
+    if (saved && saved.value().size() == buf.size()) {
+        buf = DocumentBuffer(std::move(saved).value());
+        Text1->replaceDocument(buf);
+    }
 }
 
 void frmReader::CloseFile()
@@ -460,27 +492,28 @@ void frmReader::CloseFile()
 
 void frmReader::EncryptFile()
 {
-    transformBuffer(EncryptInPlace);
+    transformBuffer(&DocumentBuffer::encrypt);
 }
 
 void frmReader::DecryptFile()
 {
-    transformBuffer(DecryptInPlace);
+    transformBuffer(&DocumentBuffer::decrypt);
 }
 
-void frmReader::transformBuffer(void (&transform)(QString &, QStringView))
+// A file's transform changes in O(1); a text in memory is transformed in
+// place, so the view lets go of it first and no second copy is made.
+void frmReader::transformBuffer(void (DocumentBuffer::*step)(QStringView))
 {
     if (buf.isEmpty())
         return;
-    // The view lets go of the buffer first, so the transform needs no second copy.
     Text1->clear();
-    transform(buf, keyString);
-    Text1->setText(buf);
+    (buf.*step)(keyString);
+    Text1->setDocument(buf);
 }
 
 void frmReader::PrintFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
     CommonDialog1.DialogTitle = u"Print"_s;
     CommonDialog1.CancelError = true;

@@ -7,7 +7,8 @@
 //   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only;
 //    ▲                    its info bar carries notes by topic, such as a
 //    │                    reader's document that does not decrypt to text)
-//    │   EncryptFile / DecryptFile (cipher) replace both
+//    │   a UNICODE file read through a transform, or an ASCII text in memory;
+//    │   EncryptFile / DecryptFile change the transform (or the text)
 //    │
 //   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
 //   SaveFile ──►  through the DialogService handed in from outside)
@@ -30,6 +31,7 @@
 #include "configuration.h"
 #include "documentsigning.h"
 #include "docfile.h"
+#include "documentbuffer.h"
 
 #include <QLineF>
 #include <QList>
@@ -59,7 +61,7 @@ public:
     ~frmReader() override;
 
     // State, under the names the rest of the program knows them by.
-    QString buf;
+    DocumentBuffer buf;
     qint16 offset = 0;
     QString OpenInitDir;
     QString SaveInitDir;
@@ -154,10 +156,11 @@ private:
     void createClientArea();
     void setAdminCommandsEnabled(bool enabled);
     void openChosenFile(bool unicode, DialogResult shown);
-    void transformBuffer(void (&transform)(QString &, QStringView));
-    void showText(const QString &text);
+    void transformBuffer(void (DocumentBuffer::*step)(QStringView));
+    void showText(const DocumentBuffer &document);
     void showFileSize(const QString &path);
     void showSignatureNote(const DocumentSigning::Note &note);
+    void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();
     void layoutFromClientSize();
