@@ -76,7 +76,7 @@ public:
             return target.error();
         const QFileInfo info(m_file.fileName());
         if (info.isSymLink())
-            m_file.setFileName(info.canonicalFilePath());
+            m_file.setFileName(info.exists() ? info.canonicalFilePath() : info.symLinkTarget());
         if (!m_file.open(QIODevice::WriteOnly))
             return Error{m_file.fileName(), m_file.errorString()};
         return {};

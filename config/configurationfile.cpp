@@ -266,6 +266,9 @@ Result<void> replace(const QString &path, const QByteArray &bytes, const QHash<Q
     const QFileInfo target(linkTarget(path));
     if (target.isDir())
         return Error{path, tr("is a folder, not a configuration file")};
+    // A device or a FIFO is never replaced by a regular file.
+    if (auto kind = filechecks::inspectWriteTarget(target.absoluteFilePath()); !kind)
+        return Error{path, kind.error().reason};
     if (auto made = makeFolders(target.absolutePath()); !made)
         return made;
     if (const QString loose = changeableByOthers(target.absolutePath()); !loose.isEmpty())

@@ -53,6 +53,17 @@ focus() { xdotool windowfocus --sync "$1"; }
 press() { xdotool key --clearmodifiers "$@"; }
 type_text() { xdotool type --delay 20 "$1"; }
 shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
+# Waits until the window looks the same twice in a row: a command it is still
+# running (an open paints "Opening ..." first) would take the next key press.
+settle() {
+    local i last= now
+    for i in $(seq 50); do
+        now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+        [ "$now" = "$last" ] && return 0
+        last=$now
+        sleep 0.1
+    done
+}
 # Presses keys that open the file dialog called title, types path there and confirms it.
 choose_file() {
     local keys=$1 title=$2 path=$3 dialog
@@ -63,6 +74,7 @@ choose_file() {
     type_text "$path"
     press Return
     gone "$title"
+    settle "$main"
 }
 wait_exit() {
     local i

@@ -233,6 +233,10 @@ void tst_Admin::specialFilesRefused_data()
     QTest::newRow("configuration is a FIFO")
         << QStringList{QStringLiteral("--config"), QStringLiteral("fifo"), QStringLiteral("check")}
         << QByteArray("fifo: is not a regular file");
+    QTest::newRow("init --force onto a FIFO")
+        << QStringList{QStringLiteral("--config"), QStringLiteral("fifo"), QStringLiteral("init"), QStringLiteral("--force"),
+                       QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"), QStringLiteral("minimum")}
+        << QByteArray("fifo: is not a regular file");
     QTest::newRow("configuration others can write")
         << QStringList{QStringLiteral("--config"), QStringLiteral("loose.conf"), QStringLiteral("check")}
         << QByteArray("chmod go-w ");
@@ -253,6 +257,8 @@ void tst_Admin::specialFilesRefused()
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY2(run.err.contains(expected), run.err.constData());
     QVERIFY(!QFile::exists(userFile()));
+    struct stat fifo {};
+    QVERIFY(::stat(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), &fifo) == 0 && S_ISFIFO(fifo.st_mode));
 }
 
 // A user's own hash in their file does not make them administrator where the

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void wrongKeyNote_data();
     void wrongKeyNote();
     void saveRule();
+    void saveOntoTheShownFile();
     void saveFailure_data();
     void saveFailure();
     void encryptDecryptEmpty();
@@ -732,6 +733,28 @@ void tst_frmReader::saveRule()
     m_window->CloseFile();
     m_window->SaveRule();
     QCOMPARE(m_dialogs->fileRequests.size(), 3);
+}
+
+// A document read from its file is saved onto that file: the save streams
+// what is shown, and the window then reads the new file, which holds it.
+void tst_frmReader::saveOntoTheShownFile()
+{
+    const QString path = m_dir->filePath(u"big.uni"_s);
+    const QString plain = u"12:00:00 worker %1 ready\n"_s.repeated(20000);
+    QVERIFY(writeAll(path, unicodeBytes(plain)));
+    m_window->switchToAdminMode();
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QVERIFY(m_window->buf.isInFile());
+    const auto opened = m_window->buf.document().file();
+    m_window->EncryptFile();
+    m_window->SaveRule();
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(readAll(path), unicodeBytes(EncryptText(plain, key)));
+    QVERIFY(m_window->buf.document().file() != opened);
+    QCOMPARE(m_window->buf, EncryptText(plain, key));
+    m_window->DecryptFile();
+    QCOMPARE(text1()->text(), plain);
 }
 
 void tst_frmReader::saveFailure_data()

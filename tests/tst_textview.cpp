@@ -1,8 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "awkwardtexts.h"
+#include "cipher.h"
+#include "filewatch.h"
+#include "infobar.h"
 #include "lazytextmimedata.h"
+#include "lineindex.h"
 #include "textview.h"
+#include "unicodedocument.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -13,8 +18,11 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cstdio>
 
 // One user action on the view, at a position between units or on a key.
 struct Step {
@@ -81,6 +89,11 @@ private Q_SLOTS:
     void farEndReachable_data();
     void farEndReachable();
     void copyIsMadeOnPaste();
+    void fileIndexedInSlices();
+    void fileChangedUnderTheView_data();
+    void fileChangedUnderTheView();
+    void streamedDocumentIndexesAsInMemory_data();
+    void streamedDocumentIndexesAsInMemory();
     void focusFrame();
     void accessibleText();
 };
@@ -131,7 +144,7 @@ void tst_TextView::lines()
     view.resize(400, 300);
     view.setText(text);
     QCOMPARE(view.lineCount(), count);
-    QCOMPARE(view.line(index).toString(), expected);
+    QCOMPARE(view.line(index), expected);
     QCOMPARE(view.text(), text);
     if (!text.isEmpty())
         QCOMPARE(view.text().constData(), text.constData()); // shared, not copied
@@ -423,6 +436,172 @@ void tst_TextView::farEndReachable()
 }
 
 // The frame shows the focus in the highlight colour, and only the focus.
+void tst_TextView::streamedDocumentIndexesAsInMemory_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("mixed line ends") << QStringLiteral("a\nb\r\nc\rd\r\r\n");
+    QTest::newRow("CR LF across a checkpoint") << QString(4095, u'a') + QStringLiteral("\r\nb\n") + QString(9000, u'c');
+    QTest::newRow("surrogate pair across a checkpoint")
+        << QString(4095, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(5000, u'\t');
+    QTest::newRow("lone surrogates and zero units") << units({0xD800, 0, u'\n', 0xDC00, u'z', 0xD83D});
+    QTest::newRow("log lines") << manyLines(3000);
+    QTest::newRow("encrypted line") << encryptedLine(70000);
+}
+
+// A document read from its file through the transform, in blocks of 7 units
+// and with line-start segments of 10 units, indexes, paints and copies as the
+// same text in memory does.
+void tst_TextView::streamedDocumentIndexesAsInMemory()
+{
+    QFETCH(QString, text);
+    const QString key = QStringLiteral("k3y9s7q2m4x8w1v6b5n0c7z2l9j4h3d");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.uni"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString stored = EncryptText(text, key);
+    file.write(reinterpret_cast<const char *>(stored.utf16()), stored.size() * 2);
+    file.close();
+    auto opened = UnicodeFile::open(path, 7, 3);
+    QVERIFY(opened.ok());
+    UnicodeDocument document(opened.value());
+    document.decrypt(key);
+    const DocumentBuffer streamed(document);
+
+    CellTable cells;
+    cells.setFont(QApplication::font());
+    LineIndex memory(cells);
+    memory.build(DocumentBuffer(text));
+    LineIndex fromFile(cells);
+    fromFile.setSegmentUnits(10);
+    fromFile.build(streamed);
+    QCOMPARE(fromFile.lineCount(), memory.lineCount());
+    QCOMPARE(fromFile.maxWidth(), memory.maxWidth());
+    for (qsizetype line = 0; line < memory.lineCount(); ++line) {
+        QCOMPARE(fromFile.lineStart(line), memory.lineStart(line));
+        QCOMPARE(fromFile.lineEnd(line), memory.lineEnd(line));
+    }
+    for (qsizetype p = 0; p <= text.size(); p += 1 + p / 50) {
+        const qsizetype line = memory.lineAt(p);
+        QCOMPARE(fromFile.lineAt(p), line);
+        const qint64 x = memory.xAt(line, p);
+        QCOMPARE(fromFile.xAt(line, p), x);
+        QCOMPARE(fromFile.positionAtX(line, x + 100, true), memory.positionAtX(line, x + 100, true));
+    }
+
+    TextView inMemory;
+    TextView inFile;
+    for (TextView *view : {&inMemory, &inFile}) {
+        view->resize(300, 200);
+        view->setHorizontalOffset(0);
+    }
+    inMemory.setText(text);
+    inFile.setDocument(streamed);
+    for (TextView *view : {&inMemory, &inFile}) {
+        view->setSelection(1, text.size() / 2 + 1);
+        view->scrollToLine(view->lineCount() / 2);
+        view->setHorizontalOffset(view->maximumHorizontalOffset() / 2);
+    }
+    QCOMPARE(inFile.grab().toImage(), inMemory.grab().toImage());
+    QCOMPARE(inFile.selectedText(), inMemory.selectedText());
+}
+
+// A document in a file shows its first screen before it is indexed to the
+// end; the rest follows between events, and then it indexes as in memory.
+void tst_TextView::fileIndexedInSlices()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.uni"));
+    const QString text = manyLines(150000); // about 3 Mi units
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    file.close();
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+    TextView view;
+    view.resize(400, 300);
+    QSignalSpy complete(&view, &TextView::indexComplete);
+    view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
+    QVERIFY(!view.isIndexComplete());
+    QVERIFY(view.lineCount() > 100 && view.lineCount() < 150001);
+    QCOMPARE(view.line(1), QStringLiteral("line 1 of the log"));
+    QVERIFY(complete.wait());
+    QVERIFY(view.isIndexComplete());
+
+    TextView inMemory;
+    inMemory.resize(400, 300);
+    inMemory.setText(text);
+    QCOMPARE(view.lineCount(), inMemory.lineCount());
+    QCOMPARE(view.contentWidth(), inMemory.contentWidth());
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view.selectionEnd(), text.size());
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect(text.size()).center())); // the last line shown
+}
+
+void tst_TextView::fileChangedUnderTheView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("readFails");
+    QTest::newRow("truncated") << QStringLiteral("truncate") << true;
+    QTest::newRow("appended to") << QStringLiteral("append") << false;
+    QTest::newRow("replaced, as log rotation does") << QStringLiteral("replace") << false;
+    QTest::newRow("rewritten in place") << QStringLiteral("rewrite") << false;
+}
+
+// The view keeps showing what the descriptor reads, says that the file
+// changed, and says so too where a read then fails; nothing crashes.
+void tst_TextView::fileChangedUnderTheView()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, readFails);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.uni"));
+    const QString text = manyLines(200000);
+    auto write = [](const QString &to, const QString &units, QIODevice::OpenMode mode) {
+        QFile file(to);
+        return file.open(mode) && file.write(reinterpret_cast<const char *>(units.utf16()), units.size() * 2) > 0;
+    };
+    QVERIFY(write(path, text, QIODevice::WriteOnly));
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+    TextView view;
+    view.resize(400, 300);
+    view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QString firstLine = view.line(0);
+
+    if (change == QStringLiteral("truncate")) {
+        QVERIFY(QFile::resize(path, 1000));
+    } else if (change == QStringLiteral("append")) {
+        QVERIFY(write(path, QStringLiteral("more\n"), QIODevice::Append));
+    } else if (change == QStringLiteral("replace")) {
+        const QString next = dir.filePath(QStringLiteral("next.uni"));
+        QVERIFY(write(next, QStringLiteral("a new log\n"), QIODevice::WriteOnly));
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4000));
+        QVERIFY(file.write("x\0", 2) == 2);
+    }
+    QTRY_COMPARE(view.infoBar()->text(QLatin1String(FileWatch::ChangedTopic)),
+                 QStringLiteral("The file changed on disk after it was opened"));
+    QCOMPARE(view.line(0), firstLine);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(!view.grab().isNull());
+    view.scrollToLine(view.lineCount() / 2);
+    QVERIFY(!view.grab().isNull());
+    if (readFails)
+        QTRY_VERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).startsWith(
+            QStringLiteral("Part of the document could not be read: ")));
+    else
+        QVERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).isEmpty());
+}
+
 // Ctrl+C offers the selection without making its text; the paste makes it,
 // as it was when copied.
 void tst_TextView::copyIsMadeOnPaste()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textview.h"
 
+#include "filewatch.h"
 #include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
@@ -9,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <iterator>
@@ -23,13 +26,12 @@
 namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
+// Units of a document in a file indexed before its first screen is shown
+// (about 2 ms), and then at a time within a slice of 25 ms between events.
+constexpr qint64 FirstIndexUnits = qint64(1) << 20;
+constexpr qint64 StepIndexUnits = qint64(1) << 20;
+constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
-
-const char16_t *unitsOf(const QString &text)
-{
-    // constData() never detaches nor reallocates a raw-data string.
-    return reinterpret_cast<const char16_t *>(text.constData());
-}
 
 // Shift+key moves the selection's moving end; the plain key scrolls.
 constexpr QKeySequence::StandardKey SelectKeys[] = {
@@ -49,14 +51,15 @@ constexpr QKeySequence::StandardKey ScrollKeys[] = {
 
 enum class UnitClass { Word, Space, Other };
 
-UnitClass classAt(const char16_t *s, qsizetype i, qsizetype start, qsizetype end)
+UnitClass classAt(const LineIndex &index, qsizetype i, qsizetype start, qsizetype end)
 {
-    char32_t ucs = s[i];
-    if (QChar::isHighSurrogate(s[i]) && i + 1 < end && QChar::isLowSurrogate(s[i + 1]))
-        ucs = QChar::surrogateToUcs4(s[i], s[i + 1]);
-    else if (QChar::isLowSurrogate(s[i]) && i > start && QChar::isHighSurrogate(s[i - 1]))
-        ucs = QChar::surrogateToUcs4(s[i - 1], s[i]);
-    else if (QChar::isSurrogate(s[i]))
+    const char16_t c = index.unitAt(i);
+    char32_t ucs = c;
+    if (QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(index.unitAt(i + 1)))
+        ucs = QChar::surrogateToUcs4(c, index.unitAt(i + 1));
+    else if (QChar::isLowSurrogate(c) && i > start && QChar::isHighSurrogate(index.unitAt(i - 1)))
+        ucs = QChar::surrogateToUcs4(index.unitAt(i - 1), c);
+    else if (QChar::isSurrogate(c))
         return UnitClass::Other;
     if (QChar::isLetterOrNumber(ucs) || QChar::isMark(ucs) || ucs == U'_')
         return UnitClass::Word;
@@ -79,33 +82,74 @@ TextView::TextView(QWidget *parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_cells.setFont(font());
-    m_index.build(m_text);
+    m_index.build(DocumentBuffer());
     updateScrollBars();
     m_infoBar = new InfoBar(this);
     connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
+    m_fileWatch = new FileWatch(m_infoBar);
+    m_indexTimer = new QTimer(this);
+    m_indexTimer->setInterval(0);
+    connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
 }
 
 TextView::~TextView() = default;
 
-void TextView::setText(const QString &text)
+void TextView::setDocument(const DocumentBuffer &document)
 {
-    const QString old = m_text;
+    // Assistive tools get the texts only while they are small.
+    constexpr qint64 AccessibleTextLimit = qint64(1) << 20;
+    const bool small = size() <= AccessibleTextLimit && document.size() <= AccessibleTextLimit;
+    const QString old = QAccessible::isActive() && small ? text() : QString();
     const bool hadSelection = hasSelection();
-    m_text = text;
     m_top = 0;
     m_left = 0;
     m_anchor = m_cursor = 0;
     m_desiredX = -1;
     m_dragging = false;
-    m_index.build(m_text);
+    startIndexing(document);
+    m_fileWatch->watch(document);
+    m_fileWatch->checkReads();
     updateScrollBars();
     viewport()->update();
     if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, 0, old, m_text);
+        QAccessibleTextUpdateEvent event(this, 0, old, small ? text() : QString());
         QAccessible::updateAccessibility(&event);
     }
     if (hadSelection)
         Q_EMIT selectionChanged();
+}
+
+void TextView::startIndexing(const DocumentBuffer &document)
+{
+    m_index.begin(document);
+    if (m_index.indexMore(document.isInFile() ? FirstIndexUnits : document.size()))
+        m_indexTimer->stop();
+    else
+        m_indexTimer->start();
+}
+
+void TextView::indexSlice()
+{
+    const qsizetype known = m_index.lineCount();
+    QElapsedTimer slice;
+    slice.start();
+    bool complete = false;
+    while (!complete && slice.elapsed() < SliceIndexMs)
+        complete = m_index.indexMore(StepIndexUnits);
+    updateScrollBars();
+    // Lines already on the screen stay as they are; the rest is new.
+    if (m_top + visibleLines() >= known || complete)
+        viewport()->update();
+    if (complete) {
+        m_indexTimer->stop();
+        Q_EMIT indexComplete();
+    }
+}
+
+void TextView::replaceDocument(const DocumentBuffer &same)
+{
+    m_index.replaceDocument(same);
+    m_fileWatch->watch(same);
 }
 
 void TextView::clear()
@@ -194,7 +238,7 @@ void TextView::setHorizontalOffset(qint64 pixels)
 
 void TextView::ensureVisible(qsizetype position)
 {
-    position = qBound<qsizetype>(0, position, m_text.size());
+    position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
     if (line < m_top)
         m_top = line;
@@ -222,7 +266,7 @@ void TextView::resizeEvent(QResizeEvent *event)
 
 QRect TextView::cursorRect(qsizetype position) const
 {
-    position = qBound<qsizetype>(0, position, m_text.size());
+    position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
     const qint64 x = Margin + subpixel::toPixelsRound(m_index.xAt(line, position)) - m_left;
     const qint64 y = TopMargin + (line - m_top) * m_cells.lineHeight();
@@ -245,14 +289,17 @@ void TextView::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     m_painter.paint(painter, palette(),
                     {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+    // A read that failed while painting is noted once painting is over.
+    if (document().isInFile())
+        QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
 }
 
 // ---- selection ----
 
 void TextView::setSelection(qsizetype anchor, qsizetype position)
 {
-    anchor = qBound<qsizetype>(0, anchor, m_text.size());
-    position = qBound<qsizetype>(0, position, m_text.size());
+    anchor = qBound<qsizetype>(0, anchor, size());
+    position = qBound<qsizetype>(0, position, size());
     if (anchor == m_anchor && position == m_cursor)
         return;
     const qsizetype oldStart = selectionStart();
@@ -272,27 +319,23 @@ void TextView::setSelection(qsizetype anchor, qsizetype position)
 QString TextView::selectedText() const
 {
     const qsizetype start = selectionStart();
-    const qsizetype length = selectionEnd() - start;
-    if (length == m_text.size())
-        return m_text; // shared, not copied
-    return m_text.sliced(start, length);
+    return document().text(start, selectionEnd() - start); // the whole of a text in memory shared
 }
 
 void TextView::selectAll()
 {
-    setSelection(0, m_text.size());
+    setSelection(0, size());
 }
 
 // The selection as clipboard data whose text is made when a paste asks for
-// it; it shares the text, so later selections or a new text do not change it.
+// it; it holds a snapshot of the document, so later selections, Encrypt or a
+// new document do not change it.
 QMimeData *TextView::selectionData() const
 {
-    const QString text = m_text;
+    const DocumentBuffer snapshot = document();
     const qsizetype start = selectionStart();
     const qsizetype length = selectionEnd() - start;
-    return new LazyTextMimeData([text, start, length] {
-        return length == text.size() ? text : text.sliced(start, length);
-    });
+    return new LazyTextMimeData([snapshot, start, length] { return snapshot.text(start, length); });
 }
 
 void TextView::copy() const
@@ -310,7 +353,6 @@ void TextView::publishSelection()
 
 qsizetype TextView::moved(qsizetype position, Move move)
 {
-    const char16_t *s = unitsOf(m_text);
     const qsizetype line = m_index.lineAt(position);
     const qsizetype begin = m_index.lineStart(line);
     const qsizetype end = m_index.lineEnd(line);
@@ -324,14 +366,15 @@ qsizetype TextView::moved(qsizetype position, Move move)
     case Move::PreviousChar:
         if (position == begin)
             return line > 0 ? m_index.lineEnd(line - 1) : 0;
-        if (position - 2 >= begin && QChar::isLowSurrogate(s[position - 1])
-            && QChar::isHighSurrogate(s[position - 2]))
+        if (position - 2 >= begin && QChar::isLowSurrogate(m_index.unitAt(position - 1))
+            && QChar::isHighSurrogate(m_index.unitAt(position - 2)))
             return position - 2;
         return position - 1;
     case Move::NextChar:
         if (position >= end)
             return line + 1 < m_index.lineCount() ? m_index.lineStart(line + 1) : end;
-        if (position + 1 < end && QChar::isHighSurrogate(s[position]) && QChar::isLowSurrogate(s[position + 1]))
+        if (position + 1 < end && QChar::isHighSurrogate(m_index.unitAt(position))
+            && QChar::isLowSurrogate(m_index.unitAt(position + 1)))
             return position + 2;
         return position + 1;
     case Move::PreviousLine:
@@ -349,7 +392,7 @@ qsizetype TextView::moved(qsizetype position, Move move)
     case Move::DocumentStart:
         return 0;
     case Move::DocumentEnd:
-        return m_text.size();
+        return size();
     }
     return position;
 }
@@ -365,17 +408,20 @@ void TextView::selectWordAt(const QPoint &point)
         setSelection(end, end);
         return;
     }
-    const char16_t *s = unitsOf(m_text);
-    const UnitClass kind = classAt(s, p, begin, end);
+    const UnitClass kind = classAt(m_index, p, begin, end);
     qsizetype from = p;
     qsizetype to = p + 1;
     if (kind == UnitClass::Other) {
-        if (QChar::isHighSurrogate(s[p]) && to < end && QChar::isLowSurrogate(s[to]))
+        if (QChar::isHighSurrogate(m_index.unitAt(p)) && to < end && QChar::isLowSurrogate(m_index.unitAt(to)))
             ++to;
     } else {
-        while (from > begin && classAt(s, from - 1, begin, end) == kind)
+        // A word is looked for within MaxWord units either side.
+        constexpr qsizetype MaxWord = 4096;
+        const qsizetype low = qMax(begin, p - MaxWord);
+        const qsizetype high = qMin(end, p + MaxWord);
+        while (from > low && classAt(m_index, from - 1, begin, end) == kind)
             --from;
-        while (to < end && classAt(s, to, begin, end) == kind)
+        while (to < high && classAt(m_index, to, begin, end) == kind)
             ++to;
     }
     setSelection(from, to);
@@ -481,7 +527,7 @@ bool TextView::handleScrollKey(QKeyEvent *event)
         scrollToLine(0);
     } else if (isNavigation(event, QKeySequence::MoveToEndOfDocument)) {
         m_top = m_topMax;
-        ensureVisible(m_text.size());
+        ensureVisible(size());
     } else
         return false;
     return true;
@@ -575,7 +621,7 @@ void TextView::contextMenuEvent(QContextMenuEvent *event)
     QAction *copyAction = menu.addAction(tr("&Copy"));
     copyAction->setEnabled(hasSelection());
     QAction *selectAllAction = menu.addAction(tr("Select &All"));
-    selectAllAction->setEnabled(!m_text.isEmpty());
+    selectAllAction->setEnabled(size() > 0);
     QAction *chosen = menu.exec(event->globalPos());
     if (chosen == copyAction)
         copy();
@@ -588,7 +634,8 @@ void TextView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_cells.setFont(font());
-        m_index.build(m_text);
+        const DocumentBuffer shown = document();
+        startIndexing(shown);
         updateScrollBars();
         viewport()->update();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

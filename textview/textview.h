@@ -11,11 +11,15 @@
 #include <QString>
 #include <QStringView>
 
+class FileWatch;
+class QTimer;
 class QMimeData;
 
-// A read-only view of a document buffer that stays fast on any document.
+// A read-only view of a document that stays fast on any document.
 //
-// The view shares the buffer it is given (no copy) and never changes a unit.
+// The view shares the document it is given (a text in memory or a file read
+// through its transform; no copy), reads only the units it shows or is asked
+// for, and never changes a unit.
 // Lines end at LF, CR LF and a lone CR only; nothing wraps. The work is
 // split three ways:
 //
@@ -44,14 +48,24 @@ public:
     explicit TextView(QWidget *parent = nullptr);
     ~TextView() override;
 
-    // Shows text, sharing its data; scroll position and selection go back to
-    // the start.
-    void setText(const QString &text);
-    const QString &text() const { return m_text; }
+    // Shows a document, sharing its data; scroll position and selection go
+    // back to the start. A text in memory is indexed at once; a document in a
+    // file is indexed as far as its first screen at once and the rest in
+    // slices between events, the scroll bars growing as the index does.
+    void setDocument(const DocumentBuffer &document);
+    bool isIndexComplete() const { return m_index.isComplete(); }
+    void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
+    // Reads from now on from `same`, which holds the units shown (the file a
+    // save wrote them to); the index, scroll position and selection stay.
+    void replaceDocument(const DocumentBuffer &same);
+    const DocumentBuffer &document() const { return m_index.document(); }
+    qsizetype size() const { return qsizetype(document().size()); } // units
+    // The whole text: shared for a text in memory, read for a file.
+    QString text() const { return document().text(); }
     void clear();
 
     qsizetype lineCount() const { return m_index.lineCount(); }
-    QStringView line(qsizetype index) const { return m_index.line(index); } // without its line end
+    QString line(qsizetype index) const { return m_index.line(index); } // without its line end
     qsizetype lineStart(qsizetype index) const { return m_index.lineStart(index); }
     // Where its line end (if any) begins.
     qsizetype lineEnd(qsizetype index) const { return m_index.lineEnd(index); }
@@ -95,6 +109,7 @@ public:
 
 Q_SIGNALS:
     void selectionChanged();
+    void indexComplete(); // after a document in a file is indexed to its end
 
 protected:
     bool event(QEvent *event) override;
@@ -125,11 +140,12 @@ private:
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
+    void startIndexing(const DocumentBuffer &document);
+    void indexSlice();
     QMimeData *selectionData() const;
 
-    QString m_text;
     CellTable m_cells;
-    LineIndex m_index{m_cells}; // over m_text, measured by m_cells
+    LineIndex m_index{m_cells}; // the document, measured by m_cells
     TextViewPainter m_painter{m_index, m_cells};
 
     qsizetype m_top = 0;
@@ -149,4 +165,6 @@ private:
     int m_wheelRemainderY = 0;
 
     InfoBar *m_infoBar = nullptr;
+    FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
+    QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
 };
