@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole open command in reader mode, as a reader meets it: the (scripted)
 // dialog confirms an encrypted document, the file is opened, its first screen
-// painted, and its index completed; beside a raw read of the same file.
+// painted, and its index completed; beside a raw read of the same file. The
+// second argument 1 configures a public key and signs the document, so the
+// open also checks DOC.minisig (one more pass over the file).
 //
 // Counters:
 //   first_screen_ms  the open command to the first screen painted
@@ -17,6 +19,7 @@
 #include "peakmemory.h"
 #include "printerobject.h"
 #include "scripteddialogservice.h"
+#include "secretkey.h"
 #include "textview.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +67,16 @@ double rawReadSeconds(const QString &path)
     return best;
 }
 
+// Signs path with a fresh key and returns the public key line.
+QString signDocument(const QString &path)
+{
+    auto signer = SecretKey::generate();
+    auto signature = signer.value().signFile(path, "timestamp:0\tfile:bench\thashed");
+    if (!signature || !signature.value().write(path + QStringLiteral(".minisig")))
+        return QString();
+    return QString::fromLatin1(signer.value().publicKey().line());
+}
+
 void BM_OpenCommand(benchmark::State &state)
 {
     const QString path = encryptedDocument(qsizetype(state.range(0)) << 20);
@@ -71,7 +84,14 @@ void BM_OpenCommand(benchmark::State &state)
         state.SkipWithError("cannot write the document");
         return;
     }
+    const bool verified = state.range(1) != 0;
+    const QString publicKey = verified ? signDocument(path) : QString();
+    if (verified && publicKey.isEmpty()) {
+        state.SkipWithError("cannot sign the document");
+        return;
+    }
     Configuration configuration;
+    configuration.signingPublicKey = publicKey;
     configuration.key = key;
     configuration.passwordHash = QStringLiteral("unused");
     configuration.startFolder = folder().path();
@@ -124,7 +144,11 @@ void BM_OpenCommand(benchmark::State &state)
     state.counters["peak_x_file"] = peak / double(QFileInfo(path).size() >> 20);
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
-BENCHMARK(BM_OpenCommand)->Arg(1)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenCommand)
+    ->ArgNames({"MiB", "verified"})
+    ->ArgsProduct({{1, 64, 256, 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

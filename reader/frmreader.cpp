@@ -4,6 +4,7 @@
 
 #include "cipher.h"
 #include "docfile.h"
+#include "documentsigning.h"
 #include "frmabout.h"
 #include "frmhelp.h"
 #include "infobar.h"
@@ -17,16 +18,16 @@
 #include "twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
-#include <QMimeData>
-#include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QToolBar>
@@ -59,6 +60,8 @@ const QString asciiFirstFilter =
 
 // The info bar topic of the note on a document that does not decrypt to text.
 const QString keyTopic = u"key"_s;
+// The info bar topic of the verdict on the document's signature.
+const QString signatureTopic = u"signature"_s;
 
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
@@ -91,7 +94,8 @@ const QString encodingTopic = u"encoding"_s;
 
 frmReader::frmReader(const Configuration &configuration, DialogService &dialogs, PrinterObject &printer,
                      QWidget *parent)
-    : QMainWindow(parent), CommonDialog1(dialogs, this), m_dialogs(dialogs), m_printer(printer)
+    : QMainWindow(parent), CommonDialog1(dialogs, this), m_dialogs(dialogs), m_printer(printer),
+      m_signing(std::make_unique<DocumentSigning>(configuration, dialogs))
 {
     setWindowTitle(u"Quorvale"_s);
     setWindowIcon(programIcon());
@@ -385,12 +389,15 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     buf.clear();
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
+    Text1->infoBar()->clear(signatureTopic);
+    m_signing->startCheck(CommonDialog1.FileName);
     TextReadNotes notes;
     // A UNICODE file is read where it lies, a block at a time, as it is shown.
     Result<DocumentBuffer> read = unicode ? readUnicode(CommonDialog1.FileName)
                                           : readAscii(CommonDialog1.FileName, codePage, &notes);
     showEncodingNote(notes);
     if (!read) {
+        (void)m_signing->finishCheck();
         showFileSize(CommonDialog1.FileName);
         StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + shownName(CommonDialog1.FileTitle)
                                                                     + ": "_L1 + read.error().reason);
@@ -405,7 +412,17 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
+    showSignatureNote(m_signing->finishCheck());
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
+}
+
+// Only the next open, save or Close replaces or removes the note.
+void frmReader::showSignatureNote(const DocumentSigning::Note &note)
+{
+    if (note.text.isEmpty())
+        Text1->infoBar()->clear(signatureTopic);
+    else
+        Text1->infoBar()->post(signatureTopic, note.level, note.text);
 }
 
 void frmReader::SaveRule()
@@ -441,8 +458,10 @@ void frmReader::SaveFile()
                                   .arg(CommonDialog1.FileName, written.error().reason));
         return;
     }
+    m_signing->afterSave(this, CommonDialog1.FileName);
     readFromSavedFile();
     showFileSize(CommonDialog1.FileName);
+    showSignatureNote(m_signing->check(CommonDialog1.FileName));
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
@@ -464,6 +483,7 @@ void frmReader::CloseFile()
     Text1->infoBar()->clear(encodingTopic);
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
+    Text1->infoBar()->clear(signatureTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);

@@ -15,6 +15,9 @@
 //    │            ReadTextFile / WriteUnicodeFile / FileSize (docfile)
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
+//   DocumentSigning: with a public key configured, the verdict on FILE.minisig
+//   after every open and save, in Text1's info bar; with a secret key file,
+//   every save signed.
 //
 // The command line's FILE and a dropped file go through openUnicodeFile.
 // Menus and Toolbar1 bind to the commands below; the administrator commands
@@ -26,6 +29,7 @@
 
 #include "commondialog.h"
 #include "configuration.h"
+#include "documentsigning.h"
 #include "docfile.h"
 #include "documentbuffer.h"
 
@@ -34,6 +38,8 @@
 #include <QMainWindow>
 #include <QRectF>
 #include <QString>
+
+#include <memory>
 
 class PrinterObject;
 class QAction;
@@ -153,6 +159,7 @@ private:
     void transformBuffer(void (DocumentBuffer::*step)(QStringView));
     void showText(const DocumentBuffer &document);
     void showFileSize(const QString &path);
+    void showSignatureNote(const DocumentSigning::Note &note);
     void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();
@@ -162,6 +169,7 @@ private:
 
     DialogService &m_dialogs;
     PrinterObject &m_printer;
+    std::unique_ptr<DocumentSigning> m_signing;
     QWidget *m_client = nullptr;
     QList<QToolButton *> m_buttons;
     QList<QAction *> m_buttonMenuItems;

@@ -6,12 +6,15 @@
 #include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
+#include "textviewactions.h"
+#include "matchpainter.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +22,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <iterator>
 
 #include <unistd.h>
 
@@ -32,6 +37,23 @@ constexpr qint64 FirstIndexUnits = qint64(1) << 16;
 constexpr qint64 StepIndexUnits = qint64(1) << 20;
 constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
+
+// Shift+key moves the selection's moving end; the plain key scrolls.
+constexpr QKeySequence::StandardKey SelectKeys[] = {
+    QKeySequence::SelectPreviousChar, QKeySequence::SelectNextChar,
+    QKeySequence::SelectPreviousLine, QKeySequence::SelectNextLine,
+    QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
+    QKeySequence::SelectPreviousPage, QKeySequence::SelectNextPage,
+    QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
+};
+// The plain keys move the caret.
+constexpr QKeySequence::StandardKey ScrollKeys[] = {
+    QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextChar,
+    QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextLine,
+    QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
+    QKeySequence::MoveToPreviousPage, QKeySequence::MoveToNextPage,
+    QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+};
 
 enum class UnitClass { Word, Space, Other };
 
@@ -81,11 +103,22 @@ TextView::TextView(QWidget *parent)
     m_index.build(DocumentBuffer());
     updateScrollBars();
     m_infoBar = new InfoBar(this);
-    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
+    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) {
+        m_infoHeight = height;
+        setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+    });
     m_fileWatch = new FileWatch(m_infoBar);
     m_indexTimer = new QTimer(this);
     m_indexTimer->setInterval(0);
     connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
+    m_actions = new TextViewActions(this);
+}
+
+void TextView::setEdgeMargins(int left, int bottom)
+{
+    m_edgeLeft = left;
+    m_edgeBottom = bottom;
+    setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
 }
 
 TextView::~TextView() = default;
@@ -113,6 +146,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     }
     if (hadSelection)
         Q_EMIT selectionChanged();
+    Q_EMIT textChanged();
 }
 
 void TextView::startIndexing(const DocumentBuffer &document)
@@ -283,11 +317,22 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    if (m_highlight)
+        paintMatches(painter, *this, *m_highlight);
     m_painter.paint(painter, palette(),
                     {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+    // The caret: a thin bar, not blinking, while the keyboard is here.
+    if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
+        painter.fillRect(cursorRect(m_cursor).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
     // A read that failed while painting is noted once painting is over.
     if (document().isInFile())
         QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
+}
+
+void TextView::setMatchHighlight(const Finder *finder)
+{
+    m_highlight = finder;
+    viewport()->update();
 }
 
 // ---- selection ----
@@ -435,7 +480,119 @@ void TextView::selectWordAt(const QPoint &point)
     setSelection(from, to);
 }
 
-// ---- mouse and other events (keys: textviewkeys.cpp) ----
+// ---- events ----
+
+namespace {
+
+// A navigation key the view handles. Some platforms (X11) bind letters with
+// Ctrl to moves as well, Ctrl+E to the end of a line: those belong to the
+// window's menu shortcuts here, so only keys without a letter count.
+bool isNavigation(const QKeyEvent *event, QKeySequence::StandardKey key)
+{
+    return event->matches(key) && !(event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z);
+}
+
+} // namespace
+
+bool TextView::isHandledKey(QKeyEvent *event) const
+{
+    if (event->matches(QKeySequence::Copy))
+        return true;
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down))
+        return true;
+    for (QKeySequence::StandardKey key : SelectKeys)
+        if (isNavigation(event, key))
+            return true;
+    for (QKeySequence::StandardKey key : ScrollKeys)
+        if (isNavigation(event, key))
+            return true;
+    return false;
+}
+
+bool TextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claim only the keys handled here; every other shortcut (Ctrl+A,
+        // Ctrl+X, Ctrl+N, Ctrl+S) belongs to the window.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isHandledKey(key)) {
+            key->accept();
+            return true;
+        }
+        key->ignore();
+        return false;
+    }
+    const bool result = QAbstractScrollArea::event(event);
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        // The focus frame: the frame drawn over in the highlight colour.
+        QPainter painter(this);
+        const int width = qMax(1, frameWidth());
+        painter.setPen(QPen(palette().color(QPalette::Highlight), width));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = width / 2.0;
+        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+    }
+    return result;
+}
+
+bool TextView::handleSelectionKey(QKeyEvent *event)
+{
+    for (size_t i = 0; i < std::size(SelectKeys); ++i) {
+        if (!isNavigation(event, SelectKeys[i]))
+            continue;
+        const Move move = Moves[i];
+        const bool vertical = move == Move::PreviousLine || move == Move::NextLine
+            || move == Move::PreviousPage || move == Move::NextPage;
+        if (!vertical)
+            m_desiredX = -1;
+        const qsizetype position = moved(m_cursor, move);
+        setSelection(m_anchor, position);
+        ensureVisible(position);
+        publishSelection();
+        return true;
+    }
+    return false;
+}
+
+// A plain movement key moves the caret (a page key scrolls a page with it);
+// Ctrl+Up and Ctrl+Down scroll a line and leave the caret.
+bool TextView::handleCaretKey(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        scrollToLine(m_top + (event->key() == Qt::Key_Up ? -1 : 1));
+        return true;
+    }
+    for (size_t i = 0; i < std::size(ScrollKeys); ++i) {
+        if (!isNavigation(event, ScrollKeys[i]))
+            continue;
+        const Move move = Moves[i];
+        if (move == Move::PreviousPage || move == Move::NextPage)
+            scrollToLine(m_top + (move == Move::NextPage ? visibleLines() : -visibleLines()));
+        else if (move != Move::PreviousLine && move != Move::NextLine)
+            m_desiredX = -1;
+        const qsizetype position = moved(m_cursor, move);
+        setSelection(position, position);
+        ensureVisible(position);
+        return true;
+    }
+    return false;
+}
+
+void TextView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        event->accept();
+        return;
+    }
+    if (handleSelectionKey(event) || handleCaretKey(event)) {
+        event->accept();
+        return;
+    }
+    // Read-only: typing, paste, cut and undo do nothing here, and the key
+    // goes on to the parent.
+    event->ignore();
+}
 
 void TextView::mousePressEvent(QMouseEvent *event)
 {
@@ -482,7 +639,16 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TextView::wheelEvent(QWheelEvent *event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        m_wheelZoom += event->angleDelta().y();
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom -= steps * 120;
+        if (steps)
+            Q_EMIT zoomRequested(steps);
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
         event->ignore();
         return;
     }
@@ -505,16 +671,7 @@ void TextView::wheelEvent(QWheelEvent *event)
 
 void TextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    QAction *copyAction = menu.addAction(tr("&Copy"));
-    copyAction->setEnabled(hasSelection());
-    QAction *selectAllAction = menu.addAction(tr("Select &All"));
-    selectAllAction->setEnabled(size() > 0);
-    QAction *chosen = menu.exec(event->globalPos());
-    if (chosen == copyAction)
-        copy();
-    else if (chosen == selectAllAction)
-        selectAll();
+    Q_EMIT contextMenuRequested(event->globalPos());
 }
 
 void TextView::changeEvent(QEvent *event)
