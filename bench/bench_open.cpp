@@ -9,6 +9,7 @@
 // Counters:
 //   first_screen_ms  the open command to the first screen painted
 //   open_ms          to the whole document indexed
+//   encrypt_ms       Encrypt of the shown document to its first screen painted
 //   x_raw_read   open_ms / best raw QFile::readAll of the file
 //   peak_x_file  how far the resident set rose during one open, over the file's size
 #include "benchmain.h"
@@ -124,6 +125,11 @@ void BM_OpenCommand(benchmark::State &state)
     const double firstScreenSeconds = double(timer.nsecsElapsed()) / 1e9;
     indexAll();
     const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
+    // Encrypt of the document shown, to its first screen painted again.
+    timer.restart();
+    window.EncryptFile();
+    text1->repaint();
+    const double encryptSeconds = double(timer.nsecsElapsed()) / 1e9;
     window.CloseFile();
     const double peak = peakmemory::riseMiB([&] {
         open();
@@ -133,13 +139,14 @@ void BM_OpenCommand(benchmark::State &state)
     state.counters["raw_read_ms"] = rawSeconds * 1e3;
     state.counters["first_screen_ms"] = firstScreenSeconds * 1e3;
     state.counters["open_ms"] = openSeconds * 1e3;
+    state.counters["encrypt_ms"] = encryptSeconds * 1e3;
     state.counters["x_raw_read"] = openSeconds / rawSeconds;
     state.counters["peak_x_file"] = peak / double(QFileInfo(path).size() >> 20);
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 BENCHMARK(BM_OpenCommand)
     ->ArgNames({"MiB", "verified"})
-    ->ArgsProduct({{1, 64, 256}, {0, 1}})
+    ->ArgsProduct({{1, 64, 256, 1024}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void farEndReachable_data();
     void farEndReachable();
     void copyIsMadeOnPaste();
+    void tooLargeACopyIsRefused();
     void fileIndexedInSlices();
     void fileChangedUnderTheView_data();
     void fileChangedUnderTheView();
@@ -621,6 +622,28 @@ void tst_TextView::fileChangedUnderTheView()
             QStringLiteral("Part of the document could not be read: ")));
     else
         QVERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).isEmpty());
+}
+
+// A selection larger than the clipboard should hold is not copied, and the
+// info bar says why; Select All still selects it all.
+void tst_TextView::tooLargeACopyIsRefused()
+{
+    TextView view;
+    view.setText(manyLines(1000));
+    view.setCopyLimit(1000);
+    const QString marker = QStringLiteral("clipboard before");
+    QGuiApplication::clipboard()->setText(marker);
+    view.selectAll();
+    QCOMPARE(view.selectionEnd() - view.selectionStart(), view.size());
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), marker);
+    QVERIFY(view.infoBar()->text(QLatin1String(TextView::CopyTopic)).startsWith(
+        QStringLiteral("The selection is too large to copy")));
+    view.setSelection(0, 500); // 1000 bytes
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), view.selectedText());
+    QVERIFY(view.infoBar()->text(QLatin1String(TextView::CopyTopic)).isEmpty());
 }
 
 // Ctrl+C offers the selection without making its text; the paste makes it,

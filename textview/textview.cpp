@@ -12,9 +12,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,34 +22,18 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <iterator>
+#include <unistd.h>
 
 namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
 // Units of a document in a file indexed before its first screen is shown
-// (about 2 ms), and then at a time within a slice of 25 ms between events.
-constexpr qint64 FirstIndexUnits = qint64(1) << 20;
+// (well over a screen of lines), and then at a time within a slice of 25 ms
+// between events.
+constexpr qint64 FirstIndexUnits = qint64(1) << 16;
 constexpr qint64 StepIndexUnits = qint64(1) << 20;
 constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
-
-// Shift+key moves the selection's moving end; the plain key scrolls.
-constexpr QKeySequence::StandardKey SelectKeys[] = {
-    QKeySequence::SelectPreviousChar, QKeySequence::SelectNextChar,
-    QKeySequence::SelectPreviousLine, QKeySequence::SelectNextLine,
-    QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
-    QKeySequence::SelectPreviousPage, QKeySequence::SelectNextPage,
-    QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
-};
-// The plain keys move the caret.
-constexpr QKeySequence::StandardKey ScrollKeys[] = {
-    QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextChar,
-    QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextLine,
-    QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
-    QKeySequence::MoveToPreviousPage, QKeySequence::MoveToNextPage,
-    QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
-};
 
 enum class UnitClass { Word, Space, Other };
 
@@ -73,8 +56,20 @@ UnitClass classAt(const LineIndex &index, qsizetype i, qsizetype start, qsizetyp
 
 } // namespace
 
+namespace {
+
+qint64 defaultCopyLimit()
+{
+    const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    constexpr qint64 GiB = qint64(1) << 30;
+    return memory > 0 ? qMin(GiB, memory / 4) : GiB;
+}
+
+} // namespace
+
 TextView::TextView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_copyLimit(defaultCopyLimit())
 {
     TextViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
@@ -366,14 +361,26 @@ QMimeData *TextView::selectionData() const
 
 void TextView::copy() const
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setMimeData(selectionData());
+    if (!hasSelection())
+        return;
+    const qint64 bytes = 2 * qint64(selectionEnd() - selectionStart());
+    if (bytes > m_copyLimit) {
+        m_infoBar->post(QLatin1String(CopyTopic), InfoBar::Level::Warning,
+                        tr("The selection is too large to copy: %1 MiB, where the clipboard takes at most %2 MiB")
+                            .arg((bytes + (1 << 20) - 1) >> 20)
+                            .arg(m_copyLimit >> 20));
+        return;
+    }
+    m_infoBar->clear(QLatin1String(CopyTopic));
+    QGuiApplication::clipboard()->setMimeData(selectionData());
 }
 
+// Offered lazily; one too large to copy is not offered at all.
 void TextView::publishSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
+    if (hasSelection() && clipboard->supportsSelection()
+        && 2 * qint64(selectionEnd() - selectionStart()) <= m_copyLimit)
         clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }
 
@@ -453,119 +460,7 @@ void TextView::selectWordAt(const QPoint &point)
     setSelection(from, to);
 }
 
-// ---- events ----
-
-namespace {
-
-// A navigation key the view handles. Some platforms (X11) bind letters with
-// Ctrl to moves as well, Ctrl+E to the end of a line: those belong to the
-// window's menu shortcuts here, so only keys without a letter count.
-bool isNavigation(const QKeyEvent *event, QKeySequence::StandardKey key)
-{
-    return event->matches(key) && !(event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z);
-}
-
-} // namespace
-
-bool TextView::isHandledKey(QKeyEvent *event) const
-{
-    if (event->matches(QKeySequence::Copy))
-        return true;
-    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down))
-        return true;
-    for (QKeySequence::StandardKey key : SelectKeys)
-        if (isNavigation(event, key))
-            return true;
-    for (QKeySequence::StandardKey key : ScrollKeys)
-        if (isNavigation(event, key))
-            return true;
-    return false;
-}
-
-bool TextView::event(QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Claim only the keys handled here; every other shortcut (Ctrl+A,
-        // Ctrl+X, Ctrl+N, Ctrl+S) belongs to the window.
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isHandledKey(key)) {
-            key->accept();
-            return true;
-        }
-        key->ignore();
-        return false;
-    }
-    const bool result = QAbstractScrollArea::event(event);
-    if (event->type() == QEvent::Paint && hasFocus()) {
-        // The focus frame: the frame drawn over in the highlight colour.
-        QPainter painter(this);
-        const int width = qMax(1, frameWidth());
-        painter.setPen(QPen(palette().color(QPalette::Highlight), width));
-        painter.setBrush(Qt::NoBrush);
-        const qreal inset = width / 2.0;
-        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
-    }
-    return result;
-}
-
-bool TextView::handleSelectionKey(QKeyEvent *event)
-{
-    for (size_t i = 0; i < std::size(SelectKeys); ++i) {
-        if (!isNavigation(event, SelectKeys[i]))
-            continue;
-        const Move move = Moves[i];
-        const bool vertical = move == Move::PreviousLine || move == Move::NextLine
-            || move == Move::PreviousPage || move == Move::NextPage;
-        if (!vertical)
-            m_desiredX = -1;
-        const qsizetype position = moved(m_cursor, move);
-        setSelection(m_anchor, position);
-        ensureVisible(position);
-        publishSelection();
-        return true;
-    }
-    return false;
-}
-
-// A plain movement key moves the caret (a page key scrolls a page with it);
-// Ctrl+Up and Ctrl+Down scroll a line and leave the caret.
-bool TextView::handleCaretKey(QKeyEvent *event)
-{
-    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-        scrollToLine(m_top + (event->key() == Qt::Key_Up ? -1 : 1));
-        return true;
-    }
-    for (size_t i = 0; i < std::size(ScrollKeys); ++i) {
-        if (!isNavigation(event, ScrollKeys[i]))
-            continue;
-        const Move move = Moves[i];
-        if (move == Move::PreviousPage || move == Move::NextPage)
-            scrollToLine(m_top + (move == Move::NextPage ? visibleLines() : -visibleLines()));
-        else if (move != Move::PreviousLine && move != Move::NextLine)
-            m_desiredX = -1;
-        const qsizetype position = moved(m_cursor, move);
-        setSelection(position, position);
-        ensureVisible(position);
-        return true;
-    }
-    return false;
-}
-
-void TextView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-        event->accept();
-        return;
-    }
-    if (handleSelectionKey(event) || handleCaretKey(event)) {
-        event->accept();
-        return;
-    }
-    // Read-only: typing, paste, cut and undo do nothing here, and the key
-    // goes on to the parent.
-    event->ignore();
-}
+// ---- mouse and other events (keys: textviewkeys.cpp) ----
 
 void TextView::mousePressEvent(QMouseEvent *event)
 {

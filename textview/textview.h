@@ -84,7 +84,12 @@ public:
     void setSelection(qsizetype anchor, qsizetype position);
     QString selectedText() const;
     void selectAll(); // deliberately not bound to any key
+    // Offers the selection to the clipboard; one larger than copyLimit()
+    // bytes is refused with a note on the info bar.
     void copy() const;
+    qint64 copyLimit() const { return m_copyLimit; }
+    void setCopyLimit(qint64 bytes) { m_copyLimit = bytes; } // tests make it small
+    static constexpr char CopyTopic[] = "copy";
 
     // Viewport geometry of a position between units: a 1-pixel-wide rect as
     // tall as the line; and the nearest position to a viewport point.
@@ -200,4 +205,5 @@ private:
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
+    qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };
