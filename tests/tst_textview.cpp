@@ -516,10 +516,12 @@ void tst_TextView::streamedDocumentIndexesAsInMemory()
     TextView inFile;
     for (TextView *view : {&inMemory, &inFile}) {
         view->resize(300, 200);
-        view->setHorizontalOffset(0);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
     }
     inMemory.setText(text);
     inFile.setDocument(streamed);
+    QTRY_VERIFY(inFile.isIndexComplete());
     for (TextView *view : {&inMemory, &inFile}) {
         view->setSelection(1, text.size() / 2 + 1);
         view->scrollToLine(view->lineCount() / 2);
