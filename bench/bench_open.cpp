@@ -9,6 +9,7 @@
 // Counters:
 //   first_screen_ms  the open command to the first screen painted
 //   open_ms          to the whole document indexed
+//   encrypt_ms       Encrypt of the shown document to its first screen painted
 //   x_raw_read   open_ms / best raw QFile::readAll of the file
 //   peak_x_file  how far the resident set rose during one open, over the file's size
 #include "benchmain.h"
@@ -39,16 +40,31 @@ QTemporaryDir &folder()
     return dir;
 }
 
-// An encrypted log document of about the given size in bytes, written once.
+// An encrypted log document of about the given size in bytes, written once,
+// a chunk at a time (a multiple of the key's length, so each chunk starts at
+// key phase 0), so that documents larger than memory can be made.
 QString encryptedDocument(qsizetype bytes)
 {
     const QString path = folder().filePath(QStringLiteral("log-%1.uni").arg(bytes));
     if (QFile::exists(path))
         return path;
     const QString line = QStringLiteral("2026-12-22 16:49:14.123 INFO  [worker-3] request 4711 served in 12 ms\r\n");
-    QString text = line.repeated(bytes / 2 / line.size() + 1);
-    text.truncate(bytes / 2 - 1);
-    return WriteUnicodeFile(path, EncryptText(text, key)).ok() ? path : QString();
+    const qint64 units = bytes / 2 - 1;
+    const qsizetype chunk = key.size() * 65536;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("\xFF\xFE", 2) != 2)
+        return QString();
+    QString plain(chunk, Qt::Uninitialized);
+    for (qint64 start = 0; start < units; start += chunk) {
+        const qsizetype count = qsizetype(std::min<qint64>(chunk, units - start));
+        plain.resize(count);
+        for (qsizetype m = 0; m < count; ++m)
+            plain[m] = line[qsizetype((start + m) % line.size())];
+        const QString stored = EncryptText(plain, key);
+        if (file.write(reinterpret_cast<const char *>(stored.utf16()), count * 2) != count * 2)
+            return QString();
+    }
+    return file.flush() ? path : QString();
 }
 
 double rawReadSeconds(const QString &path)
@@ -124,6 +140,11 @@ void BM_OpenCommand(benchmark::State &state)
     const double firstScreenSeconds = double(timer.nsecsElapsed()) / 1e9;
     indexAll();
     const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
+    // Encrypt of the document shown, to its first screen painted again.
+    timer.restart();
+    window.EncryptFile();
+    text1->repaint();
+    const double encryptSeconds = double(timer.nsecsElapsed()) / 1e9;
     window.CloseFile();
     const double peak = peakmemory::riseMiB([&] {
         open();
@@ -133,15 +154,24 @@ void BM_OpenCommand(benchmark::State &state)
     state.counters["raw_read_ms"] = rawSeconds * 1e3;
     state.counters["first_screen_ms"] = firstScreenSeconds * 1e3;
     state.counters["open_ms"] = openSeconds * 1e3;
+    state.counters["encrypt_ms"] = encryptSeconds * 1e3;
     state.counters["x_raw_read"] = openSeconds / rawSeconds;
     state.counters["peak_x_file"] = peak / double(QFileInfo(path).size() >> 20);
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
-BENCHMARK(BM_OpenCommand)
-    ->ArgNames({"MiB", "verified"})
-    ->ArgsProduct({{1, 64, 256}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+// 1 MiB to 1 GiB, signed and not; with QUORVALE_BENCH_LARGE set (scripts/bench
+// --large) also 4 and 16 GiB, not signed (disk and time).
+void openSizes(benchmark::internal::Benchmark *bench)
+{
+    bench->ArgNames({"MiB", "verified"});
+    for (int64_t mib : {1, 64, 256, 1024})
+        for (int64_t verified : {0, 1})
+            bench->Args({mib, verified});
+    if (qEnvironmentVariableIsSet("QUORVALE_BENCH_LARGE"))
+        for (int64_t mib : {4096, 16384})
+            bench->Args({mib, 0});
+}
+BENCHMARK(BM_OpenCommand)->Apply(openSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
