@@ -9,6 +9,7 @@
 // Counters:
 //   first_screen_ms  the open command to the first screen painted
 //   open_ms          to the whole document indexed
+//   encrypt_ms       Encrypt of the shown document to its first screen painted
 //   x_raw_read   open_ms / best raw QFile::readAll of the file
 //   verdict_ms   with verification: to the signature's verdict in the info bar
 //                (the check runs on its own thread; the open does not wait)
@@ -132,6 +133,11 @@ void BM_OpenCommand(benchmark::State &state)
     while (verified && text1->infoBar()->text(QStringLiteral("signature")) == checking)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double verdictSeconds = double(timer.nsecsElapsed()) / 1e9;
+    // Encrypt of the document shown, to its first screen painted again.
+    timer.restart();
+    window.EncryptFile();
+    text1->repaint();
+    const double encryptSeconds = double(timer.nsecsElapsed()) / 1e9;
     window.CloseFile();
     const double peak = peakmemory::riseMiB([&] {
         open();
@@ -143,13 +149,14 @@ void BM_OpenCommand(benchmark::State &state)
     state.counters["open_ms"] = openSeconds * 1e3;
     if (verified)
         state.counters["verdict_ms"] = verdictSeconds * 1e3;
+    state.counters["encrypt_ms"] = encryptSeconds * 1e3;
     state.counters["x_raw_read"] = openSeconds / rawSeconds;
     state.counters["peak_x_file"] = peak / double(QFileInfo(path).size() >> 20);
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 BENCHMARK(BM_OpenCommand)
     ->ArgNames({"MiB", "verified"})
-    ->ArgsProduct({{1, 64, 256}, {0, 1}})
+    ->ArgsProduct({{1, 64, 256, 1024}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

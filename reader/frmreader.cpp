@@ -539,7 +539,7 @@ void frmReader::PrintFile()
 
     // A long document prints for a while: show how far it got and allow a
     // cancel. The copy keeps the buffer alive while events are processed.
-    const QString document = Text1->text();
+    const DocumentBuffer document = Text1->document();
     // Once the progress dialog shows (after 1 s) its updates run events, the
     // window's input among them: the window takes none until the print ends.
     const InputBlocker blocked(this);

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 quorvale=$1 admin=$2 shots=$3
-for tool in xvfb-run xdotool import iconv; do
+for tool in xvfb-run xdotool import iconv xclip; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -117,6 +117,18 @@ main=$(window Quorvale)
 choose_file ctrl+u "Open a UNICODE File" "$work/docs/published.uni"
 focus "$main"
 shot "$main" reader-decrypted
+
+# Find a word typed in other case; Esc, then Ctrl+C copies the match as the
+# document has it.
+press ctrl+f
+type_text "ERRORS"
+press Return
+shot "$main" reader-find
+press Escape
+press ctrl+c
+sleep 0.3
+copied=$(timeout 5 xclip -selection clipboard -o) || fail "nothing on the clipboard after Ctrl+C"
+[ "$copied" = errors ] || fail "Ctrl+C after find copied \"$copied\", not the match \"errors\""
 
 press alt+a
 sleep 0.3

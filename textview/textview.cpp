@@ -6,13 +6,14 @@
 #include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
+#include "textviewactions.h"
+#include "matchpainter.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,33 +22,18 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <iterator>
+#include <unistd.h>
 
 namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
 // Units of a document in a file indexed before its first screen is shown
-// (about 2 ms), and then at a time within a slice of 25 ms between events.
-constexpr qint64 FirstIndexUnits = qint64(1) << 20;
+// (well over a screen of lines), and then at a time within a slice of 25 ms
+// between events.
+constexpr qint64 FirstIndexUnits = qint64(1) << 16;
 constexpr qint64 StepIndexUnits = qint64(1) << 20;
 constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
-
-// Shift+key moves the selection's moving end; the plain key scrolls.
-constexpr QKeySequence::StandardKey SelectKeys[] = {
-    QKeySequence::SelectPreviousChar, QKeySequence::SelectNextChar,
-    QKeySequence::SelectPreviousLine, QKeySequence::SelectNextLine,
-    QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
-    QKeySequence::SelectPreviousPage, QKeySequence::SelectNextPage,
-    QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
-};
-constexpr QKeySequence::StandardKey ScrollKeys[] = {
-    QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextChar,
-    QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextLine,
-    QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
-    QKeySequence::MoveToPreviousPage, QKeySequence::MoveToNextPage,
-    QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
-};
 
 enum class UnitClass { Word, Space, Other };
 
@@ -70,8 +56,20 @@ UnitClass classAt(const LineIndex &index, qsizetype i, qsizetype start, qsizetyp
 
 } // namespace
 
+namespace {
+
+qint64 defaultCopyLimit()
+{
+    const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    constexpr qint64 GiB = qint64(1) << 30;
+    return memory > 0 ? qMin(GiB, memory / 4) : GiB;
+}
+
+} // namespace
+
 TextView::TextView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_copyLimit(defaultCopyLimit())
 {
     TextViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
@@ -85,11 +83,22 @@ TextView::TextView(QWidget *parent)
     m_index.build(DocumentBuffer());
     updateScrollBars();
     m_infoBar = new InfoBar(this);
-    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
+    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) {
+        m_infoHeight = height;
+        setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+    });
     m_fileWatch = new FileWatch(m_infoBar);
     m_indexTimer = new QTimer(this);
     m_indexTimer->setInterval(0);
     connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
+    m_actions = new TextViewActions(this);
+}
+
+void TextView::setEdgeMargins(int left, int bottom)
+{
+    m_edgeLeft = left;
+    m_edgeBottom = bottom;
+    setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
 }
 
 TextView::~TextView() = default;
@@ -117,6 +126,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     }
     if (hadSelection)
         Q_EMIT selectionChanged();
+    Q_EMIT textChanged();
 }
 
 void TextView::startIndexing(const DocumentBuffer &document)
@@ -287,11 +297,22 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    if (m_highlight)
+        paintMatches(painter, *this, *m_highlight);
     m_painter.paint(painter, palette(),
                     {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+    // The caret: a thin bar, not blinking, while the keyboard is here.
+    if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
+        painter.fillRect(cursorRect(m_cursor).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
     // A read that failed while painting is noted once painting is over.
     if (document().isInFile())
         QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
+}
+
+void TextView::setMatchHighlight(const Finder *finder)
+{
+    m_highlight = finder;
+    viewport()->update();
 }
 
 // ---- selection ----
@@ -340,14 +361,26 @@ QMimeData *TextView::selectionData() const
 
 void TextView::copy() const
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setMimeData(selectionData());
+    if (!hasSelection())
+        return;
+    const qint64 bytes = 2 * qint64(selectionEnd() - selectionStart());
+    if (bytes > m_copyLimit) {
+        m_infoBar->post(QLatin1String(CopyTopic), InfoBar::Level::Warning,
+                        tr("The selection is too large to copy: %1 MiB, where the clipboard takes at most %2 MiB")
+                            .arg((bytes + (1 << 20) - 1) >> 20)
+                            .arg(m_copyLimit >> 20));
+        return;
+    }
+    m_infoBar->clear(QLatin1String(CopyTopic));
+    QGuiApplication::clipboard()->setMimeData(selectionData());
 }
 
+// Offered lazily; one too large to copy is not offered at all.
 void TextView::publishSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
+    if (hasSelection() && clipboard->supportsSelection()
+        && 2 * qint64(selectionEnd() - selectionStart()) <= m_copyLimit)
         clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }
 
@@ -427,127 +460,7 @@ void TextView::selectWordAt(const QPoint &point)
     setSelection(from, to);
 }
 
-// ---- events ----
-
-namespace {
-
-// A navigation key the view handles. Some platforms (X11) bind letters with
-// Ctrl to moves as well, Ctrl+E to the end of a line: those belong to the
-// window's menu shortcuts here, so only keys without a letter count.
-bool isNavigation(const QKeyEvent *event, QKeySequence::StandardKey key)
-{
-    return event->matches(key) && !(event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z);
-}
-
-} // namespace
-
-bool TextView::isHandledKey(QKeyEvent *event) const
-{
-    if (event->matches(QKeySequence::Copy))
-        return true;
-    for (QKeySequence::StandardKey key : SelectKeys)
-        if (isNavigation(event, key))
-            return true;
-    for (QKeySequence::StandardKey key : ScrollKeys)
-        if (isNavigation(event, key))
-            return true;
-    return false;
-}
-
-bool TextView::event(QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Claim only the keys handled here; every other shortcut (Ctrl+A,
-        // Ctrl+X, Ctrl+N, Ctrl+S) belongs to the window.
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isHandledKey(key)) {
-            key->accept();
-            return true;
-        }
-        key->ignore();
-        return false;
-    }
-    const bool result = QAbstractScrollArea::event(event);
-    if (event->type() == QEvent::Paint && hasFocus()) {
-        // The focus frame: the frame drawn over in the highlight colour.
-        QPainter painter(this);
-        const int width = qMax(1, frameWidth());
-        painter.setPen(QPen(palette().color(QPalette::Highlight), width));
-        painter.setBrush(Qt::NoBrush);
-        const qreal inset = width / 2.0;
-        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
-    }
-    return result;
-}
-
-bool TextView::handleSelectionKey(QKeyEvent *event)
-{
-    static constexpr Move moves[] = {
-        Move::PreviousChar, Move::NextChar, Move::PreviousLine, Move::NextLine, Move::LineStart,
-        Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
-    };
-    for (size_t i = 0; i < std::size(SelectKeys); ++i) {
-        if (!isNavigation(event, SelectKeys[i]))
-            continue;
-        const Move move = moves[i];
-        const bool vertical = move == Move::PreviousLine || move == Move::NextLine
-            || move == Move::PreviousPage || move == Move::NextPage;
-        if (!vertical)
-            m_desiredX = -1;
-        const qsizetype position = moved(m_cursor, move);
-        setSelection(m_anchor, position);
-        ensureVisible(position);
-        publishSelection();
-        return true;
-    }
-    return false;
-}
-
-bool TextView::handleScrollKey(QKeyEvent *event)
-{
-    const qint64 step = qMax<qint64>(1, subpixel::toPixelsFloor(2 * m_cells.spaceAdvance()));
-    if (isNavigation(event, QKeySequence::MoveToPreviousLine))
-        scrollToLine(m_top - 1);
-    else if (isNavigation(event, QKeySequence::MoveToNextLine))
-        scrollToLine(m_top + 1);
-    else if (isNavigation(event, QKeySequence::MoveToPreviousPage))
-        scrollToLine(m_top - visibleLines());
-    else if (isNavigation(event, QKeySequence::MoveToNextPage))
-        scrollToLine(m_top + visibleLines());
-    else if (isNavigation(event, QKeySequence::MoveToPreviousChar))
-        setHorizontalOffset(m_left - step);
-    else if (isNavigation(event, QKeySequence::MoveToNextChar))
-        setHorizontalOffset(m_left + step);
-    else if (isNavigation(event, QKeySequence::MoveToStartOfLine))
-        setHorizontalOffset(0);
-    else if (isNavigation(event, QKeySequence::MoveToEndOfLine))
-        setHorizontalOffset(m_leftMax);
-    else if (isNavigation(event, QKeySequence::MoveToStartOfDocument)) {
-        m_left = 0;
-        scrollToLine(0);
-    } else if (isNavigation(event, QKeySequence::MoveToEndOfDocument)) {
-        m_top = m_topMax;
-        ensureVisible(size());
-    } else
-        return false;
-    return true;
-}
-
-void TextView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-        event->accept();
-        return;
-    }
-    if (handleSelectionKey(event) || handleScrollKey(event)) {
-        event->accept();
-        return;
-    }
-    // Read-only: typing, paste, cut and undo do nothing here, and the key
-    // goes on to the parent.
-    event->ignore();
-}
+// ---- mouse and other events (keys: textviewkeys.cpp) ----
 
 void TextView::mousePressEvent(QMouseEvent *event)
 {
@@ -594,7 +507,16 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TextView::wheelEvent(QWheelEvent *event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        m_wheelZoom += event->angleDelta().y();
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom -= steps * 120;
+        if (steps)
+            Q_EMIT zoomRequested(steps);
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
         event->ignore();
         return;
     }
@@ -617,16 +539,7 @@ void TextView::wheelEvent(QWheelEvent *event)
 
 void TextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    QAction *copyAction = menu.addAction(tr("&Copy"));
-    copyAction->setEnabled(hasSelection());
-    QAction *selectAllAction = menu.addAction(tr("Select &All"));
-    selectAllAction->setEnabled(size() > 0);
-    QAction *chosen = menu.exec(event->globalPos());
-    if (chosen == copyAction)
-        copy();
-    else if (chosen == selectAllAction)
-        selectAll();
+    Q_EMIT contextMenuRequested(event->globalPos());
 }
 
 void TextView::changeEvent(QEvent *event)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "celltable.h"
+#include "documentlines.h"
 #include "infobar.h"
 #include "lineindex.h"
 #include "textviewpainter.h"
@@ -12,8 +13,11 @@
 #include <QStringView>
 
 class FileWatch;
+class Finder;
 class QTimer;
 class QMimeData;
+class TextViewActions;
+class QPainter;
 
 // A read-only view of a document that stays fast on any document.
 //
@@ -38,9 +42,11 @@ class QMimeData;
 // does not fit a scroll bar (above setMaximumScrollBarRange()), the bar moves in
 // steps of several pixels (or lines) and its maximum maps to the exact end.
 //
-// There is no caret and no editing. Ctrl+C (QKeySequence::Copy) copies;
-// Shift with the movement keys selects; plain movement keys scroll. Other
-// shortcuts (Ctrl+A, Ctrl+X, Ctrl+N, Ctrl+S, ...) are left to the window.
+// There is no editing. A thin caret shows where the keyboard is: a click
+// and the plain movement keys move it, Shift with them extends the selection
+// from it, Ctrl+Up/Down scroll. Ctrl+C (QKeySequence::Copy) copies. Other
+// shortcuts (Ctrl+A, Ctrl+X, Ctrl+N, Ctrl+S, ...) are left to the window;
+// TextViewActions adds find, go to line, zoom and the context menu.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -78,7 +84,12 @@ public:
     void setSelection(qsizetype anchor, qsizetype position);
     QString selectedText() const;
     void selectAll(); // deliberately not bound to any key
+    // Offers the selection to the clipboard; one larger than copyLimit()
+    // bytes is refused with a note on the info bar.
     void copy() const;
+    qint64 copyLimit() const { return m_copyLimit; }
+    void setCopyLimit(qint64 bytes) { m_copyLimit = bytes; } // tests make it small
+    static constexpr char CopyTopic[] = "copy";
 
     // Viewport geometry of a position between units: a 1-pixel-wide rect as
     // tall as the line; and the nearest position to a viewport point.
@@ -107,8 +118,23 @@ public:
     // make room while there is one.
     InfoBar *infoBar() const { return m_infoBar; }
 
+    // The caret is the selection's moving end.
+    qsizetype caretPosition() const { return m_cursor; }
+    int lineHeight() const { return m_cells.lineHeight(); }
+    // The document's lines as a finder reads them.
+    const Finder::Lines &lines() const { return m_lines; }
+    // Marks every match of finder's pattern on the visible lines (null: none).
+    void setMatchHighlight(const Finder *finder);
+    // Find, go to line, zoom, line numbers and the context menu.
+    TextViewActions *actions() const { return m_actions; }
+    // Room left of and below the text for the line numbers and the find bar.
+    void setEdgeMargins(int left, int bottom);
+
 Q_SIGNALS:
     void selectionChanged();
+    void textChanged();
+    void zoomRequested(int steps); // Ctrl+wheel: steps up (> 0) or down
+    void contextMenuRequested(const QPoint &globalPosition);
     void indexComplete(); // after a document in a file is indexed to its end
 
 protected:
@@ -130,12 +156,17 @@ protected:
 private:
     enum class Move { PreviousChar, NextChar, PreviousLine, NextLine, LineStart, LineEnd,
                       PreviousPage, NextPage, DocumentStart, DocumentEnd };
+    // In the order of the key tables in textview.cpp.
+    static constexpr Move Moves[] = {
+        Move::PreviousChar, Move::NextChar, Move::PreviousLine, Move::NextLine, Move::LineStart,
+        Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
+    };
 
     void updateScrollBars();
     void syncBars();
     int visibleLines() const;
     bool handleSelectionKey(QKeyEvent *event);
-    bool handleScrollKey(QKeyEvent *event);
+    bool handleCaretKey(QKeyEvent *event);
     bool isHandledKey(QKeyEvent *event) const;
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
@@ -165,6 +196,14 @@ private:
     int m_wheelRemainderY = 0;
 
     InfoBar *m_infoBar = nullptr;
+    TextViewActions *m_actions = nullptr;
+    int m_infoHeight = 0;
+    int m_edgeLeft = 0;
+    int m_edgeBottom = 0;
+    DocumentLines m_lines{m_index};
+    const Finder *m_highlight = nullptr;
+    int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
+    qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };
