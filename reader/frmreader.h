@@ -12,7 +12,8 @@
 //    │
 //   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
 //   SaveFile ──►  through the DialogService handed in from outside)
-//    │            ReadTextFile / WriteUnicodeFile / FileSize (docfile)
+//    │            OpenUnicodeDocument / ReadTextFile / WriteUnicodeFile /
+//    │            FileSize (docfile)
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
 //   DocumentSigning: with a public key configured, the verdict on FILE.minisig
@@ -20,8 +21,10 @@
 //   has hashed the file; with a secret key file, every save signed.
 //
 // The command line's FILE and a dropped file go through openUnicodeFile.
-// Menus and Toolbar1 bind to the commands below; the administrator commands
-// are disabled until the login dialog reports success (switchToAdminMode).
+// Menus and Toolbar1 bind to the commands below (in frmreadercommands.cpp;
+// the controls, the layout rule and drops are in frmreader.cpp); the
+// administrator commands are disabled until the login dialog reports success
+// (switchToAdminMode).
 // Everything is laid out in twips by the layout rule on every show and
 // resize; Print positions the printer handed in from outside and prints.
 // Tests reach the controls and menu items by their object names ("Text1",
