@@ -86,7 +86,7 @@ Result<QString> readPlain(QFile &file, qint64 size, const QString &codePage, Tex
     if (!text)
         return Error{QString(), text.error().reason};
     if (notes)
-        *notes = TextReadNotes{decoder.replaced(), marked, encoding};
+        *notes = TextReadNotes{decoder.replaced(), encoding};
     return text;
 }
 
