@@ -9,7 +9,9 @@
 // Counters:
 //   first_screen_ms  the open command to the first screen painted
 //   open_ms          to the whole document indexed
-//   encrypt_ms       Encrypt of the shown document to its first screen painted
+//   encrypt_first_ms Encrypt of the shown document to its first screen painted,
+//                    its new glyphs measured on the way
+//   encrypt_ms       the same again, the glyphs known
 //   x_raw_read   open_ms / best raw QFile::readAll of the file
 //   verdict_ms   with verification: to the signature's verdict in the info bar
 //                (the check runs on its own thread; the open does not wait)
@@ -152,6 +154,14 @@ void BM_OpenCommand(benchmark::State &state)
     timer.restart();
     window.EncryptFile();
     text1->repaint();
+    const double encryptFirstSeconds = double(timer.nsecsElapsed()) / 1e9;
+    // Again, the shown units' glyphs now measured: the transform and the
+    // index of the first screen.
+    window.DecryptFile();
+    text1->repaint();
+    timer.restart();
+    window.EncryptFile();
+    text1->repaint();
     const double encryptSeconds = double(timer.nsecsElapsed()) / 1e9;
     window.CloseFile();
     const double peak = peakmemory::riseMiB([&] {
@@ -162,6 +172,7 @@ void BM_OpenCommand(benchmark::State &state)
     state.counters["raw_read_ms"] = rawSeconds * 1e3;
     state.counters["first_screen_ms"] = firstScreenSeconds * 1e3;
     state.counters["open_ms"] = openSeconds * 1e3;
+    state.counters["encrypt_first_ms"] = encryptFirstSeconds * 1e3;
     state.counters["encrypt_ms"] = encryptSeconds * 1e3;
     if (verified)
         state.counters["verdict_ms"] = verdictSeconds * 1e3;
