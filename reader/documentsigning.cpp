@@ -3,9 +3,9 @@
 #include "documentsigning.h"
 
 #include "passwordhash.h"
+#include "translate.h"
 #include "verifier.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -18,10 +18,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DocumentSigning", text);
-}
+using quorvale::tr;
 
 // minisign separates the trusted comment's fields by tabs.
 QString shown(const QString &trustedComment)
