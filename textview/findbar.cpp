@@ -288,13 +288,13 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field && watched != m_lineField)
         return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (event->type() == QEvent::ShortcutOverride && isWindowKey(key)) {
+    if (event->type() == QEvent::ShortcutOverride && isWindowKey(static_cast<QKeyEvent *>(event))) {
         event->ignore();
         return true; // not the field's: the shortcut fires
     }
     if (event->type() != QEvent::KeyPress)
         return false;
+    auto *key = static_cast<QKeyEvent *>(event);
     // Ctrl+C with nothing selected in the field copies the current match.
     if (key->matches(QKeySequence::Copy) && !static_cast<QLineEdit *>(watched)->hasSelectedText()) {
         m_view->copy();

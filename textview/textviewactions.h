@@ -43,6 +43,7 @@ private:
     void placeEdges();
 
     TextView *m_view;
+    QWidget *m_viewport; // kept: the filter still runs while the view is torn down
     FindBar *m_bar;
     LineNumberGutter *m_gutter;
     QList<QAction *> m_actions;
