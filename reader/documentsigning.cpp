@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 
 #include <sys/stat.h>
 
@@ -53,23 +55,44 @@ DocumentSigning::Note DocumentSigning::check(const QString &path) const
     return noteFor(verifier::verifyFile(path, *m_publicKey), QFileInfo(path).fileName());
 }
 
-void DocumentSigning::startCheck(const QString &path)
+DocumentSigning::~DocumentSigning()
 {
+    stopCheck();
+}
+
+void DocumentSigning::startCheck(const QString &path, QObject *context, std::function<void(const Note &)> deliver)
+{
+    stopCheck();
     if (!m_publicKey)
         return;
-    m_pending = std::async(std::launch::async, [path, key = *m_publicKey] {
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_pending = std::async(std::launch::async, [path, key = *m_publicKey, stop = m_stop, context, deliver] {
         const auto before = identity(path);
-        Note note = noteFor(verifier::verifyFile(path, key), QFileInfo(path).fileName());
+        Note note = noteFor(verifier::verifyFile(path, key, stop.get()), QFileInfo(path).fileName());
         if (identity(path) != before)
-            return Note{InfoBar::Level::Warning,
-                        tr("The document changed while it was opened: open it again to check its signature")};
-        return note;
+            note = {InfoBar::Level::Warning,
+                    tr("The document changed while it was opened: open it again to check its signature")};
+        // stopCheck() waits for this thread, so context is still there; a note
+        // queued before a stop is dropped when it arrives.
+        if (!stop->load())
+            QMetaObject::invokeMethod(context, [stop, deliver, note] {
+                if (!stop->load())
+                    deliver(note);
+            }, Qt::QueuedConnection);
     });
 }
 
-DocumentSigning::Note DocumentSigning::finishCheck()
+void DocumentSigning::stopCheck()
 {
-    return m_pending.valid() ? m_pending.get() : Note{};
+    if (m_stop)
+        m_stop->store(true);
+    if (m_pending.valid())
+        m_pending.wait();
+}
+
+DocumentSigning::Note DocumentSigning::checkingNote()
+{
+    return {InfoBar::Level::Information, tr("Checking the signature…")};
 }
 
 DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QString &openedName)

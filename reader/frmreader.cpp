@@ -389,15 +389,15 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     buf.clear();
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
-    Text1->infoBar()->clear(signatureTopic);
-    m_signing->startCheck(CommonDialog1.FileName);
+    startSignatureCheck(CommonDialog1.FileName);
     TextReadNotes notes;
     // A UNICODE file is read where it lies, a block at a time, as it is shown.
     Result<DocumentBuffer> read = unicode ? readUnicode(CommonDialog1.FileName)
                                           : readAscii(CommonDialog1.FileName, codePage, &notes);
     showEncodingNote(notes);
     if (!read) {
-        (void)m_signing->finishCheck();
+        m_signing->stopCheck();
+        Text1->infoBar()->clear(signatureTopic);
         showFileSize(CommonDialog1.FileName);
         StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + shownName(CommonDialog1.FileTitle)
                                                                     + ": "_L1 + read.error().reason);
@@ -412,11 +412,20 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
-    showSignatureNote(m_signing->finishCheck());
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
 // Only the next open, save or Close replaces or removes the note.
+void frmReader::startSignatureCheck(const QString &path)
+{
+    if (!m_signing->checksDocuments()) {
+        Text1->infoBar()->clear(signatureTopic);
+        return;
+    }
+    showSignatureNote(DocumentSigning::checkingNote());
+    m_signing->startCheck(path, this, [this](const DocumentSigning::Note &note) { showSignatureNote(note); });
+}
+
 void frmReader::showSignatureNote(const DocumentSigning::Note &note)
 {
     if (note.text.isEmpty())
@@ -483,6 +492,7 @@ void frmReader::CloseFile()
     Text1->infoBar()->clear(encodingTopic);
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
+    m_signing->stopCheck();
     Text1->infoBar()->clear(signatureTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);

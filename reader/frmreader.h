@@ -16,8 +16,8 @@
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
 //   DocumentSigning: with a public key configured, the verdict on FILE.minisig
-//   after every open and save, in Text1's info bar; with a secret key file,
-//   every save signed.
+//   after every open and save, in Text1's info bar once its worker thread
+//   has hashed the file; with a secret key file, every save signed.
 //
 // The command line's FILE and a dropped file go through openUnicodeFile.
 // Menus and Toolbar1 bind to the commands below; the administrator commands
@@ -159,6 +159,7 @@ private:
     void transformBuffer(void (DocumentBuffer::*step)(QStringView));
     void showText(const DocumentBuffer &document);
     void showFileSize(const QString &path);
+    void startSignatureCheck(const QString &path);
     void showSignatureNote(const DocumentSigning::Note &note);
     void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);
