@@ -288,13 +288,15 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field && watched != m_lineField)
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::ShortcutOverride && isWindowKey(static_cast<QKeyEvent *>(event))) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event); // only now is it one
+    if (event->type() == QEvent::ShortcutOverride && isWindowKey(key)) {
         event->ignore();
         return true; // not the field's: the shortcut fires
     }
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
     // Ctrl+C with nothing selected in the field copies the current match.
     if (key->matches(QKeySequence::Copy) && !static_cast<QLineEdit *>(watched)->hasSelectedText()) {
         m_view->copy();
