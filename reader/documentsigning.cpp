@@ -153,17 +153,20 @@ bool DocumentSigning::unlock(QWidget *parent)
     return true;
 }
 
-void DocumentSigning::afterSave(QWidget *parent, const QString &path)
+DocumentSigning::Note DocumentSigning::afterSave(QWidget *parent, const QString &path)
 {
     if (!signsSaves()) {
-        // A document saved byte for byte as it was keeps a signature that still holds.
-        if (!(m_publicKey && verifier::verifyFile(path, *m_publicKey).isValid()))
-            offerToRemoveStale(parent, path, tr("This installation has no secret key to sign it again."));
-        return;
+        // A document saved byte for byte as it was keeps a signature that still
+        // holds. The file is hashed once: the verdict is also the note.
+        Verdict verdict = m_publicKey ? verifier::verifyFile(path, *m_publicKey) : Verdict{};
+        if (!verdict.isValid()
+            && offerToRemoveStale(parent, path, tr("This installation has no secret key to sign it again.")))
+            verdict = Verdict{}; // no signature any more
+        return m_publicKey ? noteFor(verdict, QFileInfo(path).fileName()) : Note{};
     }
     if (!unlock(parent)) {
         offerToRemoveStale(parent, path, tr("It was not signed again."));
-        return;
+        return check(path);
     }
     const QString signaturePath = verifier::signaturePathFor(path);
     auto signature =
@@ -172,18 +175,22 @@ void DocumentSigning::afterSave(QWidget *parent, const QString &path)
     if (!written)
         m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),
                               tr("The document was saved, but not signed:\n%1").arg(written.error().message()));
+    return check(path);
 }
 
-void DocumentSigning::offerToRemoveStale(QWidget *parent, const QString &path, const QString &why)
+bool DocumentSigning::offerToRemoveStale(QWidget *parent, const QString &path, const QString &why)
 {
     const QString signaturePath = verifier::signaturePathFor(path);
     if (!QFileInfo::exists(signaturePath))
-        return;
+        return false;
     const QString question = tr("%1 was saved. Its old signature %2 no longer matches it. %3\n\n"
                                 "Remove the old signature?")
                                  .arg(path, signaturePath, why);
-    if (m_dialogs.askYesNo(parent, DialogService::Icon::Warning, tr("Old signature"), question)
-        && !QFile::remove(signaturePath))
-        m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Old signature"),
-                              tr("%1 could not be removed.").arg(signaturePath));
+    if (!m_dialogs.askYesNo(parent, DialogService::Icon::Warning, tr("Old signature"), question))
+        return false;
+    if (QFile::remove(signaturePath))
+        return true;
+    m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Old signature"),
+                          tr("%1 could not be removed.").arg(signaturePath));
+    return false;
 }

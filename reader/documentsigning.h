@@ -55,12 +55,14 @@ public:
 
     // After path was saved: signs it, or, without a secret key, offers to
     // remove an old path.minisig that no longer matches. Problems are told in
-    // message boxes; the saved document stays saved either way.
-    void afterSave(QWidget *parent, const QString &path);
+    // message boxes; the saved document stays saved either way. Returns the
+    // note on the saved file, as check() would.
+    Note afterSave(QWidget *parent, const QString &path);
 
 private:
     bool unlock(QWidget *parent);
-    void offerToRemoveStale(QWidget *parent, const QString &path, const QString &why);
+    // True when the administrator agreed and the old signature is gone.
+    bool offerToRemoveStale(QWidget *parent, const QString &path, const QString &why);
 
     DialogService &m_dialogs;
     std::optional<PublicKey> m_publicKey;

@@ -220,10 +220,10 @@ void frmReader::SaveFile()
                                   .arg(CommonDialog1.FileName, written.error().reason));
         return;
     }
-    m_signing->afterSave(this, CommonDialog1.FileName);
+    const DocumentSigning::Note signature = m_signing->afterSave(this, CommonDialog1.FileName);
     readFromSavedFile();
     showFileSize(CommonDialog1.FileName);
-    showSignatureNote(m_signing->check(CommonDialog1.FileName));
+    showSignatureNote(signature);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
 }
 
