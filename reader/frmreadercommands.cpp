@@ -220,6 +220,8 @@ void frmReader::SaveFile()
                                   .arg(CommonDialog1.FileName, written.error().reason));
         return;
     }
+    // A check of the file as it was opened must not deliver its verdict over the saved file's.
+    m_signing->stopCheck();
     const DocumentSigning::Note signature = m_signing->afterSave(this, CommonDialog1.FileName);
     readFromSavedFile();
     showFileSize(CommonDialog1.FileName);
