@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // quorvale-admin: the administrator's tool for scripts and cron jobs. It sets
-// up a configuration and encrypts or decrypts documents without the window.
+// up a configuration, encrypts, decrypts and shows documents, and signs and
+// verifies them, without the window.
 //   quorvale-admin [--config FILE] COMMAND [options] [arguments]
 // Exit status: 0 done, 1 failed (one line on stderr), 2 wrong command line.
 
@@ -126,8 +127,8 @@ int execute()
     // Global options end at the command's name; the rest belongs to the command.
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("The administrator's tool of Quorvale: sets up the configuration and encrypts or\n"
-                       "decrypts log documents from scripts."));
+        QStringLiteral("The administrator's tool of Quorvale: sets up the configuration, encrypts,\n"
+                       "decrypts and shows log documents, and signs and verifies them, from scripts."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.addOption(helpOption);
     parser.addVersionOption();

@@ -26,8 +26,6 @@ public:
     explicit KeyboardState(QObject *parent = nullptr);
     ~KeyboardState() override;
 
-    bool insertMode() const { return m_insertMode; }
-    bool capsLock() const { return m_capsLock; }
     // True when Caps Lock comes from the X server rather than from key presses.
     bool readsCapsLockFromX11() const { return m_x11Display != nullptr; }
 
