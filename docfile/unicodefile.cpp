@@ -3,8 +3,8 @@
 #include "unicodefile.h"
 
 #include "filechecks.h"
+#include "translate.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSysInfo>
 #include <QtEndian>
@@ -19,15 +19,8 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("docfile", text);
-}
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+using filechecks::systemReason;
+using quorvale::tr;
 
 template <typename Identity>
 Identity identityOf(const struct stat &info)
