@@ -8,6 +8,7 @@
 #include "docfile.h"
 #include "passwordhash.h"
 #include "passwordinput.h"
+#include "signingcommands.h"
 #include "pipeline.h"
 #include "translate.h"
 
@@ -240,7 +241,8 @@ void addEncryptOptions(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The text file to encrypt; - reads standard input."));
     parser.addPositionalArgument(QStringLiteral("OUT"),
                                  QStringLiteral("The UNICODE document to write; - writes standard output."));
-    parser.addOptions({asciiOption, unicodeOption, readCodePageOption, passwordStdinOption});
+    parser.addOptions({asciiOption, unicodeOption, readCodePageOption, passwordStdinOption, signOption(),
+                       secretKeyOption()});
 }
 
 void addDecryptOptions(QCommandLineParser &parser)
@@ -275,6 +277,9 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
     if (!unlocked)
         return fail(unlocked.error().message());
     const Configuration &configuration = unlocked.value();
+    auto signingKey = signingKeyFor(parser, configuration, parser.isSet(passwordStdinOption), out);
+    if (!signingKey)
+        return fail(signingKey.error().message());
 
     const QString codePage = given(parser, readCodePageOption) ? parser.value(readCodePageOption)
                                                                : configuration.codePage;
@@ -294,6 +299,8 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
     const auto written = given(parser, textOption) ? pipeline::writeUtf8(out, text) : pipeline::writeDocument(out, text);
     if (!written)
         return fail(written.error().message());
+    if (auto signature = signWritten(signingKey.value(), out); !signature)
+        return fail(signature.error().message());
     return ExitSuccess;
 }
 
@@ -363,6 +370,7 @@ int runCheck(const QCommandLineParser &, const ConfigurationStore &store)
     printLine(tr("admin/passwordHash: set, %1").arg(from(c.passwordHashSource)));
     printLine(tr("files/startFolder: %1, %2").arg(c.startFolder, from(c.startFolderSource)));
     printLine(tr("files/codePage: %1, %2").arg(c.codePage, from(c.codePageSource)));
+    printSigningSettings(c);
     for (const QString &warning : c.warnings)
         printLine(tr("warning: %1").arg(warning));
     printLine(tr("configuration is valid"));
@@ -386,7 +394,7 @@ void writeLine(std::FILE *stream, const QString &line)
 
 const QList<AdminCommand> &adminCommands()
 {
-    static const QList<AdminCommand> commands{
+    static const QList<AdminCommand> commands = QList<AdminCommand>{
         {QStringLiteral("init"), QStringLiteral("Write a new configuration: key, password, start folder."),
          QStringLiteral("Writes a configuration file: the cipher key, the administrator password (kept\n"
                         "only as a salted argon2id hash), the start folder and the code page of ASCII\n"
@@ -423,7 +431,7 @@ const QList<AdminCommand> &adminCommands()
          QStringLiteral("Reads and validates the configuration and prints which file each value comes\n"
                         "from. The key and the password hash are never printed."),
          QString(), 0, addCheckOptions, runCheck},
-    };
+    } + signingCommands();
     return commands;
 }
 

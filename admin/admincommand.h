@@ -15,6 +15,9 @@ enum ExitCode : int {
     ExitUsage = 2    // the command line is wrong
 };
 
+// AdminCommand::argumentCount of a command that takes one argument or more.
+inline constexpr int oneOrMoreArguments = -1;
+
 // One command of quorvale-admin: its help, its options and what it does.
 // main() parses the global options, picks the command by name, lets it add its
 // options to a fresh parser, checks the number of arguments and runs it.

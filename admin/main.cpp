@@ -165,7 +165,7 @@ int execute()
         }
         const AdminCommand *command = words.size() == 2 ? findCommand(words.at(1)) : nullptr;
         if (!command)
-            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt, cat or check"),
+            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt, cat, check, keygen, sign or verify"),
                               QString());
         printHelp(commandHelp(*command));
         return ExitSuccess;

@@ -218,6 +218,33 @@ void BM_WriteUnicodeFile(benchmark::State &state)
     addPeak(state, [&] { benchmark::DoNotOptimize(WriteUnicodeFile(target, text).ok()); });
 }
 
+// A document read from its file through a transform (Encrypt), streamed into
+// a new file block by block.
+void BM_WriteUnicodeDocument(benchmark::State &state)
+{
+    const qsizetype bytes = documentBytes(state);
+    auto opened = UnicodeFile::open(documentFile(bytes));
+    if (!opened) {
+        state.SkipWithError(qPrintable(opened.error().message()));
+        return;
+    }
+    UnicodeDocument shown(opened.value());
+    shown.encrypt(QStringLiteral("0123456789abcdefghijklmnopqrstu"));
+    const QString target = scratchFile("write-document.uni");
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const auto written = WriteUnicodeFile(target, shown);
+        if (!written.ok()) {
+            state.SkipWithError(qPrintable(written.error().message()));
+            break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["time_x_raw"] = seconds / rawSeconds("write", bytes);
+    addPeak(state, [&] { benchmark::DoNotOptimize(WriteUnicodeFile(target, shown).ok()); });
+}
+
 void sizes(benchmark::internal::Benchmark *bench)
 {
     bench->ArgName("MiB")->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -231,5 +258,6 @@ BENCHMARK(BM_ReadTextFile)->Name("ReadTextFile/UNICODE")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_RawWrite, plain, false)->Name("raw/write")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_RawWrite, sync, true)->Name("raw/write+fdatasync")->Apply(sizes);
 BENCHMARK(BM_WriteUnicodeFile)->Name("WriteUnicodeFile")->Apply(sizes);
+BENCHMARK(BM_WriteUnicodeDocument)->Name("WriteUnicodeFile/document-in-file")->Apply(sizes);
 
 BENCHMARK_MAIN();

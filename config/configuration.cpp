@@ -5,6 +5,8 @@
 #include "configurationfile.h"
 #include "docfile.h"
 #include "passwordhash.h"
+#include "publickey.h"
+#include "secretkey.h"
 #include "translate.h"
 
 #include <QDir>
@@ -23,6 +25,8 @@ const QString keySetting = QStringLiteral("cipher/key");
 const QString passwordHashSetting = QStringLiteral("admin/passwordHash");
 const QString startFolderSetting = QStringLiteral("files/startFolder");
 const QString codePageSetting = QStringLiteral("files/codePage");
+const QString publicKeySetting = QStringLiteral("signing/publicKey");
+const QString secretKeyFileSetting = QStringLiteral("signing/secretKeyFile");
 const QString relativeFile = QStringLiteral("Quorvale/quorvale.conf");
 
 using quorvale::tr;
@@ -119,6 +123,40 @@ Verdict checkCodePage(const QString &name, const QString &codePage)
     return {};
 }
 
+Verdict checkPublicKey(const QString &name, const QString &line)
+{
+    if (line.isEmpty())
+        return {};
+    if (auto key = PublicKey::fromLine(line.toLatin1()); !key)
+        return {tr("%1 is not a minisign public key line: %2").arg(name, key.error().reason), {}};
+    return {};
+}
+
+// Only a publishing machine has the secret key: a missing one must not stop
+// the program, saves then say that they cannot sign.
+Verdict checkSecretKeyFile(const QString &name, const QString &file)
+{
+    if (file.isEmpty())
+        return {};
+    if (QDir::isRelativePath(file))
+        return {tr("%1 \"%2\" is not an absolute file path").arg(name, file), {}};
+    if (auto encrypted = SecretKey::isEncrypted(file); !encrypted)
+        return {{}, tr("%1: %2").arg(name, encrypted.error().message())};
+    if (QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        return {{}, tr("%1 \"%2\" can be read by other users; make it mode 0600").arg(name, file)};
+    return {};
+}
+
+QString fixPublicKey(const QString &)
+{
+    return tr("Put the line quorvale-admin keygen printed there, or remove the setting");
+}
+
+QString fixSecretKeyFile(const QString &)
+{
+    return tr("Give the absolute path of the file quorvale-admin keygen wrote, or remove the setting");
+}
+
 const std::vector<Setting> &settings()
 {
     static const std::vector<Setting> table{
@@ -137,6 +175,10 @@ const std::vector<Setting> &settings()
                        "with: %2 --code-page NAME")
                  .arg(QString::fromLatin1(defaultCodePage), rewrite);
          }},
+        {publicKeySetting, &Configuration::signingPublicKey, &Configuration::signingPublicKeySource, "", true, true,
+         checkPublicKey, fixPublicKey},
+        {secretKeyFileSetting, &Configuration::secretKeyFile, &Configuration::secretKeyFileSource, "", false, false,
+         checkSecretKeyFile, fixSecretKeyFile},
     };
     return table;
 }

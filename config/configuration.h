@@ -13,11 +13,16 @@
 //   [files]   startFolder=...    absolute folder the file dialogs start in
 //             codePage=...       code page of ASCII files (windows-1252, UTF-8, ...)
 //                                (optional, default windows-1252)
+//   [signing] publicKey=...      optional: the minisign public key line that
+//                                documents' .minisig files are checked with
+//             secretKeyFile=...  optional, publishing machines only: the path
+//                                of the (encrypted) secret key file to sign with
 // By default the installation's file (/etc/xdg/Quorvale/quorvale.conf, or
 // the folders of XDG_CONFIG_DIRS) is read first and the user's file
 // (~/.config/Quorvale/quorvale.conf, or XDG_CONFIG_HOME) overrides it value
-// by value, except the password hash: where an installation's file sets it,
-// that value holds and a user's is ignored (with a warning). An explicit file
+// by value, except the password hash and the signing public key: where an
+// installation's file sets one, that value holds and a user's is ignored
+// (with a warning). An explicit file
 // replaces both.
 //
 // Only a regular file of at most 1 MiB is read, opened without blocking, and
@@ -42,6 +47,13 @@ struct Configuration {
     // start folder that does not exist or is not a folder, a user's value the
     // installation's overrides, a user's file that others can read.
     QStringList warnings;
+
+    // Optional, with their sources; initialised here so that the positional
+    // initialisers of the fields above stay valid.
+    QString signingPublicKey{}; // empty: documents are not checked
+    QString secretKeyFile{};    // empty: saves are not signed
+    QString signingPublicKeySource{};
+    QString secretKeyFileSource{};
 };
 
 class ConfigurationStore {

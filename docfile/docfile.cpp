@@ -146,7 +146,23 @@ Result<QString> ReadTextFile(const QString &path, Encoding encoding, const QStri
     return text;
 }
 
-Result<void> WriteUnicodeFile(const QString &path, QStringView text)
+Result<UnicodeDocument> OpenUnicodeDocument(const QString &path)
+{
+    if (path.isEmpty())
+        return Error{path, tr("no file name given")};
+    if (auto usable = filechecks::checkNameUsable(path); !usable)
+        return usable.error();
+    if (auto created = createIfMissing(path); !created)
+        return created.error();
+    Result<std::shared_ptr<UnicodeFile>> opened = UnicodeFile::open(path);
+    if (!opened)
+        return opened.error();
+    return UnicodeDocument(std::move(opened).value());
+}
+
+namespace {
+
+Result<void> writeUnicode(const QString &path, const unicodewriter::UnitSource &source)
 {
     if (path.isEmpty())
         return Error{path, tr("no file name given")};
@@ -157,8 +173,41 @@ Result<void> WriteUnicodeFile(const QString &path, QStringView text)
         return target.error();
     // Several names for one file: replacing it would part them.
     if (target.value().exists && target.value().links > 1)
-        return unicodewriter::writeInPlace(path, text, target.value());
-    return unicodewriter::writeAtomically(path, text, target.value());
+        return unicodewriter::writeInPlace(path, source, target.value());
+    return unicodewriter::writeAtomically(path, source, target.value());
+}
+
+} // namespace
+
+Result<void> WriteUnicodeFile(const QString &path, QStringView text)
+{
+    unicodewriter::UnitSource source;
+    source.text = text;
+    return writeUnicode(path, source);
+}
+
+Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &document)
+{
+    auto reading = std::make_shared<UnicodeDocument>(document);
+    unicodewriter::UnitSource source;
+    source.size = document.size();
+    source.read = [reading](qint64 at, char16_t *out, qsizetype n, QString *failure) {
+        if (reading->read(at, out, n))
+            return true;
+        *failure = reading->file()->failure();
+        return false;
+    };
+    // Written over in place, the file would no longer hold what is shown.
+    if (document.file() && document.file()->isFileAt(path)) {
+        source.readFromCopy = [reading](const QString &copyPath) {
+            Result<std::shared_ptr<UnicodeFile>> copy = UnicodeFile::open(copyPath);
+            if (!copy || copy.value()->size() < reading->size())
+                return false;
+            *reading = UnicodeDocument(std::move(copy).value(), reading->transform());
+            return true;
+        };
+    }
+    return writeUnicode(path, source);
 }
 
 Result<qint64> FileSize(const QString &path)

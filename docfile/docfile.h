@@ -3,6 +3,7 @@
 #pragma once
 
 #include "result.h"
+#include "unicodedocument.h"
 
 #include <QString>
 #include <QStringView>
@@ -39,6 +40,11 @@ Result<QString> ReadTextFile(const QString &path, Encoding encoding,
                              const QString &codePage = QString::fromLatin1(defaultCodePage),
                              TextReadNotes *notes = nullptr);
 
+// A UNICODE file as a document read from its file through a transform
+// (UnicodeDocument), after the same first steps as ReadTextFile: a missing
+// file is created empty, a folder or a special file is refused.
+Result<UnicodeDocument> OpenUnicodeDocument(const QString &path);
+
 // Writes text as a UNICODE file. Only a regular file or a new name is
 // written; a folder, a device, a FIFO or a link to another program's open
 // file (/dev/stdout) is refused. A file is replaced atomically, keeping its
@@ -46,6 +52,10 @@ Result<QString> ReadTextFile(const QString &path, Encoding encoding,
 // takes no new file, is written in place after a copy of it is kept. On any
 // failure the old contents stay and the reason is the system's.
 Result<void> WriteUnicodeFile(const QString &path, QStringView text);
+// The same for a document's units as shown, streamed a block at a time; path
+// may be the document's own file (an atomic save leaves the old file to the
+// document's descriptor; a save in place reads from the copy it keeps).
+Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &document);
 
 // Plain text is decoded in slices of this many bytes; 0 restores the default.
 void setPlainTextSliceForTests(qsizetype bytes);

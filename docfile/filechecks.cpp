@@ -49,12 +49,21 @@ bool holdsUnwritableName(const QString &folder, const QString &name)
     return found;
 }
 
-// Follows path's chain of links; true when one of them points into /proc.
+bool inProc(const QString &absolute)
+{
+    return absolute == QLatin1String("/proc") || absolute.startsWith(QLatin1String("/proc/"));
+}
+
+// Follows path's chain of links; true when the path or a link on the way
+// leads into /proc, through its own name or its folder's (/dev/fd is a link).
 bool linksIntoProc(const QString &path)
 {
     QString current = QFileInfo(path).absoluteFilePath();
     for (int hop = 0; hop < 40; ++hop) {
         const QFileInfo info(current);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (inProc(QDir::cleanPath(current)) || inProc(folder))
+            return true;
         if (!info.isSymLink())
             return false;
         QByteArray target(4096, Qt::Uninitialized);
@@ -65,8 +74,6 @@ bool linksIntoProc(const QString &path)
         target.truncate(length);
         const QString next = QFile::decodeName(target);
         current = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : info.absolutePath() + u'/' + next);
-        if (current == QLatin1String("/proc") || current.startsWith(QLatin1String("/proc/")))
-            return true;
     }
     return false;
 }

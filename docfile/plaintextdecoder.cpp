@@ -31,8 +31,11 @@ void PlainTextDecoder::setSliceBytes(qsizetype bytes)
     sliceSetting = std::max<qsizetype>(0, bytes);
 }
 
+// The caller has dropped a leading UTF-8 mark: a U+FEFF after it is text.
 PlainTextDecoder::PlainTextDecoder(const QString &encoding)
-    : m_encoding(encoding), m_decoder(encoding.toLatin1().constData())
+    : m_encoding(encoding),
+      m_utf8(QStringConverter::encodingForName(encoding.toLatin1().constData()) == QStringConverter::Utf8),
+      m_decoder(encoding.toLatin1().constData(), QStringConverter::Flag::ConvertInitialBom)
 {
 }
 
@@ -44,15 +47,27 @@ Result<QString> PlainTextDecoder::decode(QIODevice &device, qint64 size)
     // requiredSpace() says otherwise; the text grows then.
     QString text(qsizetype(size), Qt::Uninitialized);
     qsizetype at = 0;
-    QByteArray slice(std::min<qint64>(size, sliceBytes()), Qt::Uninitialized);
+    // Qt's UTF-8 decoder, resuming a character cut by a slice, swallows a
+    // byte that does not continue it: such a character goes whole into the
+    // next slice instead (at most 3 bytes).
+    constexpr qsizetype maxCarried = 3;
+    QByteArray slice(std::min<qint64>(size, sliceBytes()) + maxCarried, Qt::Uninitialized);
+    qsizetype carried = 0;
     for (qint64 left = size; left > 0;) {
-        const qint64 got = device.read(slice.data(), std::min<qint64>(left, slice.size()));
+        const qint64 got = device.read(slice.data() + carried, std::min<qint64>(left, slice.size() - maxCarried));
         if (got < 0)
             return Error{QString(), device.errorString()};
         if (got == 0)
             break; // the file shrank while it was read: keep what was read
         left -= got;
-        if (auto decoded = decodeSlice(QByteArrayView(slice.constData(), got), text, at); !decoded)
+        const qsizetype bytes = carried + qsizetype(got);
+        if (auto decoded = decodeSlice(QByteArrayView(slice.constData(), bytes), text, at); !decoded)
+            return decoded.error();
+        carried = m_utf8 && left > 0 ? m_decoder.dropPending() : 0;
+        std::copy_n(slice.constData() + bytes - carried, carried, slice.data());
+    }
+    if (carried > 0) { // the file shrank: the cut character goes to finish()
+        if (auto decoded = decodeSlice(QByteArrayView(slice.constData(), carried), text, at); !decoded)
             return decoded.error();
     }
     finish(text, at);

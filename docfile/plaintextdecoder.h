@@ -33,12 +33,22 @@ private:
         qsizetype invalid() const { return state.invalidChars; }
         qsizetype pendingBytes() const { return state.remainingChars; }
         void finish() { state.flags |= QStringConverter::Flag::Stateless; }
+        // Forgets a character begun at the end of the input, to be given
+        // again whole; returns how many bytes it had.
+        qsizetype dropPending()
+        {
+            const qsizetype pending = state.remainingChars;
+            if (pending != 0)
+                state.clear();
+            return pending;
+        }
     };
 
     Result<void> decodeSlice(QByteArrayView bytes, QString &text, qsizetype &at);
     void finish(QString &text, qsizetype &at);
 
     QString m_encoding;
+    bool m_utf8;
     CountingDecoder m_decoder;
     qsizetype m_replaced = 0;
 };

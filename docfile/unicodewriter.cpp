@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,12 +37,33 @@ bool writeAll(QIODevice &file, const char *data, qint64 size)
     return true;
 }
 
-// FF FE, then every unit low byte first, to an unbuffered device.
-bool writeUnits(QIODevice &file, QStringView text)
+// A source's units, read a block at a time, low byte first.
+bool writeRead(QIODevice &file, const UnitSource &source, QString *failure)
+{
+    constexpr qsizetype chunk = 1 << 16;
+    std::vector<char16_t> units(static_cast<size_t>(chunk));
+    for (qint64 at = 0; at < source.size; at += chunk) {
+        const qsizetype count = qsizetype(std::min<qint64>(chunk, source.size - at));
+        if (!source.read(at, units.data(), count, failure))
+            return false;
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+            qToLittleEndian<char16_t>(units.data(), count, units.data());
+        if (!writeAll(file, reinterpret_cast<const char *>(units.data()), count * 2))
+            return false;
+    }
+    return true;
+}
+
+// FF FE, then every unit low byte first, to an unbuffered device. *failure
+// gets the reason when the units could not be read (else the file's is it).
+bool writeUnits(QIODevice &file, const UnitSource &source, QString *failure)
 {
     static constexpr char bom[2] = {'\xFF', '\xFE'};
     if (!writeAll(file, bom, 2))
         return false;
+    if (source.read)
+        return writeRead(file, source, failure);
+    const QStringView text = source.text;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         return writeAll(file, reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     } else {
@@ -87,21 +109,22 @@ bool copyContents(QFile &from, QFile &to, qint64 size)
 
 } // namespace
 
-Result<void> writeAtomically(const QString &path, QStringView text, const filechecks::WriteTarget &target)
+Result<void> writeAtomically(const QString &path, const UnitSource &source, const filechecks::WriteTarget &target)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         // A folder that takes no new file may still hold a writable file.
         if (target.exists && ::access(QFile::encodeName(path).constData(), W_OK) == 0)
-            return writeInPlace(path, text, target);
+            return writeInPlace(path, source, target);
         return Error{path, file.errorString()};
     }
     if (!keepOwnership(file.handle(), target)) {
         file.cancelWriting();
-        return writeInPlace(path, text, target);
+        return writeInPlace(path, source, target);
     }
-    if (!writeUnits(file, text)) {
-        const QString reason = file.errorString();
+    QString failure;
+    if (!writeUnits(file, source, &failure)) {
+        const QString reason = failure.isEmpty() ? file.errorString() : failure;
         file.cancelWriting();
         return Error{path, reason};
     }
@@ -110,7 +133,7 @@ Result<void> writeAtomically(const QString &path, QStringView text, const filech
     return {};
 }
 
-Result<void> writeInPlace(const QString &path, QStringView text, const filechecks::WriteTarget &target)
+Result<void> writeInPlace(const QString &path, const UnitSource &source, const filechecks::WriteTarget &target)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
@@ -122,14 +145,20 @@ Result<void> writeInPlace(const QString &path, QStringView text, const filecheck
                               "(%2); nothing was changed")
                                .arg(QDir::tempPath(), copy.errorString())};
 
+    // A document read from this very file reads the copy from now on.
+    if (source.readFromCopy && !source.readFromCopy(copy.fileName()))
+        return Error{path, tr("the copy of the old file in %1 could not be read; nothing was changed")
+                               .arg(QDir::tempPath())};
+
     // On disk before the copy goes, as QSaveFile's commit has it.
     QString reason;
-    if (file.seek(0) && writeUnits(file, text) && file.resize(2 + text.size() * 2)) {
+    QString failure;
+    if (file.seek(0) && writeUnits(file, source, &failure) && file.resize(2 + source.units() * 2)) {
         if (::fsync(file.handle()) == 0)
             return {};
         reason = filechecks::systemReason(errno);
     } else {
-        reason = file.errorString();
+        reason = failure.isEmpty() ? file.errorString() : failure;
     }
     if (copyContents(copy, file, target.size))
         return Error{path, reason};

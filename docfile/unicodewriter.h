@@ -8,17 +8,32 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // The two ways a UNICODE file is written.
 namespace unicodewriter {
+
+// The units a save writes: a text in memory, or `size` units handed out a
+// block at a time by read (false: they could not be read, *failure says why).
+// A reader of the very file a save writes over in place is switched by
+// readFromCopy to the copy of it kept first.
+struct UnitSource {
+    QStringView text;
+    qint64 size = 0;
+    std::function<bool(qint64 at, char16_t *out, qsizetype n, QString *failure)> read;
+    std::function<bool(const QString &copyPath)> readFromCopy;
+
+    qint64 units() const { return read ? size : text.size(); }
+};
 
 // Through a temporary file renamed over the old one, keeping its owner,
 // group and mode. Falls back to writeInPlace where the folder takes no new
 // file but the file itself is writable, or where the owner cannot be kept.
-Result<void> writeAtomically(const QString &path, QStringView text, const filechecks::WriteTarget &target);
+Result<void> writeAtomically(const QString &path, const UnitSource &source, const filechecks::WriteTarget &target);
 
 // Over the existing file itself, so every hard link, the owner and the mode
 // stay. A copy of the old contents is taken first; if the write fails, it
 // is put back.
-Result<void> writeInPlace(const QString &path, QStringView text, const filechecks::WriteTarget &target);
+Result<void> writeInPlace(const QString &path, const UnitSource &source, const filechecks::WriteTarget &target);
 
 } // namespace unicodewriter

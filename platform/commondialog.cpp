@@ -4,6 +4,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -61,13 +63,42 @@ DialogResult QtDialogService::choosePrinter(QWidget *parent, QPrinter &printer, 
     return dialog.exec() == QDialog::Accepted ? DialogResult::Confirmed : DialogResult::Cancelled;
 }
 
+namespace {
+
+QMessageBox::Icon boxIcon(DialogService::Icon icon)
+{
+    return icon == DialogService::Icon::Error     ? QMessageBox::Critical
+           : icon == DialogService::Icon::Warning ? QMessageBox::Warning
+                                                  : QMessageBox::Information;
+}
+
+} // namespace
+
 void QtDialogService::showMessage(QWidget *parent, Icon icon, const QString &title, const QString &text)
 {
-    const QMessageBox::Icon boxIcon = icon == Icon::Error     ? QMessageBox::Critical
-                                      : icon == Icon::Warning ? QMessageBox::Warning
-                                                              : QMessageBox::Information;
-    QMessageBox box(boxIcon, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+bool QtDialogService::askYesNo(QWidget *parent, Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+DialogResult QtDialogService::askSecret(QWidget *parent, const QString &title, const QString &label, QString &secret)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    if (confirmed)
+        secret = dialog.textValue();
+    dialog.setTextValue(QString());
+    return confirmed ? DialogResult::Confirmed : DialogResult::Cancelled;
 }
 
 CommonDialog::CommonDialog(DialogService &service, QWidget *parent)

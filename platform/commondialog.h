@@ -37,6 +37,11 @@ public:
                                        qint32 flags) = 0;
     // A message box with a single OK button.
     virtual void showMessage(QWidget *parent, Icon icon, const QString &title, const QString &text) = 0;
+    // A message box with Yes and No (the default); true for Yes.
+    virtual bool askYesNo(QWidget *parent, Icon icon, const QString &title, const QString &text) = 0;
+    // A one-line input whose characters are masked, for a password. Only a
+    // confirmed dialog sets secret; the caller wipes it when done.
+    virtual DialogResult askSecret(QWidget *parent, const QString &title, const QString &label, QString &secret) = 0;
 };
 
 // The platform's own dialogs: QFileDialog, QPrintDialog, QMessageBox.
@@ -52,6 +57,8 @@ public:
     DialogResult choosePrinter(QWidget *parent, QPrinter &printer, const QString &title,
                                qint32 flags) override;
     void showMessage(QWidget *parent, Icon icon, const QString &title, const QString &text) override;
+    bool askYesNo(QWidget *parent, Icon icon, const QString &title, const QString &text) override;
+    DialogResult askSecret(QWidget *parent, const QString &title, const QString &label, QString &secret) override;
 };
 
 // The window's dialog object: the properties the open, save and print

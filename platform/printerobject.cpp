@@ -228,8 +228,46 @@ QFont PrinterObject::font() const
     return font;
 }
 
-Result<void> PrinterObject::PrintDocument(QStringView text, const Progress &progress)
+namespace {
+
+// The units of a document around a print position: a text in memory whole,
+// a file in windows reaching at least Ahead units past the position, more
+// than any printed line holds.
+class TextWindow {
+public:
+    static constexpr qsizetype Ahead = qsizetype(1) << 16;
+
+    explicit TextWindow(const DocumentBuffer &document)
+        : m_document(document)
+    {
+        if (!document.isInFile())
+            m_units = document.memoryText();
+    }
+
+    // The window holding pos; *start gets the document position of its first unit.
+    QStringView at(qsizetype pos, qsizetype *start)
+    {
+        const qsizetype size = qsizetype(m_document.size());
+        if (m_document.isInFile() && (pos < m_start || (pos + Ahead > m_start + m_units.size() && m_start + m_units.size() < size))) {
+            m_start = pos;
+            m_units = m_document.text(pos, qMin(size - pos, 16 * Ahead));
+        }
+        *start = m_start;
+        return m_units;
+    }
+
+private:
+    const DocumentBuffer &m_document;
+    QString m_units;
+    qsizetype m_start = 0;
+};
+
+} // namespace
+
+Result<void> PrinterObject::PrintDocument(const DocumentBuffer &document, const Progress &progress)
 {
+    const qsizetype total = qsizetype(document.size());
+    TextWindow window(document);
     const QString file = m_printer.outputFileName();
     const QString target = file.isEmpty() ? m_printer.printerName() : file;
 
@@ -259,9 +297,11 @@ Result<void> PrinterObject::PrintDocument(QStringView text, const Progress &prog
         painter.setFont(bodyFont);
         qreal y = top;
         do {
-            if (pos >= text.size())
+            if (pos >= total)
                 break;
-            pos = lines.take(text, pos);
+            qsizetype start = 0;
+            const QStringView text = window.at(pos, &start);
+            pos = start + lines.take(text, pos - start);
             lines.draw(painter, left, y + metrics.ascent());
             y += lineHeight;
         } while (y + metrics.height() <= bodyBottom);
@@ -270,9 +310,9 @@ Result<void> PrinterObject::PrintDocument(QStringView text, const Progress &prog
         painter.drawText(QRectF(0, footTop, pageWidth, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
                          QString::number(page));
 
-        if (pos >= text.size())
+        if (pos >= total)
             break;
-        if (progress && !progress(pos, text.size())) {
+        if (progress && !progress(pos, total)) {
             m_printer.abort();
             painter.end();
             return Error{target, u"Printing was cancelled"_s};

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documentbuffer.h"
 #include "result.h"
 
 #include <QFont>
@@ -53,7 +54,8 @@ public:
     // progress, when given, is called after every page with the units printed
     // so far and the total; returning false cancels the job.
     using Progress = std::function<bool(qsizetype done, qsizetype total)>;
-    Result<void> PrintDocument(QStringView text, const Progress &progress = {});
+    // A document in a file is read a window at a time.
+    Result<void> PrintDocument(const DocumentBuffer &text, const Progress &progress = {});
 
 private:
     QPrinter m_printer;

@@ -10,7 +10,7 @@
 struct CommandLine {
     enum class Action { Run, Help, Version, WrongUsage };
     Action action = Action::Run;
-    QString file;  // the document to open at start; empty for none
+    QString file; // the document to open at start; empty for none
     QString error; // what was wrong, for WrongUsage
 };
 

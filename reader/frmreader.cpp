@@ -4,6 +4,7 @@
 
 #include "cipher.h"
 #include "docfile.h"
+#include "documentsigning.h"
 #include "frmabout.h"
 #include "frmhelp.h"
 #include "infobar.h"
@@ -17,16 +18,16 @@
 #include "twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
-#include <QMimeData>
-#include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QToolBar>
@@ -36,6 +37,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+Result<DocumentBuffer> readUnicode(const QString &path)
+{
+    Result<UnicodeDocument> opened = OpenUnicodeDocument(path);
+    if (!opened)
+        return opened.error();
+    return DocumentBuffer(std::move(opened).value());
+}
+
+Result<DocumentBuffer> readAscii(const QString &path, const QString &codePage, TextReadNotes *notes)
+{
+    Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, notes);
+    if (!read)
+        return read.error();
+    return DocumentBuffer(std::move(read).value());
+}
+
 const QString unicodeFirstFilter =
     u"UNICODE Files (*.uni)|*.uni|ASCII Files (*.txt)|*.txt|All Files (*.*)|*.*"_s;
 const QString asciiFirstFilter =
@@ -43,6 +60,8 @@ const QString asciiFirstFilter =
 
 // The info bar topic of the note on a document that does not decrypt to text.
 const QString keyTopic = u"key"_s;
+// The info bar topic of the verdict on the document's signature.
+const QString signatureTopic = u"signature"_s;
 
 // Outer size at start-up: 8500 twips wide, 600 pixels high, frame included.
 constexpr double startWidthTwips = 8500;
@@ -75,7 +94,8 @@ const QString encodingTopic = u"encoding"_s;
 
 frmReader::frmReader(const Configuration &configuration, DialogService &dialogs, PrinterObject &printer,
                      QWidget *parent)
-    : QMainWindow(parent), CommonDialog1(dialogs, this), m_dialogs(dialogs), m_printer(printer)
+    : QMainWindow(parent), CommonDialog1(dialogs, this), m_dialogs(dialogs), m_printer(printer),
+      m_signing(std::make_unique<DocumentSigning>(configuration, dialogs))
 {
     setWindowTitle(u"Quorvale"_s);
     setWindowIcon(programIcon());
@@ -302,11 +322,11 @@ void frmReader::Toolbar1_ButtonMenuClick(int index)
         OpenFile(UnicodeFile);
 }
 
-void frmReader::showText(const QString &text)
+void frmReader::showText(const DocumentBuffer &document)
 {
-    // The view shares the buffer; handing it the same buffer again is no work.
-    if (!Text1->text().isSharedWith(text))
-        Text1->setText(text);
+    // The view shares the buffer; handing it the same text again is no work.
+    if (!Text1->document().sharesWith(document))
+        Text1->setDocument(document);
 }
 
 void frmReader::showFileSize(const QString &path)
@@ -369,11 +389,15 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     buf.clear();
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
+    Text1->infoBar()->clear(signatureTopic);
+    m_signing->startCheck(CommonDialog1.FileName);
     TextReadNotes notes;
-    Result<QString> read = ReadTextFile(CommonDialog1.FileName, unicode ? Encoding::Unicode : Encoding::Ascii,
-                                        codePage, &notes);
+    // A UNICODE file is read where it lies, a block at a time, as it is shown.
+    Result<DocumentBuffer> read = unicode ? readUnicode(CommonDialog1.FileName)
+                                          : readAscii(CommonDialog1.FileName, codePage, &notes);
     showEncodingNote(notes);
     if (!read) {
+        (void)m_signing->finishCheck();
         showFileSize(CommonDialog1.FileName);
         StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + shownName(CommonDialog1.FileTitle)
                                                                     + ": "_L1 + read.error().reason);
@@ -382,13 +406,23 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     buf = std::move(read).value();
     if (!adminMode) {
         DecryptFile();
-        if (!textcheck::looksLikeText(buf))
+        if (!textcheck::looksLikeText(buf.text(0, qsizetype(qMin<qint64>(buf.size(), textcheck::sampleUnits)))))
             Text1->infoBar()->post(keyTopic, InfoBar::Level::Warning,
                                    tr("This does not look like text: was it encrypted with another key?"));
     }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
+    showSignatureNote(m_signing->finishCheck());
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
+}
+
+// Only the next open, save or Close replaces or removes the note.
+void frmReader::showSignatureNote(const DocumentSigning::Note &note)
+{
+    if (note.text.isEmpty())
+        Text1->infoBar()->clear(signatureTopic);
+    else
+        Text1->infoBar()->post(signatureTopic, note.level, note.text);
 }
 
 void frmReader::SaveRule()
@@ -401,7 +435,7 @@ void frmReader::SaveRule()
 
 void frmReader::ShowDialogThenSaveFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
     CommonDialog1.DialogTitle = u"Save File"_s;
     CommonDialog1.Filter = unicodeFirstFilter;
@@ -413,9 +447,10 @@ void frmReader::ShowDialogThenSaveFile()
 
 void frmReader::SaveFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
-    const Result<void> written = WriteUnicodeFile(CommonDialog1.FileName, buf);
+    const Result<void> written = buf.isInFile() ? WriteUnicodeFile(CommonDialog1.FileName, buf.document())
+                                                : WriteUnicodeFile(CommonDialog1.FileName, buf.memoryText());
     if (!written) {
         // The old file is untouched; say so plainly instead of failing silently.
         m_dialogs.showMessage(this, DialogService::Icon::Error, u"Save failed"_s,
@@ -423,8 +458,24 @@ void frmReader::SaveFile()
                                   .arg(CommonDialog1.FileName, written.error().reason));
         return;
     }
+    m_signing->afterSave(this, CommonDialog1.FileName);
+    readFromSavedFile();
     showFileSize(CommonDialog1.FileName);
+    showSignatureNote(m_signing->check(CommonDialog1.FileName));
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
+}
+
+// A document saved onto its own file is that new file from now on: the old
+// one, unlinked by the save, is let go.
+void frmReader::readFromSavedFile()
+{
+    if (!buf.isInFile() || buf.document().file()->path() != CommonDialog1.FileName)
+        return;
+    Result<UnicodeDocument> saved = OpenUnicodeDocument(CommonDialog1.FileName);
+    if (saved && saved.value().size() == buf.size()) {
+        buf = DocumentBuffer(std::move(saved).value());
+        Text1->replaceDocument(buf);
+    }
 }
 
 void frmReader::CloseFile()
@@ -432,6 +483,7 @@ void frmReader::CloseFile()
     Text1->infoBar()->clear(encodingTopic);
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
+    Text1->infoBar()->clear(signatureTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);
@@ -440,27 +492,28 @@ void frmReader::CloseFile()
 
 void frmReader::EncryptFile()
 {
-    transformBuffer(EncryptInPlace);
+    transformBuffer(&DocumentBuffer::encrypt);
 }
 
 void frmReader::DecryptFile()
 {
-    transformBuffer(DecryptInPlace);
+    transformBuffer(&DocumentBuffer::decrypt);
 }
 
-void frmReader::transformBuffer(void (&transform)(QString &, QStringView))
+// A file's transform changes in O(1); a text in memory is transformed in
+// place, so the view lets go of it first and no second copy is made.
+void frmReader::transformBuffer(void (DocumentBuffer::*step)(QStringView))
 {
     if (buf.isEmpty())
         return;
-    // The view lets go of the buffer first, so the transform needs no second copy.
     Text1->clear();
-    transform(buf, keyString);
-    Text1->setText(buf);
+    (buf.*step)(keyString);
+    Text1->setDocument(buf);
 }
 
 void frmReader::PrintFile()
 {
-    if (Text1->text().isEmpty())
+    if (Text1->document().isEmpty())
         return;
     CommonDialog1.DialogTitle = u"Print"_s;
     CommonDialog1.CancelError = true;
@@ -476,7 +529,7 @@ void frmReader::PrintFile()
 
     // A long document prints for a while: show how far it got and allow a
     // cancel. The copy keeps the buffer alive while events are processed.
-    const QString document = Text1->text();
+    const DocumentBuffer document = Text1->document();
     // Once the progress dialog shows (after 1 s) its updates run events, the
     // window's input among them: the window takes none until the print ends.
     const InputBlocker blocked(this);

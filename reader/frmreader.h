@@ -7,13 +7,17 @@
 //   buf ──────────────► Text1 (TextView: shares the buffer, shows it read-only;
 //    ▲                    its info bar carries notes by topic, such as a
 //    │                    reader's document that does not decrypt to text)
-//    │   EncryptFile / DecryptFile (cipher) replace both
+//    │   a UNICODE file read through a transform, or an ASCII text in memory;
+//    │   EncryptFile / DecryptFile change the transform (or the text)
 //    │
 //   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
 //   SaveFile ──►  through the DialogService handed in from outside)
 //    │            ReadTextFile / WriteUnicodeFile / FileSize (docfile)
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
+//   DocumentSigning: with a public key configured, the verdict on FILE.minisig
+//   after every open and save, in Text1's info bar; with a secret key file,
+//   every save signed.
 //
 // The command line's FILE and a dropped file go through openUnicodeFile.
 // Menus and Toolbar1 bind to the commands below; the administrator commands
@@ -25,13 +29,17 @@
 
 #include "commondialog.h"
 #include "configuration.h"
+#include "documentsigning.h"
 #include "docfile.h"
+#include "documentbuffer.h"
 
 #include <QLineF>
 #include <QList>
 #include <QMainWindow>
 #include <QRectF>
 #include <QString>
+
+#include <memory>
 
 class PrinterObject;
 class QAction;
@@ -53,7 +61,7 @@ public:
     ~frmReader() override;
 
     // State, under the names the rest of the program knows them by.
-    QString buf;
+    DocumentBuffer buf;
     qint16 offset = 0;
     QString OpenInitDir;
     QString SaveInitDir;
@@ -148,9 +156,11 @@ private:
     void createClientArea();
     void setAdminCommandsEnabled(bool enabled);
     void openChosenFile(bool unicode, DialogResult shown);
-    void transformBuffer(void (&transform)(QString &, QStringView));
-    void showText(const QString &text);
+    void transformBuffer(void (DocumentBuffer::*step)(QStringView));
+    void showText(const DocumentBuffer &document);
     void showFileSize(const QString &path);
+    void showSignatureNote(const DocumentSigning::Note &note);
+    void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();
     void layoutFromClientSize();
@@ -159,6 +169,7 @@ private:
 
     DialogService &m_dialogs;
     PrinterObject &m_printer;
+    std::unique_ptr<DocumentSigning> m_signing;
     QWidget *m_client = nullptr;
     QList<QToolButton *> m_buttons;
     QList<QAction *> m_buttonMenuItems;

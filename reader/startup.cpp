@@ -31,20 +31,18 @@ QString missingConfigurationText(const ConfigurationStore &store)
 
 } // namespace
 
-std::optional<Configuration> loadConfigurationOrExplain(const ConfigurationStore &store,
-                                                        DialogService &dialogs)
+std::optional<Configuration> loadConfigurationOrExplain(const ConfigurationStore &store, DialogService &dialogs)
 {
     Result<Configuration> loaded = store.load();
     if (loaded)
         return std::move(loaded).value();
 
     const QStringList files = store.files();
-    const bool none = std::none_of(files.cbegin(), files.cend(), [](const QString &file) {
-        return QFileInfo(file).exists();
-    });
-    const QString text = none ? missingConfigurationText(store)
-                              : tr("Quorvale cannot start: its configuration is not usable.\n\n%1")
-                                    .arg(loaded.error().message());
+    const bool none = std::none_of(files.cbegin(), files.cend(),
+                                   [](const QString &file) { return QFileInfo(file).exists(); });
+    const QString text =
+        none ? missingConfigurationText(store)
+             : tr("Quorvale cannot start: its configuration is not usable.\n\n%1").arg(loaded.error().message());
     std::fprintf(stderr, "%s\n", qPrintable(text));
     dialogs.showMessage(nullptr, DialogService::Icon::Error, QStringLiteral("Quorvale"), text);
     return std::nullopt;

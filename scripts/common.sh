@@ -10,12 +10,13 @@ QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 # Debian 12 packages: compiler and build tools, Qt 6, libsodium, Google
 # Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler;
 # the desktop-file, MIME, man page and Debian package checks; clang and its
-# libFuzzer runtime for the fuzzers).
+# libFuzzer runtime for the fuzzers; minisign for the signature interoperation
+# tests).
 QUORVALE_PACKAGES=(
     g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsodium-dev libbenchmark-dev libx11-dev
-    xvfb xauth xdotool xclip imagemagick librsvg2-bin poppler-utils
+    xvfb xauth xdotool xclip imagemagick librsvg2-bin poppler-utils minisign
     fonts-dejavu-core fonts-liberation
     desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev
 )

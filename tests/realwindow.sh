@@ -7,7 +7,7 @@
 set -euo pipefail
 
 quorvale=$1 admin=$2 shots=$3
-for tool in xvfb-run xdotool import iconv; do
+for tool in xvfb-run xdotool import iconv xclip; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -53,6 +53,17 @@ focus() { xdotool windowfocus --sync "$1"; }
 press() { xdotool key --clearmodifiers "$@"; }
 type_text() { xdotool type --delay 20 "$1"; }
 shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
+# Waits until the window looks the same twice in a row: a command it is still
+# running (an open paints "Opening ..." first) would take the next key press.
+settle() {
+    local i last= now
+    for i in $(seq 50); do
+        now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+        [ "$now" = "$last" ] && return 0
+        last=$now
+        sleep 0.1
+    done
+}
 # Presses keys that open the file dialog called title, types path there and confirms it.
 choose_file() {
     local keys=$1 title=$2 path=$3 dialog
@@ -63,6 +74,7 @@ choose_file() {
     type_text "$path"
     press Return
     gone "$title"
+    settle "$main"
 }
 wait_exit() {
     local i
@@ -105,6 +117,18 @@ main=$(window Quorvale)
 choose_file ctrl+u "Open a UNICODE File" "$work/docs/published.uni"
 focus "$main"
 shot "$main" reader-decrypted
+
+# Find a word typed in other case; Esc, then Ctrl+C copies the match as the
+# document has it.
+press ctrl+f
+type_text "ERRORS"
+press Return
+shot "$main" reader-find
+press Escape
+press ctrl+c
+sleep 0.3
+copied=$(timeout 5 xclip -selection clipboard -o) || fail "nothing on the clipboard after Ctrl+C"
+[ "$copied" = errors ] || fail "Ctrl+C after find copied \"$copied\", not the match \"errors\""
 
 press alt+a
 sleep 0.3

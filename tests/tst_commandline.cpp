@@ -31,8 +31,8 @@ void tst_CommandLine::parse_data()
     QTest::newRow("no argument") << QStringList{} << Action::Run << QString();
     QTest::newRow("a file") << QStringList{u"backup-job.uni"_s} << Action::Run << u"backup-job.uni"_s;
     QTest::newRow("a file after --") << QStringList{u"--"_s, u"--odd.uni"_s} << Action::Run << u"--odd.uni"_s;
-    QTest::newRow("Qt's window options pass") << QStringList{u"-platform"_s, u"offscreen"_s, u"-reverse"_s, u"f.uni"_s}
-                                              << Action::Run << u"f.uni"_s;
+    QTest::newRow("Qt's window options pass")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"-reverse"_s, u"f.uni"_s} << Action::Run << u"f.uni"_s;
     QTest::newRow("--help") << QStringList{u"--help"_s} << Action::Help << QString();
     QTest::newRow("-h with a file") << QStringList{u"-h"_s, u"f.uni"_s} << Action::Help << QString();
     QTest::newRow("--version") << QStringList{u"--version"_s} << Action::Version << QString();
@@ -61,8 +61,7 @@ void tst_CommandLine::withoutDisplay_data()
     QTest::addColumn<QString>("err"); // the start of standard error
 
     QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << u"Usage: "_s << QString();
-    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"quorvale " QUORVALE_VERSION "\n"_s
-                               << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"quorvale " QUORVALE_VERSION "\n"_s << QString();
     QTest::newRow("an unknown option") << QStringList{u"--bogus"_s} << 2 << QString()
                                        << u"quorvale: Unknown option 'bogus'.\n\nUsage: "_s;
     QTest::newRow("two files") << QStringList{u"a.uni"_s, u"b.uni"_s} << 2 << QString()

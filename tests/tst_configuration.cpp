@@ -34,6 +34,9 @@ private Q_SLOTS:
     void problemNamesTheFileItIsIn();
     void missingStartFolderIsAWarning();
     void unquotedHashIsAccepted();
+    void signingSettings_data();
+    void signingSettings();
+    void installationHoldsPublicKey();
     void unusableFiles_data();
     void unusableFiles();
     void installationHoldsPasswordHash_data();
@@ -652,6 +655,93 @@ void tst_Configuration::rootKeepsTheOwner()
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
     QCOMPARE(status.st_uid, uid_t(65534));
     QCOMPARE(status.st_gid, gid_t(65534));
+}
+
+
+// Both signing settings are optional; a bad public key stops the program, a
+// secret key file only a publishing machine has draws a warning.
+void tst_Configuration::signingSettings_data()
+{
+    QTest::addColumn<QByteArray>("signing"); // the [signing] section's lines; %DIR%: the test's folder
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("warning");
+    const QByteArray key = "publicKey=RWRjJA7b5eJR2TJZUh9tjqGVoeUpC7SFlqZgbwPwkmQNI3NKFOENLb/G\n";
+
+    QTest::newRow("neither") << QByteArray() << QString() << QString();
+    QTest::newRow("public key line") << key << QString() << QString();
+    QTest::newRow("empty public key") << QByteArray("publicKey=\n") << QString() << QString();
+    QTest::newRow("public key cut short") << QByteArray("publicKey=RWRjJA7b5eJR2TJZUh9t\n")
+                                          << QStringLiteral("signing/publicKey is not a minisign public key line")
+                                          << QString();
+    QTest::newRow("secret key file") << key + "secretKeyFile=%DIR%/sign.key\n" << QString() << QString();
+    QTest::newRow("secret key file readable by others")
+        << QByteArray("secretKeyFile=%DIR%/open.key\n") << QString()
+        << QStringLiteral("signing/secretKeyFile \"%DIR%/open.key\" can be read by other users");
+    QTest::newRow("secret key file missing") << QByteArray("secretKeyFile=%DIR%/gone.key\n") << QString()
+                                             << QStringLiteral("signing/secretKeyFile: %DIR%/gone.key: no such file");
+    QTest::newRow("secret key file is no key") << QByteArray("secretKeyFile=%DIR%/q.conf\n") << QString()
+                                               << QStringLiteral("is not a secret key file");
+    QTest::newRow("relative secret key file") << QByteArray("secretKeyFile=sign.key\n")
+                                              << QStringLiteral("signing/secretKeyFile \"sign.key\" is not an absolute")
+                                              << QString();
+}
+
+void tst_Configuration::signingSettings()
+{
+    QFETCH(QByteArray, signing);
+    QFETCH(QString, problem);
+    QFETCH(QString, warning);
+    const QString dir = m_dir->path();
+    const QByteArray keyFile = "untrusted comment: k\n"
+                               "RWRTY0IyrvQCN4C/H/DzW+G6jQYTUOEqisEhTxOlkf1Sl0ZacxMAAAACAAAAAAAAAEAAAAAA1te3T+G1c922xsTcp"
+                               "D7ujXcbXu2l3r23+G+asZH8VxKIvCdalBTNQc3TMyvtg1hjxLpcCjEM3qT49/Z243BAUd4p2FFqZTF5XA+8qIvb/"
+                               "FlZWrox42ZzqwhCjQybmNR7+S1BByWTujk=\n";
+    write(QStringLiteral("sign.key"), keyFile);
+    QFile::setPermissions(write(QStringLiteral("open.key"), keyFile), mode0600() | QFileDevice::ReadOther);
+    const QString file = write(QStringLiteral("q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home")))
+                                                             + "[signing]\n"
+                                                             + signing.replace("%DIR%", QFile::encodeName(dir)));
+
+    const auto loaded = ConfigurationStore(file).load();
+    problem.replace(QLatin1String("%DIR%"), dir);
+    warning.replace(QLatin1String("%DIR%"), dir);
+    if (!problem.isEmpty()) {
+        QVERIFY(!loaded.ok());
+        QVERIFY2(loaded.error().reason.contains(problem), qPrintable(loaded.error().reason));
+        return;
+    }
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    const Configuration &c = loaded.value();
+    QCOMPARE(c.warnings.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QVERIFY2(c.warnings.first().contains(warning), qPrintable(c.warnings.first()));
+    QCOMPARE(c.signingPublicKey.isEmpty(), !signing.contains("publicKey=RW"));
+    QCOMPARE(c.signingPublicKeySource, signing.contains("publicKey=") ? file : QString());
+    QCOMPARE(c.secretKeyFile.isEmpty(), !signing.contains("secretKeyFile"));
+}
+
+// A reader must not swap in a key of their own for the one the installation
+// checks documents with; the secret key file stays each user's own.
+void tst_Configuration::installationHoldsPublicKey()
+{
+    const QByteArray installationKey = "RWRjJA7b5eJR2TJZUh9tjqGVoeUpC7SFlqZgbwPwkmQNI3NKFOENLb/G";
+    const QByteArray ownKey = "RWRJVQ7MuboHc5h1fTfz+9iH3N1obszZ7ZtK0qptoDTC3pt7plzkufM1";
+    const QString installation = write(QStringLiteral("sys/Quorvale/quorvale.conf"),
+                                       ini(QStringLiteral("k"), path(QStringLiteral("home")))
+                                           + "[signing]\npublicKey=" + installationKey + "\nsecretKeyFile=/etc/k\n");
+    const QString user = write(QStringLiteral("user/Quorvale/quorvale.conf"),
+                               "[signing]\npublicKey=" + ownKey + "\nsecretKeyFile=" + QFile::encodeName(path("own.key"))
+                                   + "\n");
+
+    const auto loaded = ConfigurationStore().load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    const Configuration &c = loaded.value();
+    QCOMPARE(c.signingPublicKey, QString::fromLatin1(installationKey));
+    QCOMPARE(c.signingPublicKeySource, installation);
+    QCOMPARE(c.secretKeyFile, path(QStringLiteral("own.key")));
+    QCOMPARE(c.secretKeyFileSource, user);
+    QVERIFY2(c.warnings.join(QLatin1Char('\n')).contains(QStringLiteral("signing/publicKey is ignored")),
+             qPrintable(c.warnings.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(tst_Configuration)

@@ -190,25 +190,28 @@ void tst_DocFileSafety::writeRefusesSpecialFiles_data()
     QTest::newRow("FIFO") << u"FIFO"_s << u"is not a regular file"_s;
     QTest::newRow("character device") << u"character device"_s << u"is not a regular file"_s;
     QTest::newRow("link to an open file, as /dev/stdout") << u"link to an open file"_s << u"/dev/stdout"_s;
+    QTest::newRow("/dev/fd/N of an open file") << u"/dev/fd"_s << u"/dev/stdout"_s;
 }
 
 void tst_DocFileSafety::writeRefusesSpecialFiles()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    if (!makeSpecial(kind, u"out"_s))
+    const bool viaFd = kind == "/dev/fd"_L1;
+    if (!makeSpecial(viaFd ? u"link to an open file"_s : kind, u"out"_s))
         QSKIP("this special file cannot be made here (a character device needs root)");
+    const QString out = viaFd ? u"/dev/fd/%1"_s.arg(m_openFile) : path(u"out"_s);
     struct stat before {};
-    QCOMPARE(::stat(native(u"out"_s).constData(), &before), 0);
+    QCOMPARE(::stat(QFile::encodeName(out).constData(), &before), 0);
     const QStringList names = entries();
 
-    const Result<void> written = WriteUnicodeFile(path(u"out"_s), newText);
+    const Result<void> written = WriteUnicodeFile(out, newText);
     QVERIFY(!written.ok());
-    QCOMPARE(written.error().path, path(u"out"_s));
+    QCOMPARE(written.error().path, out);
     QVERIFY2(written.error().reason.contains(reason), qPrintable(written.error().reason));
     // The same file, of the same kind, under every name.
     struct stat after {};
-    QCOMPARE(::stat(native(u"out"_s).constData(), &after), 0);
+    QCOMPARE(::stat(QFile::encodeName(out).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(entries(), names);

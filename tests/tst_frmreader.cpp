@@ -102,6 +102,7 @@ private Q_SLOTS:
     void wrongKeyNote_data();
     void wrongKeyNote();
     void saveRule();
+    void saveOntoTheShownFile();
     void saveFailure_data();
     void saveFailure();
     void encryptDecryptEmpty();
@@ -115,6 +116,8 @@ private Q_SLOTS:
     void printCancelled();
     void printToPdf();
     void brokenConfiguration();
+    void windowShortcutsWithFindBarOpen_data();
+    void windowShortcutsWithFindBarOpen();
 
 private:
     void showWindow();
@@ -734,6 +737,28 @@ void tst_frmReader::saveRule()
     QCOMPARE(m_dialogs->fileRequests.size(), 3);
 }
 
+// A document read from its file is saved onto that file: the save streams
+// what is shown, and the window then reads the new file, which holds it.
+void tst_frmReader::saveOntoTheShownFile()
+{
+    const QString path = m_dir->filePath(u"big.uni"_s);
+    const QString plain = u"12:00:00 worker %1 ready\n"_s.repeated(20000);
+    QVERIFY(writeAll(path, unicodeBytes(plain)));
+    m_window->switchToAdminMode();
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::UnicodeFile);
+    QVERIFY(m_window->buf.isInFile());
+    const auto opened = m_window->buf.document().file();
+    m_window->EncryptFile();
+    m_window->SaveRule();
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(readAll(path), unicodeBytes(EncryptText(plain, key)));
+    QVERIFY(m_window->buf.document().file() != opened);
+    QCOMPARE(m_window->buf, EncryptText(plain, key));
+    m_window->DecryptFile();
+    QCOMPARE(text1()->text(), plain);
+}
+
 void tst_frmReader::saveFailure_data()
 {
     QTest::addColumn<QString>("target");
@@ -1002,6 +1027,43 @@ void tst_frmReader::printToPdf()
     QVERIFY(!pages.constFirst().contains(u"line 120 of"_s));
     QVERIFY(pages.join(QString()).contains(u"line 120 of the printed log"_s));
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_frmReader::windowShortcutsWithFindBarOpen_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("item");
+    const std::pair<Qt::Key, const char *> shortcuts[] = {
+        {Qt::Key_A, "m_saveas"}, {Qt::Key_X, "m_exit"},    {Qt::Key_N, "m_open_a"},  {Qt::Key_U, "m_open_e"},
+        {Qt::Key_S, "m_save"},   {Qt::Key_Q, "m_close"},   {Qt::Key_P, "m_print"},   {Qt::Key_E, "m_encrypt"},
+        {Qt::Key_D, "m_decrypt"}, {Qt::Key_L, "m_login"},
+    };
+    for (const auto &[key, name] : shortcuts)
+        QTest::newRow(qPrintable(QKeySequence(Qt::CTRL | key).toString())) << int(key) << QString::fromLatin1(name);
+}
+
+// With the find bar open and its field holding text, each window shortcut
+// still reaches its menu item and the field keeps its text. The items'
+// own work is cut off: only the key's way is under test here.
+void tst_frmReader::windowShortcutsWithFindBarOpen()
+{
+    QFETCH(int, key);
+    QFETCH(QString, item);
+
+    showWindow();
+    pressOnText(Qt::Key_F);
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(field);
+    QVERIFY(text1()->isAncestorOf(field));
+    QTest::keyClicks(field, u"abc"_s);
+    QAction *menuItem = action(item.toLatin1().constData());
+    QObject::disconnect(menuItem, &QAction::triggered, nullptr, nullptr);
+    menuItem->setEnabled(true);
+    QSignalSpy triggered(menuItem, &QAction::triggered);
+    QTest::keyClick(field, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(field->text(), u"abc"_s);
+    QVERIFY(field->hasFocus());
 }
 
 QTEST_MAIN(tst_frmReader)

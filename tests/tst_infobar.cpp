@@ -28,19 +28,19 @@ void tst_InfoBar::topics_data()
 
     QTest::newRow("nothing posted") << QStringList{} << QStringList{};
     QTest::newRow("one note") << QStringList{u"post key w wrong key?"_s} << QStringList{u"key=w:wrong key?"_s};
-    QTest::newRow("same topic replaces")
-        << QStringList{u"post signature i unsigned"_s, u"post signature w bad signature"_s}
-        << QStringList{u"signature=w:bad signature"_s};
+    QTest::newRow("same topic replaces") << QStringList{u"post signature i unsigned"_s,
+                                                        u"post signature w bad signature"_s}
+                                         << QStringList{u"signature=w:bad signature"_s};
     QTest::newRow("topics coexist in posting order")
         << QStringList{u"post signature i signed"_s, u"post key w wrong key?"_s, u"post signature i signed again"_s}
         << QStringList{u"signature=i:signed again"_s, u"key=w:wrong key?"_s};
     QTest::newRow("clear one topic") << QStringList{u"post a i one"_s, u"post b i two"_s, u"clear a"_s}
                                      << QStringList{u"b=i:two"_s};
-    QTest::newRow("clear a topic never posted") << QStringList{u"post a i one"_s, u"clear z"_s}
-                                                << QStringList{u"a=i:one"_s};
+    QTest::newRow("clear a topic never posted")
+        << QStringList{u"post a i one"_s, u"clear z"_s} << QStringList{u"a=i:one"_s};
     QTest::newRow("clear all") << QStringList{u"post a i one"_s, u"post b w two"_s, u"clearAll"_s} << QStringList{};
-    QTest::newRow("post after clear all") << QStringList{u"post a i one"_s, u"clearAll"_s, u"post a w back"_s}
-                                          << QStringList{u"a=w:back"_s};
+    QTest::newRow("post after clear all")
+        << QStringList{u"post a i one"_s, u"clearAll"_s, u"post a w back"_s} << QStringList{u"a=w:back"_s};
 }
 
 void tst_InfoBar::topics()
@@ -62,8 +62,7 @@ void tst_InfoBar::topics()
     }
     QStringList actual;
     for (const QString &topic : bar->topics())
-        actual << topic + u'=' + (bar->level(topic) == InfoBar::Level::Warning ? u'w' : u'i') + u':'
-                      + bar->text(topic);
+        actual << topic + u'=' + (bar->level(topic) == InfoBar::Level::Warning ? u'w' : u'i') + u':' + bar->text(topic);
     QCOMPARE(actual, expected);
     // One row a note, each showing its text.
     const QList<QLabel *> texts = bar->findChildren<QLabel *>(u"text"_s);

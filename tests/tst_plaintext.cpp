@@ -49,6 +49,10 @@ void tst_PlainText::decode_data()
                                          << false;
     QTest::newRow("UTF-8 cut off at the end") << u"UTF-8"_s << QByteArray("ab\xE2\x82") << "ab" + fffd + fffd << 2
                                               << false;
+    QTest::newRow("UTF-8 cut by a slice, then a byte that is no continuation")
+        << u"UTF-8"_s << QByteArray("ab\xE2" "hb") << "ab" + fffd + "hb" << 1 << false;
+    QTest::newRow("UTF-8 mark twice: the second is text")
+        << u"windows-1252"_s << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << u"\uFEFFa"_s << 0 << true;
     QTest::newRow("U+FFFD in the file is no replacement")
         << u"UTF-8"_s << QByteArray("\xEF\xBF\xBD") << fffd << 0 << false;
     QTest::newRow("US-ASCII bytes above 7F") << u"US-ASCII"_s << QByteArray("a\x80\xFF") << "a" + fffd + fffd << 2

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void fontFromProperties_data();
     void fontFromProperties();
     void progressCanCancel();
+    void documentInAFilePrintsAsInMemory();
 
 private:
     struct Word {
@@ -335,6 +336,32 @@ void tst_PrinterObject::unprintableUnitsShowUp()
     const QStringList pages = pageTexts(printer.printer().outputFileName());
     QCOMPARE(pages.size(), 1);
     QCOMPARE(bodyLines(pages[0]), QStringList{shown});
+}
+
+// A document read from its file a window at a time prints page for page as
+// the same text in memory; the lines cross several windows.
+void tst_PrinterObject::documentInAFilePrintsAsInMemory()
+{
+    if (m_pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString text = numberedLines(20000); // 160,000 units
+    const QString path = m_dir.filePath(u"doc.uni"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2) == text.size() * 2);
+    file.close();
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+
+    PrinterObject fromMemory;
+    preparePdf(fromMemory, u"memory.pdf"_s);
+    QVERIFY(fromMemory.PrintDocument(text).ok());
+    PrinterObject fromFile;
+    preparePdf(fromFile, u"file.pdf"_s);
+    QVERIFY(fromFile.PrintDocument(DocumentBuffer(UnicodeDocument(opened.value()))).ok());
+    const QStringList pages = pageTexts(fromFile.printer().outputFileName());
+    QVERIFY(pages.size() > 100);
+    QCOMPARE(pages, pageTexts(fromMemory.printer().outputFileName()));
 }
 
 void tst_PrinterObject::unwritableOutputFails_data()

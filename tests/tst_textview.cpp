@@ -1,20 +1,33 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "awkwardtexts.h"
+#include "cipher.h"
+#include "filewatch.h"
+#include "findbar.h"
+#include "infobar.h"
 #include "lazytextmimedata.h"
+#include "lineindex.h"
+#include "linenumbergutter.h"
 #include "textview.h"
+#include "textviewactions.h"
+#include "unicodedocument.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cstdio>
 
 // One user action on the view, at a position between units or on a key.
 struct Step {
@@ -81,8 +94,20 @@ private Q_SLOTS:
     void farEndReachable_data();
     void farEndReachable();
     void copyIsMadeOnPaste();
+    void tooLargeACopyIsRefused();
+    void fileIndexedInSlices();
+    void fileChangedUnderTheView_data();
+    void fileChangedUnderTheView();
+    void streamedDocumentIndexesAsInMemory_data();
+    void streamedDocumentIndexesAsInMemory();
     void focusFrame();
     void accessibleText();
+    void findBarKeys_data();
+    void findBarKeys();
+    void matchesAndCaretDrawn();
+    void zoom();
+    void contextMenu();
+    void lineNumbers();
 };
 
 void tst_TextView::cleanup()
@@ -131,7 +156,7 @@ void tst_TextView::lines()
     view.resize(400, 300);
     view.setText(text);
     QCOMPARE(view.lineCount(), count);
-    QCOMPARE(view.line(index).toString(), expected);
+    QCOMPARE(view.line(index), expected);
     QCOMPARE(view.text(), text);
     if (!text.isEmpty())
         QCOMPARE(view.text().constData(), text.constData()); // shared, not copied
@@ -222,9 +247,17 @@ void tst_TextView::selectionAndCopy_data()
     QTest::newRow("zero unit and lone surrogate copied as they are")
         << units({u'a', 0, 0xD800, u'b'}) << Steps{click(0), dragTo(4)} << units({u'a', 0, 0xD800, u'b'});
     QTest::newRow("past a tab") << QStringLiteral("a\tb") << Steps{click(0), dragTo(2)} << QStringLiteral("a\t");
-    QTest::newRow("plain keys scroll, not select") << QStringLiteral("abc\ndef")
+    QTest::newRow("plain keys move the caret, not select") << QStringLiteral("abc\ndef")
                                                    << Steps{click(0), key(Qt::Key_Right), key(Qt::Key_Down)}
                                                    << QString();
+    QTest::newRow("shift extends from the caret the arrows moved")
+        << QStringLiteral("abc def\nx")
+        << Steps{click(0), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_End, Qt::ShiftModifier)}
+        << QStringLiteral("c def");
+    QTest::newRow("ctrl+end moves the caret") << QStringLiteral("ab\ncd")
+                                              << Steps{click(1), key(Qt::Key_End, Qt::ControlModifier),
+                                                       key(Qt::Key_Home, Qt::ShiftModifier)}
+                                              << QStringLiteral("cd");
     QTest::newRow("ctrl+a selects nothing") << words << Steps{click(3), key(Qt::Key_A, Qt::ControlModifier)}
                                             << QString();
 }
@@ -320,12 +353,14 @@ void tst_TextView::scrolling_data()
     QTest::addColumn<int>("top");      // -1: one page
     QTest::addColumn<int>("left");     // 0: none, 1: some, 2: all the way
 
-    QTest::newRow("down arrow") << Steps{key(Qt::Key_Down), key(Qt::Key_Down)} << 2 << 0;
+    QTest::newRow("ctrl+down") << Steps{key(Qt::Key_Down, Qt::ControlModifier), key(Qt::Key_Down, Qt::ControlModifier)}
+                               << 2 << 0;
+    QTest::newRow("down arrow moves the caret, not the view") << Steps{key(Qt::Key_Down), key(Qt::Key_Down)} << 0 << 0;
     QTest::newRow("page down") << Steps{key(Qt::Key_PageDown)} << -1 << 0;
     QTest::newRow("page down and up") << Steps{key(Qt::Key_PageDown), key(Qt::Key_PageUp)} << 0 << 0;
     QTest::newRow("wheel down") << Steps{{Step::Key, 0, -120}} << 3 << 0;
     QTest::newRow("shift+wheel") << Steps{{Step::Key, 0, -120, Qt::ShiftModifier}} << 0 << 1;
-    QTest::newRow("right arrow") << Steps{key(Qt::Key_Right)} << 0 << 1;
+    QTest::newRow("right arrow moves the caret, not the view") << Steps{key(Qt::Key_Right)} << 0 << 0;
     QTest::newRow("end") << Steps{key(Qt::Key_End)} << 0 << 2;
     QTest::newRow("end then home") << Steps{key(Qt::Key_End), key(Qt::Key_Home)} << 0 << 0;
     QTest::newRow("ctrl+end then ctrl+home")
@@ -423,6 +458,196 @@ void tst_TextView::farEndReachable()
 }
 
 // The frame shows the focus in the highlight colour, and only the focus.
+void tst_TextView::streamedDocumentIndexesAsInMemory_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("mixed line ends") << QStringLiteral("a\nb\r\nc\rd\r\r\n");
+    QTest::newRow("CR LF across a checkpoint") << QString(4095, u'a') + QStringLiteral("\r\nb\n") + QString(9000, u'c');
+    QTest::newRow("surrogate pair across a checkpoint")
+        << QString(4095, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(5000, u'\t');
+    QTest::newRow("lone surrogates and zero units") << units({0xD800, 0, u'\n', 0xDC00, u'z', 0xD83D});
+    QTest::newRow("log lines") << manyLines(3000);
+    QTest::newRow("encrypted line") << encryptedLine(70000);
+}
+
+// A document read from its file through the transform, in blocks of 7 units
+// and with line-start segments of 10 units, indexes, paints and copies as the
+// same text in memory does.
+void tst_TextView::streamedDocumentIndexesAsInMemory()
+{
+    QFETCH(QString, text);
+    const QString key = QStringLiteral("k3y9s7q2m4x8w1v6b5n0c7z2l9j4h3d");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.uni"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString stored = EncryptText(text, key);
+    file.write(reinterpret_cast<const char *>(stored.utf16()), stored.size() * 2);
+    file.close();
+    auto opened = UnicodeFile::open(path, 7, 3);
+    QVERIFY(opened.ok());
+    UnicodeDocument document(opened.value());
+    document.decrypt(key);
+    const DocumentBuffer streamed(document);
+
+    CellTable cells;
+    cells.setFont(QApplication::font());
+    LineIndex memory(cells);
+    memory.build(DocumentBuffer(text));
+    LineIndex fromFile(cells);
+    fromFile.setSegmentUnits(10);
+    fromFile.build(streamed);
+    QCOMPARE(fromFile.lineCount(), memory.lineCount());
+    QCOMPARE(fromFile.maxWidth(), memory.maxWidth());
+    for (qsizetype line = 0; line < memory.lineCount(); ++line) {
+        QCOMPARE(fromFile.lineStart(line), memory.lineStart(line));
+        QCOMPARE(fromFile.lineEnd(line), memory.lineEnd(line));
+    }
+    for (qsizetype p = 0; p <= text.size(); p += 1 + p / 50) {
+        const qsizetype line = memory.lineAt(p);
+        QCOMPARE(fromFile.lineAt(p), line);
+        const qint64 x = memory.xAt(line, p);
+        QCOMPARE(fromFile.xAt(line, p), x);
+        QCOMPARE(fromFile.positionAtX(line, x + 100, true), memory.positionAtX(line, x + 100, true));
+    }
+
+    TextView inMemory;
+    TextView inFile;
+    for (TextView *view : {&inMemory, &inFile}) {
+        view->resize(300, 200);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    inMemory.setText(text);
+    inFile.setDocument(streamed);
+    QTRY_VERIFY(inFile.isIndexComplete());
+    for (TextView *view : {&inMemory, &inFile}) {
+        view->setSelection(1, text.size() / 2 + 1);
+        view->scrollToLine(view->lineCount() / 2);
+        view->setHorizontalOffset(view->maximumHorizontalOffset() / 2);
+    }
+    QCOMPARE(inFile.grab().toImage(), inMemory.grab().toImage());
+    QCOMPARE(inFile.selectedText(), inMemory.selectedText());
+}
+
+// A document in a file shows its first screen before it is indexed to the
+// end; the rest follows between events, and then it indexes as in memory.
+void tst_TextView::fileIndexedInSlices()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.uni"));
+    const QString text = manyLines(150000); // about 3 Mi units
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    file.close();
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+    TextView view;
+    view.resize(400, 300);
+    QSignalSpy complete(&view, &TextView::indexComplete);
+    view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
+    QVERIFY(!view.isIndexComplete());
+    QVERIFY(view.lineCount() > 100 && view.lineCount() < 150001);
+    QCOMPARE(view.line(1), QStringLiteral("line 1 of the log"));
+    QVERIFY(complete.wait());
+    QVERIFY(view.isIndexComplete());
+
+    TextView inMemory;
+    inMemory.resize(400, 300);
+    inMemory.setText(text);
+    QCOMPARE(view.lineCount(), inMemory.lineCount());
+    QCOMPARE(view.contentWidth(), inMemory.contentWidth());
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view.selectionEnd(), text.size());
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect(text.size()).center())); // the last line shown
+}
+
+void tst_TextView::fileChangedUnderTheView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("readFails");
+    QTest::newRow("truncated") << QStringLiteral("truncate") << true;
+    QTest::newRow("appended to") << QStringLiteral("append") << false;
+    QTest::newRow("replaced, as log rotation does") << QStringLiteral("replace") << false;
+    QTest::newRow("rewritten in place") << QStringLiteral("rewrite") << false;
+}
+
+// The view keeps showing what the descriptor reads, says that the file
+// changed, and says so too where a read then fails; nothing crashes.
+void tst_TextView::fileChangedUnderTheView()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, readFails);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.uni"));
+    const QString text = manyLines(200000);
+    auto write = [](const QString &to, const QString &units, QIODevice::OpenMode mode) {
+        QFile file(to);
+        return file.open(mode) && file.write(reinterpret_cast<const char *>(units.utf16()), units.size() * 2) > 0;
+    };
+    QVERIFY(write(path, text, QIODevice::WriteOnly));
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+    TextView view;
+    view.resize(400, 300);
+    view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QString firstLine = view.line(0);
+
+    if (change == QStringLiteral("truncate")) {
+        QVERIFY(QFile::resize(path, 1000));
+    } else if (change == QStringLiteral("append")) {
+        QVERIFY(write(path, QStringLiteral("more\n"), QIODevice::Append));
+    } else if (change == QStringLiteral("replace")) {
+        const QString next = dir.filePath(QStringLiteral("next.uni"));
+        QVERIFY(write(next, QStringLiteral("a new log\n"), QIODevice::WriteOnly));
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4000));
+        QVERIFY(file.write("x\0", 2) == 2);
+    }
+    QTRY_COMPARE(view.infoBar()->text(QLatin1String(FileWatch::ChangedTopic)),
+                 QStringLiteral("The file changed on disk after it was opened"));
+    QCOMPARE(view.line(0), firstLine);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(!view.grab().isNull());
+    view.scrollToLine(view.lineCount() / 2);
+    QVERIFY(!view.grab().isNull());
+    if (readFails)
+        QTRY_VERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).startsWith(
+            QStringLiteral("Part of the document could not be read: ")));
+    else
+        QVERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).isEmpty());
+}
+
+// A selection larger than the clipboard should hold is not copied, and the
+// info bar says why; Select All still selects it all.
+void tst_TextView::tooLargeACopyIsRefused()
+{
+    TextView view;
+    view.setText(manyLines(1000));
+    view.setCopyLimit(1000);
+    const QString marker = QStringLiteral("clipboard before");
+    QGuiApplication::clipboard()->setText(marker);
+    view.selectAll();
+    QCOMPARE(view.selectionEnd() - view.selectionStart(), view.size());
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), marker);
+    QVERIFY(view.infoBar()->text(QLatin1String(TextView::CopyTopic)).startsWith(
+        QStringLiteral("The selection is too large to copy")));
+    view.setSelection(0, 500); // 1000 bytes
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), view.selectedText());
+    QVERIFY(view.infoBar()->text(QLatin1String(TextView::CopyTopic)).isEmpty());
+}
+
 // Ctrl+C offers the selection without making its text; the paste makes it,
 // as it was when copied.
 void tst_TextView::copyIsMadeOnPaste()
@@ -480,6 +705,201 @@ void tst_TextView::accessibleText()
     textInterface->selection(0, &start, &end);
     QCOMPARE(start, 1);
     QCOMPARE(end, 4);
+}
+
+void tst_TextView::findBarKeys_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("selection"); // "start-end" after the steps
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("open");
+
+    // alpha ERROR one / beta error two / gamma ERROR three: matches at 6, 21, 37.
+    const auto steps = [](const char *script) { return QString::fromLatin1(script).split(u' '); };
+    QTest::newRow("ctrl+f and typing finds from the caret") << steps("click:0 ctrl+f type:error") << u"6-11"_qs
+                                                            << u"match 1 of 3"_qs << true;
+    QTest::newRow("enter and f3 find the next") << steps("ctrl+f type:error enter f3") << u"37-42"_qs
+                                                << u"match 3 of 3"_qs << true;
+    QTest::newRow("next wraps at the end") << steps("ctrl+f type:error f3 f3 enter") << u"6-11"_qs
+                                           << u"Wrapped \u00B7 match 1 of 3"_qs << true;
+    QTest::newRow("shift+f3 wraps at the start") << steps("ctrl+f type:error shift+f3") << u"37-42"_qs
+                                                 << u"Wrapped \u00B7 match 3 of 3"_qs << true;
+    QTest::newRow("shift+enter finds the previous") << steps("click:40 ctrl+f type:error shift+enter shift+enter")
+                                                    << u"21-26"_qs << u"match 2 of 3"_qs << true;
+    QTest::newRow("alt+c matches case") << steps("ctrl+f alt+c type:error") << u"21-26"_qs << u"match 1 of 1"_qs
+                                        << true;
+    QTest::newRow("alt+w whole words") << steps("ctrl+f alt+w type:on enter") << u"-"_qs << u"No matches"_qs << true;
+    QTest::newRow("alt+r, an invalid expression") << steps("click:3 ctrl+f alt+r type:(E") << u"3-3"_qs
+                                                  << u"missing closing parenthesis"_qs << true;
+    QTest::newRow("one-line selection fills the field") << steps("select:6-11 ctrl+f enter") << u"21-26"_qs
+                                                        << u"match 2 of 3"_qs << true;
+    QTest::newRow("esc closes, f3 goes on") << steps("ctrl+f type:error esc f3") << u"21-26"_qs
+                                            << u"match 2 of 3"_qs << false;
+    QTest::newRow("ctrl+g and a number") << steps("ctrl+g type:3 enter") << u"31-31"_qs << QString() << false;
+    QTest::newRow("ctrl+g out of range") << steps("click:2 ctrl+g type:9 enter") << u"2-2"_qs
+                                         << u"There is no line 9: the lines are 1 to 3"_qs << true;
+}
+
+// The find bar's keys, pressed on whatever has the focus; a "-" selection
+// means none, and the status is compared up to its length.
+void tst_TextView::findBarKeys()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, selection);
+    QFETCH(QString, status);
+    QFETCH(bool, open);
+
+    TextView view;
+    view.resize(500, 300);
+    view.setText(u"alpha ERROR one\nbeta error two\ngamma ERROR three"_qs);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    FindBar *bar = view.actions()->findBar();
+    const QMap<QString, QPair<int, Qt::KeyboardModifiers>> keys = {
+        {u"ctrl+f"_qs, {Qt::Key_F, Qt::ControlModifier}},  {u"ctrl+g"_qs, {Qt::Key_G, Qt::ControlModifier}},
+        {u"enter"_qs, {Qt::Key_Return, Qt::NoModifier}},   {u"shift+enter"_qs, {Qt::Key_Return, Qt::ShiftModifier}},
+        {u"f3"_qs, {Qt::Key_F3, Qt::NoModifier}},          {u"shift+f3"_qs, {Qt::Key_F3, Qt::ShiftModifier}},
+        {u"esc"_qs, {Qt::Key_Escape, Qt::NoModifier}},     {u"alt+c"_qs, {Qt::Key_C, Qt::AltModifier}},
+        {u"alt+w"_qs, {Qt::Key_W, Qt::AltModifier}},       {u"alt+r"_qs, {Qt::Key_R, Qt::AltModifier}},
+    };
+    for (const QString &step : std::as_const(steps)) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (step.startsWith(u"type:"_qs)) {
+            QTest::keyClicks(focus, step.mid(5));
+        } else if (step.startsWith(u"click:"_qs)) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(view, step.mid(6).toInt()));
+        } else if (step.startsWith(u"select:"_qs)) {
+            const QStringList range = step.mid(7).split(u'-');
+            view.setSelection(range[0].toInt(), range[1].toInt());
+        } else {
+            QVERIFY2(keys.contains(step), qPrintable(step));
+            QTest::keyClick(focus, Qt::Key(keys[step].first), keys[step].second);
+        }
+    }
+    QTRY_COMPARE(bar->statusText().left(status.size()), status);
+    if (selection == u"-"_qs)
+        QVERIFY(!view.hasSelection());
+    else
+        QCOMPARE(u"%1-%2"_qs.arg(view.selectionStart()).arg(view.selectionEnd()), selection);
+    QCOMPARE(bar->isVisible(), open);
+    QCOMPARE(view.hasFocus(), !open);
+
+    // Ctrl+C copies the current match, from the field as from the view.
+    if (view.hasSelection()) {
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), view.selectedText());
+    }
+}
+
+// The current match is the selection; the other visible one is marked in a
+// lighter colour; with the bar closed the caret shows as a thin bar.
+void tst_TextView::matchesAndCaretDrawn()
+{
+    TextView view;
+    view.resize(400, 200);
+    view.setText(u"xx ab xx ab"_qs);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"ab"_qs);
+    QCOMPARE(view.selectionStart(), 3);
+    const QRgb base = view.palette().color(QPalette::Base).rgb();
+    const QRgb highlight = view.palette().color(QPalette::Highlight).rgb();
+    QImage image = view.viewport()->grab().toImage();
+    const QPoint current = view.cursorRect(3).topLeft() + QPoint(1, 1);
+    const QPoint other = view.cursorRect(9).topLeft() + QPoint(1, 1);
+    QCOMPARE(image.pixel(current), highlight);
+    QVERIFY(image.pixel(other) != base && image.pixel(other) != highlight);
+    QVERIFY(image.pixel(view.cursorRect(7).topLeft() + QPoint(1, 1)) == base);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(view.hasFocus());
+    QTest::keyClick(&view, Qt::Key_Left); // the caret to the match's end, less one
+    image = view.viewport()->grab().toImage();
+    const QRect caret = view.cursorRect(4);
+    QCOMPARE(image.pixel(caret.x(), caret.center().y()), view.palette().color(QPalette::Text).rgb());
+    QCOMPARE(image.pixel(view.cursorRect(6).x(), caret.center().y()), base);
+}
+
+// Ctrl+plus, Ctrl+minus and Ctrl+wheel change the size and keep the top
+// line; Ctrl+0 goes back to the font the view had.
+void tst_TextView::zoom()
+{
+    TextView view;
+    QFont font = view.font();
+    font.setPointSizeF(10);
+    view.setFont(font);
+    view.resize(400, 300);
+    view.setText(manyLines(500));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.scrollToLine(100);
+    const int height = view.lineHeight();
+
+    QTest::keyClick(&view, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Equal, Qt::ControlModifier);
+    QVERIFY(view.font().pointSizeF() > 11.5);
+    QVERIFY(view.lineHeight() > height);
+    QCOMPARE(view.firstVisibleLine(), 100);
+    QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(view.font().pointSizeF() > 10 && view.font().pointSizeF() < 11.5);
+    const QPoint at(10, 10);
+    QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    QVERIFY(view.font().pointSizeF() > 11.5);
+    QCOMPARE(view.firstVisibleLine(), 100);
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(view.font().pointSizeF(), 6);
+    QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(view.font(), font);
+    QCOMPARE(view.lineHeight(), height);
+    QCOMPARE(view.firstVisibleLine(), 100);
+}
+
+void tst_TextView::contextMenu()
+{
+    TextView view;
+    view.setText(u"some text"_qs);
+    view.setSelection(0, 4);
+    std::unique_ptr<QMenu> menu(view.actions()->createMenu());
+    QStringList items;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            items.append(action->text().remove(u'&') + u'|' + action->shortcut().toString());
+    }
+    QCOMPARE(items, QStringList({u"Copy|Ctrl+C"_qs, u"Select All|"_qs, u"Find\u2026|Ctrl+F"_qs, u"Find Next|F3"_qs,
+                                 u"Find Previous|Shift+F3"_qs, u"Go to Line\u2026|Ctrl+G"_qs, u"Zoom In|Ctrl++"_qs,
+                                 u"Zoom Out|Ctrl+-"_qs, u"Reset Zoom|Ctrl+0"_qs, u"Show Line Numbers|"_qs}));
+    QVERIFY(menu->actions().constFirst()->isEnabled());
+}
+
+// Off at first; on, a gutter as wide as the largest number pushes the text
+// right, and its numbers follow the scrolling.
+void tst_TextView::lineNumbers()
+{
+    TextView view;
+    view.resize(400, 300);
+    view.setText(manyLines(12'345));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    LineNumberGutter *gutter = view.actions()->gutter();
+    QVERIFY(!gutter->isVisible());
+    const int left = view.viewport()->x();
+    view.actions()->setLineNumbersShown(true);
+    QVERIFY(gutter->isVisible());
+    QVERIFY(gutter->width() >= view.fontMetrics().horizontalAdvance(u"12345"_qs));
+    QCOMPARE(view.viewport()->x(), left + gutter->width());
+    QCOMPARE(gutter->geometry().right() + 1, view.viewport()->x());
+    view.actions()->setLineNumbersShown(false);
+    QCOMPARE(view.viewport()->x(), left);
 }
 
 QTEST_MAIN(tst_TextView)

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lineindex.h"
 
-#include "celltable.h"
-
 #include <algorithm>
 
 LineIndex::LineIndex(const CellTable &cells)
@@ -11,108 +9,170 @@ LineIndex::LineIndex(const CellTable &cells)
 {
 }
 
+qsizetype LineIndex::segmentOf(qsizetype line) const
+{
+    return qsizetype(std::upper_bound(m_segmentLine.begin(), m_segmentLine.end(), line) - m_segmentLine.begin()) - 1;
+}
+
 qsizetype LineIndex::lineStart(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < lineCount());
-    qsizetype high = 0;
-    if (!m_lineHigh.empty())
-        high = std::upper_bound(m_lineHigh.begin(), m_lineHigh.end(), index) - m_lineHigh.begin();
-    return qsizetype(m_lineLow[size_t(index)]) + (high << 32);
+    return m_segmentBase[size_t(segmentOf(index))] + qint64(m_offset[size_t(index)]);
 }
 
 qsizetype LineIndex::lineEnd(qsizetype index) const
 {
     if (index + 1 >= lineCount())
-        return m_text.size();
+        return m_pass.i; // the document's end, or as far as it is indexed
     const qsizetype next = lineStart(index + 1);
-    const char16_t *s = m_text.utf16();
-    if (s[next - 1] == u'\n' && next - 2 >= lineStart(index) && s[next - 2] == u'\r')
+    if (m_probe.at(next - 1) == u'\n' && next - 2 >= lineStart(index) && m_probe.at(next - 2) == u'\r')
         return next - 2;
     return next - 1;
 }
 
+// The segment by its base, then the line within it by its offset.
 qsizetype LineIndex::lineAt(qsizetype position) const
 {
-    qsizetype lo = 0;
-    qsizetype hi = lineCount() - 1;
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo + 1) / 2;
-        if (lineStart(mid) <= position)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
+    const auto segment = std::upper_bound(m_segmentBase.begin(), m_segmentBase.end(), position) - 1;
+    const size_t k = size_t(segment - m_segmentBase.begin());
+    const qsizetype first = m_segmentLine[k];
+    const qsizetype last = k + 1 < m_segmentLine.size() ? m_segmentLine[k + 1] : lineCount();
+    const qint64 offset = qMin<qint64>(position - *segment, qint64(UINT32_MAX));
+    const auto begin = m_offset.begin() + first;
+    return first + (std::upper_bound(begin, m_offset.begin() + last, quint32(offset)) - begin) - 1;
 }
 
-QStringView LineIndex::line(qsizetype index) const
+QString LineIndex::line(qsizetype index) const
 {
     if (index < 0 || index >= lineCount())
         return {};
     const qsizetype start = lineStart(index);
-    return m_text.sliced(start, lineEnd(index) - start);
+    return m_document.text(start, lineEnd(index) - start);
 }
 
-// One pass over the text: line starts, the pen position every
-// CheckpointStep units, and the widest line. Most units take the first
-// branch: a table load and an add.
-void LineIndex::build(QStringView text)
+void LineIndex::replaceDocument(const DocumentBuffer &same)
 {
-    m_text = text;
-    m_lineLow.clear();
-    m_lineHigh.clear();
-    const qsizetype n = m_text.size();
-    const char16_t *s = m_text.utf16();
-    m_checkX.assign(size_t(n / CheckpointStep + 1), 0);
+    Q_ASSERT(same.size() == m_document.size());
+    m_document = same;
+    m_window.reset(&m_document);
+    m_probe.reset(&m_document);
+}
 
-    auto pushLine = [this](qsizetype start) {
-        while ((start >> 32) > qsizetype(m_lineHigh.size()))
-            m_lineHigh.push_back(lineCount());
-        m_lineLow.push_back(quint32(start));
-    };
+void LineIndex::pushLine(qsizetype start)
+{
+    if (m_segmentBase.empty() || lineCount() - m_segmentLine.back() >= SegmentLines
+        || start - m_segmentBase.back() >= m_segmentUnits) {
+        m_segmentBase.push_back(start);
+        m_segmentLine.push_back(lineCount());
+    }
+    m_offset.push_back(quint32(start - m_segmentBase.back()));
+}
+
+void LineIndex::build(const DocumentBuffer &document)
+{
+    begin(document);
+    indexMore(qint64(m_document.size()));
+}
+
+void LineIndex::begin(const DocumentBuffer &document)
+{
+    m_document = document;
+    m_window.reset(&m_document);
+    m_probe.reset(&m_document);
+    m_segmentBase.clear();
+    m_segmentLine.clear();
+    m_offset.clear();
+    m_checkX.assign(size_t(m_document.size() / CheckpointStep + 1), 0);
+    m_pass = Pass{};
+    m_pass.window.reset(&m_document);
+    m_maxWidth = 0;
     pushLine(0);
+}
 
+// One unit (or a CR LF, or a surrogate pair) of the pass at i.
+inline void LineIndex::indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x)
+{
+    const qint32 a = m_cells.advances()[s[i - base]];
+    if (a >= 0) {
+        x += a;
+        ++i;
+    } else if (a == CellTable::LineEndUnit) {
+        m_pass.widest = qMax(m_pass.widest, x);
+        x = 0;
+        i += (s[i - base] == u'\r' && i + 1 < n && s[i + 1 - base] == u'\n') ? 2 : 1;
+        pushLine(i);
+    } else if (a == CellTable::TabUnit) {
+        x = m_cells.nextTabStop(x);
+        ++i;
+    } else {
+        int length = 1;
+        x += m_cells.cellAt(s, i - base, loaded - base, &length).advance; // resolves on first sight
+        i += length;
+    }
+}
+
+// One pass over the document, a chunk at a time, resumed where the last call
+// stopped: line starts, the pen position every CheckpointStep units, and the
+// widest line. Most stretches of 16 units take the first branch: 16 table
+// loads, a sum and one test; from a stretch holding a line end, a tab or a
+// unit not yet measured, the units up to that one go one by one.
+bool LineIndex::indexMore(qint64 units)
+{
+    const qsizetype n = qsizetype(m_document.size());
     const qint32 *advance = m_cells.advances();
     const qsizetype checkCount = qsizetype(m_checkX.size());
-    qint64 x = 0;
-    qint64 widest = 0;
-    qsizetype i = 0;
-    qsizetype k = 0;
-    qsizetype next = 0; // position of checkpoint k
+    Pass &pass = m_pass;
+    const qsizetype stop = qsizetype(qMin<qint64>(n, pass.i + qMax<qint64>(1, units)));
+    qint64 x = pass.x;
+    qsizetype i = pass.i;
     for (;;) {
         // A surrogate pair or CR LF may step over a checkpoint; it then
         // records the pen after the pair (scanStart() steps back over it).
-        while (k < checkCount && next <= i) {
-            m_checkX[size_t(k++)] = x;
-            next += CheckpointStep;
+        while (pass.k < checkCount && pass.next <= i) {
+            m_checkX[size_t(pass.k++)] = x;
+            pass.next += CheckpointStep;
         }
-        if (i >= n)
+        if (i >= stop)
             break;
-        const qsizetype limit = qMin(n, next);
+        const qsizetype limit = qMin(n, pass.next);
+        const qsizetype loaded = qMin(n, limit + 1); // CR LF or a pair may cross the limit
+        const qsizetype base = i;
+        const char16_t *s = pass.window.load(base, loaded);
         while (i < limit) {
-            const qint32 a = advance[s[i]];
-            if (a >= 0) {
-                x += a;
-                ++i;
-                continue;
+            if (i + Stretch <= limit) {
+                const char16_t *u = s + (i - base);
+                qint64 sum = 0;
+                qint32 marks = 0; // negative when a unit has no plain advance
+                for (int j = 0; j < Stretch; ++j) {
+                    const qint32 a = advance[u[j]];
+                    sum += a;
+                    marks |= a;
+                }
+                if (marks >= 0) {
+                    x += sum;
+                    i += Stretch;
+                    continue;
+                }
             }
-            if (a == CellTable::LineEndUnit) {
-                widest = qMax(widest, x);
-                x = 0;
-                i += (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n') ? 2 : 1;
-                pushLine(i);
-            } else if (a == CellTable::TabUnit) {
-                x = m_cells.nextTabStop(x);
-                ++i;
-            } else {
-                int length = 1;
-                x += m_cells.cellAt(s, i, n, &length).advance; // resolves the unit on first sight
-                i += length;
+            // Unit by unit up to and through the first unit that stopped the
+            // stretch, then stretches again.
+            const qsizetype stretchEnd = qMin(limit, i + Stretch);
+            while (i < stretchEnd) {
+                const bool plain = advance[s[i - base]] >= 0;
+                indexUnit(s, base, loaded, n, i, x);
+                if (!plain)
+                    break;
             }
         }
     }
-    m_maxWidth = qMax(widest, x);
-    m_lineLow.shrink_to_fit();
+    pass.x = x;
+    pass.i = i;
+    m_maxWidth = qMax(pass.widest, x);
+    if (isComplete()) {
+        m_offset.shrink_to_fit();
+        pass.window.reset(nullptr);
+    }
+    return isComplete();
 }
 
 void LineIndex::scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const
@@ -127,12 +187,12 @@ void LineIndex::scanStart(qsizetype line, qsizetype position, qsizetype *start, 
     }
     *start = checkpoint;
     *x = m_checkX[size_t(k)];
-    const char16_t *s = m_text.utf16();
-    if (checkpoint < m_text.size() && QChar::isLowSurrogate(s[checkpoint])
-        && QChar::isHighSurrogate(s[checkpoint - 1])) {
+    if (checkpoint < m_document.size() && QChar::isLowSurrogate(m_probe.at(checkpoint))
+        && QChar::isHighSurrogate(m_probe.at(checkpoint - 1))) {
+        const char16_t pair[2] = {m_probe.at(checkpoint - 1), m_probe.at(checkpoint)};
         int length = 2;
         *start = checkpoint - 1;
-        *x -= m_cells.cellAt(s, checkpoint - 1, m_text.size(), &length).advance;
+        *x -= m_cells.cellAt(pair, 0, 2, &length).advance;
     }
 }
 
@@ -143,13 +203,7 @@ qint64 LineIndex::xAt(qsizetype line, qsizetype position) const
     qsizetype p = 0;
     qint64 x = 0;
     scanStart(line, position, &p, &x);
-    const char16_t *s = m_text.utf16();
-    while (p < position) {
-        int length = 1;
-        x = s[p] == u'\t' ? m_cells.nextTabStop(x) : x + m_cells.cellAt(s, p, end, &length).advance;
-        p += length;
-    }
-    return x;
+    return walk(p, x, end, [position](const CellStep &step) { return step.position < position; }).x;
 }
 
 qsizetype LineIndex::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 *cellX) const
@@ -167,28 +221,19 @@ qsizetype LineIndex::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 
         if (found != first)
             scanStart(line, (kFirst + (found - first) - 1) * CheckpointStep, &p, &pen);
     }
-    const char16_t *s = m_text.utf16();
-    while (p < end) {
-        int length = 1;
-        const qint64 width =
-            s[p] == u'\t' ? m_cells.nextTabStop(pen) - pen : m_cells.cellAt(s, p, end, &length).advance;
-        if (pen + width > x) {
-            if (nearest && x - pen >= (width + 1) / 2) {
-                pen += width;
-                p += length;
-            }
-            break;
-        }
-        pen += width;
-        p += length;
+    WalkEnd stop = walk(p, pen, end, [x](const CellStep &step) { return step.x + step.width <= x; });
+    const CellStep &cell = stop.refused;
+    if (nearest && cell.length > 0 && x - stop.x >= (cell.width + 1) / 2) {
+        stop.x += cell.width;
+        stop.position += cell.length;
     }
     if (cellX)
-        *cellX = pen;
-    return p;
+        *cellX = stop.x;
+    return stop.position;
 }
 
 qsizetype LineIndex::memoryUsage() const
 {
-    return qsizetype(m_lineLow.capacity() * sizeof(quint32) + m_lineHigh.capacity() * sizeof(qsizetype)
-                     + m_checkX.capacity() * sizeof(qint64));
+    return qsizetype(m_offset.capacity() * sizeof(quint32) + m_segmentBase.capacity() * sizeof(qint64)
+                     + m_segmentLine.capacity() * sizeof(qsizetype) + m_checkX.capacity() * sizeof(qint64));
 }

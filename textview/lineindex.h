@@ -2,37 +2,59 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QStringView>
+#include "celltable.h"
+#include "documentbuffer.h"
+#include "unitwindow.h"
+
+#include <QString>
 
 #include <vector>
 
-class CellTable;
-
-// Where the lines of a text start, and where each unit of a line sits.
+// Where the lines of a document start, and where each unit of a line sits.
 //
 // Lines end at LF, CR LF and a lone CR only. build() makes one pass over the
-// text that records where each line starts (4 bytes a line) and the pen
-// position every CheckpointStep units (8 bytes), so the width of the widest
-// line is exact and any point of a line of millions of units is found by a
-// binary search and a scan of at most CheckpointStep units. Widths come from
-// the cell table; pen positions are in 1/64 pixel from the line's start.
+// document, block by block, that records where each line starts (4 bytes a
+// line: a 32-bit offset from its segment's 64-bit base, a new segment every
+// SegmentLines lines or 2^32 units) and the pen position every
+// CheckpointStep units (8 bytes), so the width of the widest line is exact
+// and any point of a line of millions of units is found by a binary search
+// and a scan of at most CheckpointStep units. Widths come from the cell
+// table; pen positions are in 1/64 pixel from the line's start. Only the
+// units a question needs are read from the document.
 class LineIndex {
 public:
     static constexpr qsizetype CheckpointStep = 4096;
+    static constexpr qsizetype SegmentLines = 65536;
 
     explicit LineIndex(const CellTable &cells);
+    LineIndex(const LineIndex &) = delete;
+    LineIndex &operator=(const LineIndex &) = delete;
 
-    // Indexes text, which is read again later and must not change or go
-    // away before the next build(). Build again after the cells' font
+    // Indexes a snapshot of the document. Build again after the cells' font
     // changes.
-    void build(QStringView text);
-    QStringView text() const { return m_text; }
+    void build(const DocumentBuffer &document);
+    // The same in steps: begin() indexes nothing yet, each indexMore() about
+    // `units` more units; it returns true once the whole document is indexed.
+    // Until then the lines are those found so far, the last one ending where
+    // the index has got to.
+    void begin(const DocumentBuffer &document);
+    bool indexMore(qint64 units);
+    bool isComplete() const { return m_pass.i >= m_document.size(); }
+    qsizetype indexedUnits() const { return m_pass.i; }
+    const DocumentBuffer &document() const { return m_document; }
+    // Reads from now on from `same`, which holds the units indexed (the file
+    // a save wrote them to); the index stays.
+    void replaceDocument(const DocumentBuffer &same);
+    // Units a segment may span before the next one begins (2^32; tests make
+    // it small to cross the boundary). Takes effect at the next build().
+    void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, qint64(1) << 32); }
 
-    qsizetype lineCount() const { return qsizetype(m_lineLow.size()); }
-    QStringView line(qsizetype index) const; // without its line end
+    qsizetype lineCount() const { return qsizetype(m_offset.size()); }
+    QString line(qsizetype index) const; // without its line end
     qsizetype lineStart(qsizetype index) const;
     qsizetype lineEnd(qsizetype index) const; // where its line end (if any) begins
     qsizetype lineAt(qsizetype position) const;
+    char16_t unitAt(qsizetype position) const { return m_probe.at(position); }
 
     qint64 maxWidth() const { return m_maxWidth; } // widest line, 1/64 px
     qint64 xAt(qsizetype line, qsizetype position) const;
@@ -41,17 +63,88 @@ public:
     // x of that position.
     qsizetype positionAtX(qsizetype line, qint64 x, bool nearest, qint64 *cellX = nullptr) const;
 
-    qsizetype memoryUsage() const; // bytes, growing with the text
+    // One cell of a line as walk() meets it.
+    struct CellStep {
+        qsizetype position = 0;
+        int length = 1; // units: 2 for a surrogate pair
+        qint64 x = 0;   // pen before the cell
+        qint64 width = 0;
+        char16_t unit = 0; // the cell's first unit
+        bool tab = false;
+        CellTable::Cell cell; // unless a tab
+    };
+    struct WalkEnd {
+        qsizetype position = 0;
+        qint64 x = 0;
+        CellStep refused; // the cell take() refused, length 0 when none
+    };
+    // Goes over the cells from `from` (pen x) to `end` (a line end at most),
+    // while take(step) says to go on past the cell.
+    template <typename Take>
+    WalkEnd walk(qsizetype from, qint64 x, qsizetype end, Take take) const;
+
+    qsizetype memoryUsage() const; // bytes, growing with the document
 
 private:
+    static constexpr qsizetype WalkChunk = 4096;
+    static constexpr qsizetype BuildChunk = qsizetype(1) << 16; // units read at a time by indexMore()
+
+    // Where the pass over the document has got to.
+    struct Pass {
+        qsizetype i = 0;    // next unit
+        qsizetype k = 0;    // next checkpoint
+        qsizetype next = 0; // its position
+        qint64 x = 0;       // pen before unit i
+        qint64 widest = 0;  // of the lines ended so far
+        UnitWindow window{BuildChunk};
+    };
+
     // Pen start for a scan of line `line` reaching `position`: the last
     // checkpoint at or before it, or the line start.
     void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
+    void pushLine(qsizetype start);
+    void indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x);
+    static constexpr int Stretch = 16;
+    qsizetype segmentOf(qsizetype line) const;
 
     const CellTable &m_cells;
-    QStringView m_text;
-    std::vector<quint32> m_lineLow;    // low 32 bits of each line's first unit
-    std::vector<qsizetype> m_lineHigh; // first line at or beyond each further 2^32 units
-    std::vector<qint64> m_checkX;      // pen x before unit k * CheckpointStep, in its line
+    DocumentBuffer m_document;
+    qint64 m_segmentUnits = qint64(1) << 32;
+    std::vector<qint64> m_segmentBase;       // first unit of each segment's first line
+    std::vector<qsizetype> m_segmentLine;    // each segment's first line
+    std::vector<quint32> m_offset;           // each line's first unit, from its segment's base
+    std::vector<qint64> m_checkX;            // pen x before unit k * CheckpointStep, in its line
     qint64 m_maxWidth = 0;
+    Pass m_pass;
+    mutable UnitWindow m_window{WalkChunk}; // walks
+    mutable UnitWindow m_probe{256};            // single units
 };
+
+template <typename Take>
+LineIndex::WalkEnd LineIndex::walk(qsizetype p, qint64 x, qsizetype end, Take take) const
+{
+    while (p < end) {
+        const qsizetype chunkEnd = qMin(end, p + WalkChunk);
+        const qsizetype loaded = qMin(end, chunkEnd + 1); // a pair may cross chunkEnd
+        const qsizetype base = p;
+        const char16_t *s = m_window.load(base, loaded);
+        while (p < chunkEnd) {
+            CellStep step;
+            step.position = p;
+            step.x = x;
+            step.unit = s[p - base];
+            step.tab = step.unit == u'\t';
+            if (step.tab) {
+                step.width = m_cells.nextTabStop(x) - x;
+            } else {
+                step.cell = m_cells.cellAt(s, p - base, loaded - base, &step.length);
+                step.width = step.cell.advance;
+            }
+            if (!take(step))
+                return {p, x, step};
+            x += step.width;
+            p += step.length;
+        }
+    }
+    return {p, x, CellStep{p, 0, x, 0, 0, false, {}}};
+}

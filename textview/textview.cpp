@@ -2,61 +2,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textview.h"
 
+#include "filewatch.h"
 #include "lazytextmimedata.h"
 #include "subpixel.h"
 #include "textviewaccessible.h"
+#include "textviewactions.h"
+#include "matchpainter.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
-#include <iterator>
+#include <unistd.h>
 
 namespace {
 
 constexpr int Margin = 4;    // pixels left and right of the text
+// Units of a document in a file indexed before its first screen is shown
+// (well over a screen of lines), and then at a time within a slice of 25 ms
+// between events.
+constexpr qint64 FirstIndexUnits = qint64(1) << 16;
+constexpr qint64 StepIndexUnits = qint64(1) << 20;
+constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
-
-const char16_t *unitsOf(const QString &text)
-{
-    // constData() never detaches nor reallocates a raw-data string.
-    return reinterpret_cast<const char16_t *>(text.constData());
-}
-
-// Shift+key moves the selection's moving end; the plain key scrolls.
-constexpr QKeySequence::StandardKey SelectKeys[] = {
-    QKeySequence::SelectPreviousChar, QKeySequence::SelectNextChar,
-    QKeySequence::SelectPreviousLine, QKeySequence::SelectNextLine,
-    QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
-    QKeySequence::SelectPreviousPage, QKeySequence::SelectNextPage,
-    QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
-};
-constexpr QKeySequence::StandardKey ScrollKeys[] = {
-    QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextChar,
-    QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextLine,
-    QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
-    QKeySequence::MoveToPreviousPage, QKeySequence::MoveToNextPage,
-    QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
-};
 
 enum class UnitClass { Word, Space, Other };
 
-UnitClass classAt(const char16_t *s, qsizetype i, qsizetype start, qsizetype end)
+UnitClass classAt(const LineIndex &index, qsizetype i, qsizetype start, qsizetype end)
 {
-    char32_t ucs = s[i];
-    if (QChar::isHighSurrogate(s[i]) && i + 1 < end && QChar::isLowSurrogate(s[i + 1]))
-        ucs = QChar::surrogateToUcs4(s[i], s[i + 1]);
-    else if (QChar::isLowSurrogate(s[i]) && i > start && QChar::isHighSurrogate(s[i - 1]))
-        ucs = QChar::surrogateToUcs4(s[i - 1], s[i]);
-    else if (QChar::isSurrogate(s[i]))
+    const char16_t c = index.unitAt(i);
+    char32_t ucs = c;
+    if (QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(index.unitAt(i + 1)))
+        ucs = QChar::surrogateToUcs4(c, index.unitAt(i + 1));
+    else if (QChar::isLowSurrogate(c) && i > start && QChar::isHighSurrogate(index.unitAt(i - 1)))
+        ucs = QChar::surrogateToUcs4(index.unitAt(i - 1), c);
+    else if (QChar::isSurrogate(c))
         return UnitClass::Other;
     if (QChar::isLetterOrNumber(ucs) || QChar::isMark(ucs) || ucs == U'_')
         return UnitClass::Word;
@@ -67,8 +56,20 @@ UnitClass classAt(const char16_t *s, qsizetype i, qsizetype start, qsizetype end
 
 } // namespace
 
+namespace {
+
+qint64 defaultCopyLimit()
+{
+    const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    constexpr qint64 GiB = qint64(1) << 30;
+    return memory > 0 ? qMin(GiB, memory / 4) : GiB;
+}
+
+} // namespace
+
 TextView::TextView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_copyLimit(defaultCopyLimit())
 {
     TextViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
@@ -79,33 +80,86 @@ TextView::TextView(QWidget *parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_cells.setFont(font());
-    m_index.build(m_text);
+    m_index.build(DocumentBuffer());
     updateScrollBars();
     m_infoBar = new InfoBar(this);
-    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) { setViewportMargins(0, height, 0, 0); });
+    connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) {
+        m_infoHeight = height;
+        setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+    });
+    m_fileWatch = new FileWatch(m_infoBar);
+    m_indexTimer = new QTimer(this);
+    m_indexTimer->setInterval(0);
+    connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
+    m_actions = new TextViewActions(this);
+}
+
+void TextView::setEdgeMargins(int left, int bottom)
+{
+    m_edgeLeft = left;
+    m_edgeBottom = bottom;
+    setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
 }
 
 TextView::~TextView() = default;
 
-void TextView::setText(const QString &text)
+void TextView::setDocument(const DocumentBuffer &document)
 {
-    const QString old = m_text;
+    // Assistive tools get the texts only while they are small.
+    constexpr qint64 AccessibleTextLimit = qint64(1) << 20;
+    const bool small = size() <= AccessibleTextLimit && document.size() <= AccessibleTextLimit;
+    const QString old = QAccessible::isActive() && small ? text() : QString();
     const bool hadSelection = hasSelection();
-    m_text = text;
     m_top = 0;
     m_left = 0;
     m_anchor = m_cursor = 0;
     m_desiredX = -1;
     m_dragging = false;
-    m_index.build(m_text);
+    startIndexing(document);
+    m_fileWatch->watch(document);
+    m_fileWatch->checkReads();
     updateScrollBars();
     viewport()->update();
     if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, 0, old, m_text);
+        QAccessibleTextUpdateEvent event(this, 0, old, small ? text() : QString());
         QAccessible::updateAccessibility(&event);
     }
     if (hadSelection)
         Q_EMIT selectionChanged();
+    Q_EMIT textChanged();
+}
+
+void TextView::startIndexing(const DocumentBuffer &document)
+{
+    m_index.begin(document);
+    if (m_index.indexMore(document.isInFile() ? FirstIndexUnits : document.size()))
+        m_indexTimer->stop();
+    else
+        m_indexTimer->start();
+}
+
+void TextView::indexSlice()
+{
+    const qsizetype known = m_index.lineCount();
+    QElapsedTimer slice;
+    slice.start();
+    bool complete = false;
+    while (!complete && slice.elapsed() < SliceIndexMs)
+        complete = m_index.indexMore(StepIndexUnits);
+    updateScrollBars();
+    // Lines already on the screen stay as they are; the rest is new.
+    if (m_top + visibleLines() >= known || complete)
+        viewport()->update();
+    if (complete) {
+        m_indexTimer->stop();
+        Q_EMIT indexComplete();
+    }
+}
+
+void TextView::replaceDocument(const DocumentBuffer &same)
+{
+    m_index.replaceDocument(same);
+    m_fileWatch->watch(same);
 }
 
 void TextView::clear()
@@ -194,7 +248,7 @@ void TextView::setHorizontalOffset(qint64 pixels)
 
 void TextView::ensureVisible(qsizetype position)
 {
-    position = qBound<qsizetype>(0, position, m_text.size());
+    position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
     if (line < m_top)
         m_top = line;
@@ -222,7 +276,7 @@ void TextView::resizeEvent(QResizeEvent *event)
 
 QRect TextView::cursorRect(qsizetype position) const
 {
-    position = qBound<qsizetype>(0, position, m_text.size());
+    position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
     const qint64 x = Margin + subpixel::toPixelsRound(m_index.xAt(line, position)) - m_left;
     const qint64 y = TopMargin + (line - m_top) * m_cells.lineHeight();
@@ -243,16 +297,30 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    if (m_highlight)
+        paintMatches(painter, *this, *m_highlight);
     m_painter.paint(painter, palette(),
                     {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+    // The caret: a thin bar, not blinking, while the keyboard is here.
+    if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
+        painter.fillRect(cursorRect(m_cursor).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
+    // A read that failed while painting is noted once painting is over.
+    if (document().isInFile())
+        QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
+}
+
+void TextView::setMatchHighlight(const Finder *finder)
+{
+    m_highlight = finder;
+    viewport()->update();
 }
 
 // ---- selection ----
 
 void TextView::setSelection(qsizetype anchor, qsizetype position)
 {
-    anchor = qBound<qsizetype>(0, anchor, m_text.size());
-    position = qBound<qsizetype>(0, position, m_text.size());
+    anchor = qBound<qsizetype>(0, anchor, size());
+    position = qBound<qsizetype>(0, position, size());
     if (anchor == m_anchor && position == m_cursor)
         return;
     const qsizetype oldStart = selectionStart();
@@ -272,45 +340,52 @@ void TextView::setSelection(qsizetype anchor, qsizetype position)
 QString TextView::selectedText() const
 {
     const qsizetype start = selectionStart();
-    const qsizetype length = selectionEnd() - start;
-    if (length == m_text.size())
-        return m_text; // shared, not copied
-    return m_text.sliced(start, length);
+    return document().text(start, selectionEnd() - start); // the whole of a text in memory shared
 }
 
 void TextView::selectAll()
 {
-    setSelection(0, m_text.size());
+    setSelection(0, size());
 }
 
 // The selection as clipboard data whose text is made when a paste asks for
-// it; it shares the text, so later selections or a new text do not change it.
+// it; it holds a snapshot of the document, so later selections, Encrypt or a
+// new document do not change it.
 QMimeData *TextView::selectionData() const
 {
-    const QString text = m_text;
+    const DocumentBuffer snapshot = document();
     const qsizetype start = selectionStart();
     const qsizetype length = selectionEnd() - start;
-    return new LazyTextMimeData([text, start, length] {
-        return length == text.size() ? text : text.sliced(start, length);
-    });
+    return new LazyTextMimeData([snapshot, start, length] { return snapshot.text(start, length); });
 }
 
 void TextView::copy() const
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setMimeData(selectionData());
+    if (!hasSelection())
+        return;
+    const qint64 bytes = 2 * qint64(selectionEnd() - selectionStart());
+    if (bytes > m_copyLimit) {
+        m_infoBar->post(QLatin1String(CopyTopic), InfoBar::Level::Warning,
+                        tr("The selection is too large to copy: %1 MiB, where the clipboard takes at most %2 MiB")
+                            .arg((bytes + (1 << 20) - 1) >> 20)
+                            .arg(m_copyLimit >> 20));
+        return;
+    }
+    m_infoBar->clear(QLatin1String(CopyTopic));
+    QGuiApplication::clipboard()->setMimeData(selectionData());
 }
 
+// Offered lazily; one too large to copy is not offered at all.
 void TextView::publishSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
+    if (hasSelection() && clipboard->supportsSelection()
+        && 2 * qint64(selectionEnd() - selectionStart()) <= m_copyLimit)
         clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }
 
 qsizetype TextView::moved(qsizetype position, Move move)
 {
-    const char16_t *s = unitsOf(m_text);
     const qsizetype line = m_index.lineAt(position);
     const qsizetype begin = m_index.lineStart(line);
     const qsizetype end = m_index.lineEnd(line);
@@ -324,14 +399,15 @@ qsizetype TextView::moved(qsizetype position, Move move)
     case Move::PreviousChar:
         if (position == begin)
             return line > 0 ? m_index.lineEnd(line - 1) : 0;
-        if (position - 2 >= begin && QChar::isLowSurrogate(s[position - 1])
-            && QChar::isHighSurrogate(s[position - 2]))
+        if (position - 2 >= begin && QChar::isLowSurrogate(m_index.unitAt(position - 1))
+            && QChar::isHighSurrogate(m_index.unitAt(position - 2)))
             return position - 2;
         return position - 1;
     case Move::NextChar:
         if (position >= end)
             return line + 1 < m_index.lineCount() ? m_index.lineStart(line + 1) : end;
-        if (position + 1 < end && QChar::isHighSurrogate(s[position]) && QChar::isLowSurrogate(s[position + 1]))
+        if (position + 1 < end && QChar::isHighSurrogate(m_index.unitAt(position))
+            && QChar::isLowSurrogate(m_index.unitAt(position + 1)))
             return position + 2;
         return position + 1;
     case Move::PreviousLine:
@@ -349,7 +425,7 @@ qsizetype TextView::moved(qsizetype position, Move move)
     case Move::DocumentStart:
         return 0;
     case Move::DocumentEnd:
-        return m_text.size();
+        return size();
     }
     return position;
 }
@@ -365,143 +441,26 @@ void TextView::selectWordAt(const QPoint &point)
         setSelection(end, end);
         return;
     }
-    const char16_t *s = unitsOf(m_text);
-    const UnitClass kind = classAt(s, p, begin, end);
+    const UnitClass kind = classAt(m_index, p, begin, end);
     qsizetype from = p;
     qsizetype to = p + 1;
     if (kind == UnitClass::Other) {
-        if (QChar::isHighSurrogate(s[p]) && to < end && QChar::isLowSurrogate(s[to]))
+        if (QChar::isHighSurrogate(m_index.unitAt(p)) && to < end && QChar::isLowSurrogate(m_index.unitAt(to)))
             ++to;
     } else {
-        while (from > begin && classAt(s, from - 1, begin, end) == kind)
+        // A word is looked for within MaxWord units either side.
+        constexpr qsizetype MaxWord = 4096;
+        const qsizetype low = qMax(begin, p - MaxWord);
+        const qsizetype high = qMin(end, p + MaxWord);
+        while (from > low && classAt(m_index, from - 1, begin, end) == kind)
             --from;
-        while (to < end && classAt(s, to, begin, end) == kind)
+        while (to < high && classAt(m_index, to, begin, end) == kind)
             ++to;
     }
     setSelection(from, to);
 }
 
-// ---- events ----
-
-namespace {
-
-// A navigation key the view handles. Some platforms (X11) bind letters with
-// Ctrl to moves as well, Ctrl+E to the end of a line: those belong to the
-// window's menu shortcuts here, so only keys without a letter count.
-bool isNavigation(const QKeyEvent *event, QKeySequence::StandardKey key)
-{
-    return event->matches(key) && !(event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z);
-}
-
-} // namespace
-
-bool TextView::isHandledKey(QKeyEvent *event) const
-{
-    if (event->matches(QKeySequence::Copy))
-        return true;
-    for (QKeySequence::StandardKey key : SelectKeys)
-        if (isNavigation(event, key))
-            return true;
-    for (QKeySequence::StandardKey key : ScrollKeys)
-        if (isNavigation(event, key))
-            return true;
-    return false;
-}
-
-bool TextView::event(QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Claim only the keys handled here; every other shortcut (Ctrl+A,
-        // Ctrl+X, Ctrl+N, Ctrl+S) belongs to the window.
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isHandledKey(key)) {
-            key->accept();
-            return true;
-        }
-        key->ignore();
-        return false;
-    }
-    const bool result = QAbstractScrollArea::event(event);
-    if (event->type() == QEvent::Paint && hasFocus()) {
-        // The focus frame: the frame drawn over in the highlight colour.
-        QPainter painter(this);
-        const int width = qMax(1, frameWidth());
-        painter.setPen(QPen(palette().color(QPalette::Highlight), width));
-        painter.setBrush(Qt::NoBrush);
-        const qreal inset = width / 2.0;
-        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
-    }
-    return result;
-}
-
-bool TextView::handleSelectionKey(QKeyEvent *event)
-{
-    static constexpr Move moves[] = {
-        Move::PreviousChar, Move::NextChar, Move::PreviousLine, Move::NextLine, Move::LineStart,
-        Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
-    };
-    for (size_t i = 0; i < std::size(SelectKeys); ++i) {
-        if (!isNavigation(event, SelectKeys[i]))
-            continue;
-        const Move move = moves[i];
-        const bool vertical = move == Move::PreviousLine || move == Move::NextLine
-            || move == Move::PreviousPage || move == Move::NextPage;
-        if (!vertical)
-            m_desiredX = -1;
-        const qsizetype position = moved(m_cursor, move);
-        setSelection(m_anchor, position);
-        ensureVisible(position);
-        publishSelection();
-        return true;
-    }
-    return false;
-}
-
-bool TextView::handleScrollKey(QKeyEvent *event)
-{
-    const qint64 step = qMax<qint64>(1, subpixel::toPixelsFloor(2 * m_cells.spaceAdvance()));
-    if (isNavigation(event, QKeySequence::MoveToPreviousLine))
-        scrollToLine(m_top - 1);
-    else if (isNavigation(event, QKeySequence::MoveToNextLine))
-        scrollToLine(m_top + 1);
-    else if (isNavigation(event, QKeySequence::MoveToPreviousPage))
-        scrollToLine(m_top - visibleLines());
-    else if (isNavigation(event, QKeySequence::MoveToNextPage))
-        scrollToLine(m_top + visibleLines());
-    else if (isNavigation(event, QKeySequence::MoveToPreviousChar))
-        setHorizontalOffset(m_left - step);
-    else if (isNavigation(event, QKeySequence::MoveToNextChar))
-        setHorizontalOffset(m_left + step);
-    else if (isNavigation(event, QKeySequence::MoveToStartOfLine))
-        setHorizontalOffset(0);
-    else if (isNavigation(event, QKeySequence::MoveToEndOfLine))
-        setHorizontalOffset(m_leftMax);
-    else if (isNavigation(event, QKeySequence::MoveToStartOfDocument)) {
-        m_left = 0;
-        scrollToLine(0);
-    } else if (isNavigation(event, QKeySequence::MoveToEndOfDocument)) {
-        m_top = m_topMax;
-        ensureVisible(m_text.size());
-    } else
-        return false;
-    return true;
-}
-
-void TextView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-        event->accept();
-        return;
-    }
-    if (handleSelectionKey(event) || handleScrollKey(event)) {
-        event->accept();
-        return;
-    }
-    // Read-only: typing, paste, cut and undo do nothing here, and the key
-    // goes on to the parent.
-    event->ignore();
-}
+// ---- mouse and other events (keys: textviewkeys.cpp) ----
 
 void TextView::mousePressEvent(QMouseEvent *event)
 {
@@ -548,7 +507,16 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TextView::wheelEvent(QWheelEvent *event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        m_wheelZoom += event->angleDelta().y();
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom -= steps * 120;
+        if (steps)
+            Q_EMIT zoomRequested(steps);
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
         event->ignore();
         return;
     }
@@ -571,16 +539,7 @@ void TextView::wheelEvent(QWheelEvent *event)
 
 void TextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    QAction *copyAction = menu.addAction(tr("&Copy"));
-    copyAction->setEnabled(hasSelection());
-    QAction *selectAllAction = menu.addAction(tr("Select &All"));
-    selectAllAction->setEnabled(!m_text.isEmpty());
-    QAction *chosen = menu.exec(event->globalPos());
-    if (chosen == copyAction)
-        copy();
-    else if (chosen == selectAllAction)
-        selectAll();
+    Q_EMIT contextMenuRequested(event->globalPos());
 }
 
 void TextView::changeEvent(QEvent *event)
@@ -588,7 +547,8 @@ void TextView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_cells.setFont(font());
-        m_index.build(m_text);
+        const DocumentBuffer shown = document();
+        startIndexing(shown);
         updateScrollBars();
         viewport()->update();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

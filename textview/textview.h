@@ -3,6 +3,7 @@
 #pragma once
 
 #include "celltable.h"
+#include "documentlines.h"
 #include "infobar.h"
 #include "lineindex.h"
 #include "textviewpainter.h"
@@ -11,11 +12,18 @@
 #include <QString>
 #include <QStringView>
 
+class FileWatch;
+class Finder;
+class QTimer;
 class QMimeData;
+class TextViewActions;
+class QPainter;
 
-// A read-only view of a document buffer that stays fast on any document.
+// A read-only view of a document that stays fast on any document.
 //
-// The view shares the buffer it is given (no copy) and never changes a unit.
+// The view shares the document it is given (a text in memory or a file read
+// through its transform; no copy), reads only the units it shows or is asked
+// for, and never changes a unit.
 // Lines end at LF, CR LF and a lone CR only; nothing wraps. The work is
 // split three ways:
 //
@@ -34,9 +42,11 @@ class QMimeData;
 // does not fit a scroll bar (above setMaximumScrollBarRange()), the bar moves in
 // steps of several pixels (or lines) and its maximum maps to the exact end.
 //
-// There is no caret and no editing. Ctrl+C (QKeySequence::Copy) copies;
-// Shift with the movement keys selects; plain movement keys scroll. Other
-// shortcuts (Ctrl+A, Ctrl+X, Ctrl+N, Ctrl+S, ...) are left to the window.
+// There is no editing. A thin caret shows where the keyboard is: a click
+// and the plain movement keys move it, Shift with them extends the selection
+// from it, Ctrl+Up/Down scroll. Ctrl+C (QKeySequence::Copy) copies. Other
+// shortcuts (Ctrl+A, Ctrl+X, Ctrl+N, Ctrl+S, ...) are left to the window;
+// TextViewActions adds find, go to line, zoom and the context menu.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -44,14 +54,24 @@ public:
     explicit TextView(QWidget *parent = nullptr);
     ~TextView() override;
 
-    // Shows text, sharing its data; scroll position and selection go back to
-    // the start.
-    void setText(const QString &text);
-    const QString &text() const { return m_text; }
+    // Shows a document, sharing its data; scroll position and selection go
+    // back to the start. A text in memory is indexed at once; a document in a
+    // file is indexed as far as its first screen at once and the rest in
+    // slices between events, the scroll bars growing as the index does.
+    void setDocument(const DocumentBuffer &document);
+    bool isIndexComplete() const { return m_index.isComplete(); }
+    void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
+    // Reads from now on from `same`, which holds the units shown (the file a
+    // save wrote them to); the index, scroll position and selection stay.
+    void replaceDocument(const DocumentBuffer &same);
+    const DocumentBuffer &document() const { return m_index.document(); }
+    qsizetype size() const { return qsizetype(document().size()); } // units
+    // The whole text: shared for a text in memory, read for a file.
+    QString text() const { return document().text(); }
     void clear();
 
     qsizetype lineCount() const { return m_index.lineCount(); }
-    QStringView line(qsizetype index) const { return m_index.line(index); } // without its line end
+    QString line(qsizetype index) const { return m_index.line(index); } // without its line end
     qsizetype lineStart(qsizetype index) const { return m_index.lineStart(index); }
     // Where its line end (if any) begins.
     qsizetype lineEnd(qsizetype index) const { return m_index.lineEnd(index); }
@@ -64,7 +84,12 @@ public:
     void setSelection(qsizetype anchor, qsizetype position);
     QString selectedText() const;
     void selectAll(); // deliberately not bound to any key
+    // Offers the selection to the clipboard; one larger than copyLimit()
+    // bytes is refused with a note on the info bar.
     void copy() const;
+    qint64 copyLimit() const { return m_copyLimit; }
+    void setCopyLimit(qint64 bytes) { m_copyLimit = bytes; } // tests make it small
+    static constexpr char CopyTopic[] = "copy";
 
     // Viewport geometry of a position between units: a 1-pixel-wide rect as
     // tall as the line; and the nearest position to a viewport point.
@@ -93,8 +118,24 @@ public:
     // make room while there is one.
     InfoBar *infoBar() const { return m_infoBar; }
 
+    // The caret is the selection's moving end.
+    qsizetype caretPosition() const { return m_cursor; }
+    int lineHeight() const { return m_cells.lineHeight(); }
+    // The document's lines as a finder reads them.
+    const Finder::Lines &lines() const { return m_lines; }
+    // Marks every match of finder's pattern on the visible lines (null: none).
+    void setMatchHighlight(const Finder *finder);
+    // Find, go to line, zoom, line numbers and the context menu.
+    TextViewActions *actions() const { return m_actions; }
+    // Room left of and below the text for the line numbers and the find bar.
+    void setEdgeMargins(int left, int bottom);
+
 Q_SIGNALS:
     void selectionChanged();
+    void textChanged();
+    void zoomRequested(int steps); // Ctrl+wheel: steps up (> 0) or down
+    void contextMenuRequested(const QPoint &globalPosition);
+    void indexComplete(); // after a document in a file is indexed to its end
 
 protected:
     bool event(QEvent *event) override;
@@ -115,21 +156,27 @@ protected:
 private:
     enum class Move { PreviousChar, NextChar, PreviousLine, NextLine, LineStart, LineEnd,
                       PreviousPage, NextPage, DocumentStart, DocumentEnd };
+    // In the order of the key tables in textview.cpp.
+    static constexpr Move Moves[] = {
+        Move::PreviousChar, Move::NextChar, Move::PreviousLine, Move::NextLine, Move::LineStart,
+        Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
+    };
 
     void updateScrollBars();
     void syncBars();
     int visibleLines() const;
     bool handleSelectionKey(QKeyEvent *event);
-    bool handleScrollKey(QKeyEvent *event);
+    bool handleCaretKey(QKeyEvent *event);
     bool isHandledKey(QKeyEvent *event) const;
     qsizetype moved(qsizetype position, Move move);
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
+    void startIndexing(const DocumentBuffer &document);
+    void indexSlice();
     QMimeData *selectionData() const;
 
-    QString m_text;
     CellTable m_cells;
-    LineIndex m_index{m_cells}; // over m_text, measured by m_cells
+    LineIndex m_index{m_cells}; // the document, measured by m_cells
     TextViewPainter m_painter{m_index, m_cells};
 
     qsizetype m_top = 0;
@@ -149,4 +196,14 @@ private:
     int m_wheelRemainderY = 0;
 
     InfoBar *m_infoBar = nullptr;
+    TextViewActions *m_actions = nullptr;
+    int m_infoHeight = 0;
+    int m_edgeLeft = 0;
+    int m_edgeBottom = 0;
+    DocumentLines m_lines{m_index};
+    const Finder *m_highlight = nullptr;
+    int m_wheelZoom = 0;
+    FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
+    QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
+    qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };

@@ -54,8 +54,9 @@ QAccessible::State TextViewAccessible::state() const
 
 QString TextViewAccessible::text(QAccessible::Text t) const
 {
+    // The whole text only while it is small; ranges are read through text(start, end).
     if (t == QAccessible::Value)
-        return view()->text();
+        return view()->size() <= (qsizetype(1) << 20) ? view()->text() : QString();
     return QAccessibleWidget::text(t);
 }
 
@@ -110,15 +111,15 @@ void TextViewAccessible::setCursorPosition(int position)
 
 QString TextViewAccessible::text(int startOffset, int endOffset) const
 {
-    const QString &all = view()->text();
-    const qsizetype start = qBound(qsizetype(0), qsizetype(startOffset), all.size());
-    const qsizetype end = qBound(start, qsizetype(endOffset), all.size());
-    return all.sliced(start, end - start);
+    const qsizetype size = view()->size();
+    const qsizetype start = qBound(qsizetype(0), qsizetype(startOffset), size);
+    const qsizetype end = qBound(start, qsizetype(endOffset), size);
+    return view()->document().text(start, end - start);
 }
 
 int TextViewAccessible::characterCount() const
 {
-    return clampedOffset(view()->text().size());
+    return clampedOffset(view()->size());
 }
 
 QRect TextViewAccessible::characterRect(int offset) const

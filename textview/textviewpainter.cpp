@@ -49,40 +49,37 @@ void TextViewPainter::startFrame()
 // its selection highlight.
 void TextViewPainter::layOutLine(const Slice &slice, qsizetype row)
 {
-    const char16_t *s = m_index.text().utf16();
     const qsizetype line = slice.firstLine + row;
     const qint64 right = slice.origin + subpixel::fromPixels(slice.size.width());
     const int lineHeight = m_cells.lineHeight();
     const qreal top = slice.top + qreal(row) * lineHeight;
     const qsizetype end = m_index.lineEnd(line);
     qint64 x = 0;
-    qsizetype p = m_index.positionAtX(line, slice.origin, false, &x);
+    const qsizetype first = m_index.positionAtX(line, slice.origin, false, &x);
     qint64 highlightFrom = -1;
     qint64 highlightTo = -1;
-    while (p < end && x < right) {
-        int length = 1;
-        CellTable::Cell cell;
-        const bool tab = s[p] == u'\t';
-        const qint64 width = tab ? m_cells.nextTabStop(x) - x : (cell = m_cells.cellAt(s, p, end, &length)).advance;
-        const bool selected = p >= slice.selectionStart && p < slice.selectionEnd;
+    const LineIndex::WalkEnd stop = m_index.walk(first, x, end, [&](const LineIndex::CellStep &step) {
+        if (step.x >= right)
+            return false;
+        const bool selected = step.position >= slice.selectionStart && step.position < slice.selectionEnd;
         if (selected) {
             if (highlightFrom < 0)
-                highlightFrom = x;
-            highlightTo = x + width;
+                highlightFrom = step.x;
+            highlightTo = step.x + step.width;
         }
-        const qreal sx = subpixel::toPixelsF(x - slice.origin);
-        if (!tab && cell.glyph.kind == CellTable::CellKind::Glyph)
-            addGlyph(cell.glyph, QPointF(sx, top + m_cells.ascent()), selected);
-        else if (!tab)
-            addBox(QRectF(sx, top, subpixel::toPixelsF(width), lineHeight), length == 1 ? s[p] : -1, selected);
-        x += width;
-        p += length;
-    }
+        const qreal sx = subpixel::toPixelsF(step.x - slice.origin);
+        if (!step.tab && step.cell.glyph.kind == CellTable::CellKind::Glyph)
+            addGlyph(step.cell.glyph, QPointF(sx, top + m_cells.ascent()), selected);
+        else if (!step.tab)
+            addBox(QRectF(sx, top, subpixel::toPixelsF(step.width), lineHeight), step.length == 1 ? step.unit : -1,
+                   selected);
+        return true;
+    });
     // A selected line end shows as a space-wide highlight after the line.
-    if (p == end && slice.selectionStart <= end && slice.selectionEnd > end) {
+    if (stop.position == end && slice.selectionStart <= end && slice.selectionEnd > end) {
         if (highlightFrom < 0)
-            highlightFrom = x;
-        highlightTo = x + m_cells.spaceAdvance();
+            highlightFrom = stop.x;
+        highlightTo = stop.x + m_cells.spaceAdvance();
     }
     if (highlightFrom >= 0)
         m_highlights.append(QRectF(subpixel::toPixelsF(highlightFrom - slice.origin), top,

@@ -2,14 +2,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The input as a file, read as UNICODE and as ASCII: whole units after a
 // leading FF FE in the one, a unit a byte in the other (windows-1252), and
-// as UTF-8 where the file starts with the UTF-8 mark.
+// as UTF-8 where the file starts with the UTF-8 mark. The ASCII read is done
+// twice, the second time in slices of 3 bytes so characters fall across them.
 #include "docfile.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
+
+static Result<QString> readAscii(const QString &path, qsizetype sliceBytes)
+{
+    setPlainTextSliceForTests(sliceBytes);
+    return ReadTextFile(path, Encoding::Ascii);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,10 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!unicode || unicode.value().size() != length / 2 - mark)
         qFatal("UNICODE read: %s", qPrintable(unicode ? QStringLiteral("wrong length") : unicode.error().message()));
     const bool utf8 = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
-    const auto ascii = ReadTextFile(path, Encoding::Ascii);
-    const QString expected = utf8 ? QString::fromUtf8(reinterpret_cast<const char *>(data) + 3, length - 3)
-                                  : QString();
-    if (!ascii || (utf8 ? ascii.value() != expected : ascii.value().size() != length))
-        qFatal("ASCII read: %s", qPrintable(ascii ? QStringLiteral("wrong text") : ascii.error().message()));
+    // One decoder call over the rest; a second mark is text (fromUtf8 would drop it).
+    QStringDecoder whole(QStringConverter::Utf8,
+                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString expected = utf8 ? QString(whole.decode(QByteArrayView(data + 3, length - 3))) : QString();
+    for (const qsizetype slice : {0, 3}) { // the default, then 3 bytes
+        const auto ascii = readAscii(path, slice);
+        if (!ascii || (utf8 ? ascii.value() != expected : ascii.value().size() != length))
+            qFatal("ASCII read in %s slices: %s", slice ? "3-byte" : "default",
+                   qPrintable(ascii ? QStringLiteral("wrong text") : ascii.error().message()));
+    }
     return 0;
 }

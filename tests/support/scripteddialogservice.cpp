@@ -34,3 +34,18 @@ void ScriptedDialogService::showMessage(QWidget *, Icon icon, const QString &tit
 {
     messages.append({icon, title, text});
 }
+
+bool ScriptedDialogService::askYesNo(QWidget *, Icon icon, const QString &title, const QString &text)
+{
+    questions.append({icon, title, text});
+    return !yesNoAnswers.isEmpty() && yesNoAnswers.takeFirst();
+}
+
+DialogResult ScriptedDialogService::askSecret(QWidget *, const QString &, const QString &label, QString &secret)
+{
+    secretLabels.append(label);
+    if (secretAnswers.isEmpty())
+        return DialogResult::Cancelled;
+    secret = secretAnswers.takeFirst();
+    return DialogResult::Confirmed;
+}

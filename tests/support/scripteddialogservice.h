@@ -26,6 +26,10 @@ public:
     DialogResult choosePrinter(QWidget *parent, QPrinter &printer, const QString &title,
                                qint32 flags) override;
     void showMessage(QWidget *parent, Icon icon, const QString &title, const QString &text) override;
+    // Answers from yesNoAnswers (No when empty); records the question in questions.
+    bool askYesNo(QWidget *parent, Icon icon, const QString &title, const QString &text) override;
+    // Answers from secretAnswers (Cancelled when empty); records the label in secretLabels.
+    DialogResult askSecret(QWidget *parent, const QString &title, const QString &label, QString &secret) override;
 
     QList<FileAnswer> fileAnswers;
     QList<DialogResult> printerAnswers;
@@ -34,4 +38,8 @@ public:
     QStringList printerTitles;
     QList<qint32> printerFlags;
     QList<Message> messages;
+    QList<bool> yesNoAnswers;
+    QList<Message> questions;
+    QStringList secretAnswers;
+    QStringList secretLabels;
 };

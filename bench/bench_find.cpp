@@ -1,0 +1,195 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Find in the text view's document, beside a plain memcpy of the same units:
+// 16 and 256 MiB of log lines and a 256 MiB single line (the log with its
+// line ends made spaces), held in memory or read from a UNICODE file
+// through the document's block cache.
+//
+//   find_next   from the top to the one match, 99 % of the way in: match
+//               case, ignore case, a regular expression of a literal word
+//               (searched as the word), and a real expression (PCRE2)
+//   count       every "request" (one a line, about 1.3 million in 256 MiB)
+//               in timer slices, as the find bar counts: longest_ms is the
+//               longest the event loop waited, bytes_per_match the memory
+//               the positions take
+//   paint       a repaint of the first screen with its matches marked and
+//               without; goToLastLine: Ctrl+G's work for the last line
+#include "benchmain.h"
+#include "docfile.h"
+#include "finder.h"
+#include "matchcounter.h"
+#include "textview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Log lines of about 100 units, varied like a real service log.
+QString logDocument(int mib, bool oneLine)
+{
+    static const char *const levels[] = {"INFO ", "DEBUG", "WARN ", "INFO ", "ERROR", "INFO "};
+    const qsizetype units = qsizetype(mib) << 19;
+    QString text;
+    text.reserve(units + 256);
+    for (int i = 0; text.size() < units; ++i) {
+        text += QString::asprintf("2026-12-22 %02d:%02d:%02d.%03d %s [worker-%d] request id=%d path=/api/v1/items/%d "
+                                  "status=%d bytes=%d dur=%dms%c",
+                                  (i / 3600000) % 24, (i / 60000) % 60, (i / 1000) % 60, i % 1000, levels[i % 6],
+                                  i % 8, 100000 + i, (i * 7919) % 100000, i % 17 ? 200 : 404, (i * 31) % 65536,
+                                  i % 250, oneLine ? ' ' : '\n');
+    }
+    text.truncate(units);
+    text.replace(units / 100 * 99, 10, QStringLiteral("NEEDLEWORD"));
+    return text;
+}
+
+struct Fixture {
+    QString text;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TextView> view;
+};
+
+// One document at a time, so memory stays bounded.
+Fixture &fixture(int mib, bool oneLine, bool inFile)
+{
+    static Fixture current;
+    static std::tuple<int, bool, bool> key{-1, false, false};
+    if (key != std::tuple{mib, oneLine, inFile}) {
+        current.view.reset();
+        current.text = logDocument(mib, oneLine);
+        current.view = std::make_unique<TextView>();
+        current.view->resize(1000, 700);
+        if (inFile) {
+            current.dir = std::make_unique<QTemporaryDir>();
+            const QString path = current.dir->filePath(QStringLiteral("doc.uni"));
+            if (!WriteUnicodeFile(path, current.text).ok())
+                qFatal("cannot write %s", qPrintable(path));
+            Result<UnicodeDocument> document = OpenUnicodeDocument(path);
+            if (!document.ok())
+                qFatal("cannot open %s", qPrintable(path));
+            current.view->setDocument(DocumentBuffer(std::move(document.value())));
+            while (!current.view->isIndexComplete())
+                QCoreApplication::processEvents();
+        } else {
+            current.view->setText(current.text);
+        }
+        key = {mib, oneLine, inFile};
+    }
+    return current;
+}
+
+enum Mode { MatchCase, IgnoreCase, RegexLiteral, Regex };
+
+void findNext(benchmark::State &state)
+{
+    const int mib = int(state.range(0));
+    const bool oneLine = state.range(1);
+    const bool inFile = state.range(2);
+    const auto mode = Mode(state.range(3));
+    Fixture &f = fixture(mib, oneLine, inFile);
+    Finder finder;
+    switch (mode) {
+    case MatchCase: finder.setPattern(QStringLiteral("NEEDLEWORD"), Finder::MatchCase); break;
+    case IgnoreCase: finder.setPattern(QStringLiteral("needleword"), {}); break;
+    case RegexLiteral: finder.setPattern(QStringLiteral("NEEDLEWORD"), Finder::RegularExpression); break;
+    case Regex: finder.setPattern(QStringLiteral("NEEDLE[W]ORD"), Finder::RegularExpression | Finder::MatchCase); break;
+    }
+    for (auto _ : state) {
+        const Finder::Match match = finder.findNext(f.view->lines(), 0, 0);
+        if (!match.isValid() || match.wrapped)
+            state.SkipWithError("no match");
+        benchmark::DoNotOptimize(match);
+    }
+    state.SetBytesProcessed(state.iterations() * f.text.size() * 2);
+    static const char *const names[] = {"match case", "ignore case", "regex literal", "regex"};
+    state.SetLabel(std::string(oneLine ? "one line" : "log lines") + (inFile ? ", file" : ", memory") + ", "
+                   + names[mode]);
+}
+
+void memcpySame(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)), state.range(1), false);
+    std::vector<char16_t> copy(size_t(f.text.size()));
+    for (auto _ : state) {
+        std::memcpy(copy.data(), f.text.utf16(), copy.size() * 2);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * f.text.size() * 2);
+}
+
+void count(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)), false, state.range(1));
+    Finder finder;
+    finder.setPattern(QStringLiteral("request"), Finder::MatchCase);
+    qint64 longest = 0;
+    qsizetype matches = 0;
+    qsizetype memory = 0;
+    for (auto _ : state) {
+        MatchCounter counter;
+        counter.start(finder, f.view->lines());
+        QElapsedTimer clock;
+        while (counter.isCounting()) {
+            clock.start();
+            QCoreApplication::processEvents();
+            longest = qMax(longest, clock.nsecsElapsed());
+        }
+        matches = counter.count();
+        memory = counter.memoryUsage();
+    }
+    state.counters["matches"] = double(matches);
+    state.counters["longest_ms"] = double(longest) / 1e6;
+    state.counters["bytes_per_match"] = double(memory) / double(qMax<qsizetype>(1, matches));
+    state.SetLabel(state.range(1) ? "file" : "memory");
+}
+
+// A repaint of the first screen of 256 MiB of log lines with every
+// "request" on it marked (one a line), and without.
+void paintMatches(benchmark::State &state)
+{
+    Fixture &f = fixture(256, false, false);
+    Finder finder;
+    finder.setPattern(QStringLiteral("request"), Finder::MatchCase);
+    f.view->setMatchHighlight(state.range(0) ? &finder : nullptr);
+    f.view->scrollToLine(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.view->viewport()->grab());
+    f.view->setMatchHighlight(nullptr);
+    state.SetLabel(state.range(0) ? "matches marked" : "no matches");
+}
+
+// Go to line: the caret to the start of the last of about 1.2 million lines,
+// scrolled into view, and the repaint.
+void goToLastLine(benchmark::State &state)
+{
+    Fixture &f = fixture(256, false, false);
+    for (auto _ : state) {
+        f.view->scrollToLine(0);
+        const qsizetype position = f.view->lineStart(f.view->lineCount() - 1);
+        f.view->setSelection(position, position);
+        f.view->ensureVisible(position);
+        benchmark::DoNotOptimize(f.view->viewport()->grab());
+    }
+    state.counters["lines"] = double(f.view->lineCount());
+}
+
+} // namespace
+
+BENCHMARK(paintMatches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(goToLastLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(memcpySame)->Args({16, 0})->Args({256, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(findNext)
+    ->ArgsProduct({{16, 256}, {0}, {0, 1}, {MatchCase, IgnoreCase, RegexLiteral, Regex}})
+    ->ArgsProduct({{256}, {1}, {0, 1}, {MatchCase, IgnoreCase, RegexLiteral, Regex}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(count)->Args({256, 0})->Args({256, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION()

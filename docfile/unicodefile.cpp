@@ -1,0 +1,194 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "unicodefile.h"
+
+#include "filechecks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("docfile", text);
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+template <typename Identity>
+Identity identityOf(const struct stat &info)
+{
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
+}
+
+} // namespace
+
+Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsizetype blockUnits,
+                                                       qsizetype cachedBlocks)
+{
+    if (path.isEmpty())
+        return Error{path, tr("no file name given")};
+    if (auto usable = filechecks::checkNameUsable(path); !usable)
+        return usable.error();
+    const Result<int> opened = filechecks::openRegularForReading(path);
+    if (!opened)
+        return opened.error();
+    const int fd = opened.value();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Error{path, systemReason(error)};
+    }
+    qint64 units = qint64(info.st_size) / 2;
+    char16_t first = 0;
+    qint64 firstUnit = 0;
+    if (units > 0 && ::pread(fd, &first, 2, 0) == 2 && qFromLittleEndian(first) == 0xFEFF) {
+        firstUnit = 1;
+        --units;
+    }
+    return std::shared_ptr<UnicodeFile>(
+        new UnicodeFile(path, fd, identityOf<Identity>(info), firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
+}
+
+UnicodeFile::UnicodeFile(const QString &path, int fd, Identity identity, qint64 firstUnit, qint64 size,
+                         qsizetype blockUnits, qsizetype cachedBlocks)
+    : m_path(path)
+    , m_fd(fd)
+    , m_identity(identity)
+    , m_firstUnit(firstUnit)
+    , m_size(size)
+    , m_blockUnits(blockUnits)
+    , m_cachedBlocks(cachedBlocks)
+{
+}
+
+UnicodeFile::~UnicodeFile()
+{
+    ::close(m_fd);
+}
+
+bool UnicodeFile::changedOnDisk() const
+{
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(m_fd, &opened) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
+        return true;
+    return !(identityOf<Identity>(opened) == m_identity) || named.st_dev != opened.st_dev
+        || named.st_ino != opened.st_ino;
+}
+
+bool UnicodeFile::isFileAt(const QString &path) const
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(m_fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+QString UnicodeFile::failure() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_failure;
+}
+
+// Reads n units from the file into out; the caller holds the lock.
+bool UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
+{
+    char *bytes = reinterpret_cast<char *>(out);
+    const qint64 wanted = qint64(n) * 2;
+    qint64 filled = 0;
+    while (filled < wanted) {
+        const ssize_t got = ::pread(m_fd, bytes + filled, size_t(wanted - filled),
+                                    off_t((m_firstUnit + at) * 2 + filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            m_failure = got < 0 ? systemReason(errno) : tr("the file is shorter than when it was opened");
+            std::memset(bytes + filled, 0, size_t(wanted - filled));
+            return false;
+        }
+        filled += got;
+    }
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        qFromLittleEndian<char16_t>(out, n, out);
+    return true;
+}
+
+const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
+{
+    auto found = std::find_if(m_blocks.begin(), m_blocks.end(), [index](const Block &b) { return b.index == index; });
+    if (found == m_blocks.end()) {
+        if (qsizetype(m_blocks.size()) < m_cachedBlocks) {
+            found = m_blocks.emplace(m_blocks.end());
+        } else {
+            found = std::min_element(m_blocks.begin(), m_blocks.end(),
+                                     [](const Block &x, const Block &y) { return x.lastUse < y.lastUse; });
+        }
+        const qint64 start = index * m_blockUnits;
+        found->units.resize(size_t(std::min<qint64>(m_blockUnits, m_size - start)));
+        found->index = index;
+        if (!readFromFile(start, found->units.data(), qsizetype(found->units.size()))) {
+            found->index = -1; // not kept: a later read tries again
+            return nullptr;
+        }
+    }
+    found->lastUse = ++m_uses;
+    return &*found;
+}
+
+bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
+{
+    Q_ASSERT(at >= 0 && n >= 0 && at + n <= m_size);
+    const QMutexLocker lock(&m_mutex);
+    bool ok = true;
+    while (n > 0) {
+        const qint64 index = at / m_blockUnits;
+        const qsizetype offset = qsizetype(at - index * m_blockUnits);
+        const qsizetype count = qsizetype(std::min<qint64>(n, m_blockUnits - offset));
+        auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                   [index](const Block &b) { return b.index == index; });
+        const bool few = count <= DirectUnits && count * 4 < m_blockUnits;
+        if (cached != m_blocks.end()) {
+            cached->lastUse = ++m_uses;
+            std::copy_n(cached->units.data() + offset, count, out);
+        } else if (count == m_blockUnits || few) {
+            // A whole block, as a pass over the document reads them, or the
+            // unit or two a pass looks ahead: straight into out, not cached.
+            ok = readFromFile(at, out, count) && ok;
+        } else if (const Block *b = block(index)) {
+            std::copy_n(b->units.data() + offset, count, out);
+        } else {
+            std::fill_n(out, count, char16_t(0));
+            ok = false;
+        }
+        at += count;
+        out += count;
+        n -= count;
+    }
+    return ok;
+}
+
+qsizetype UnicodeFile::memoryUsage() const
+{
+    const QMutexLocker lock(&m_mutex);
+    qsizetype bytes = 0;
+    for (const Block &b : m_blocks)
+        bytes += qsizetype(b.units.capacity() * sizeof(char16_t));
+    return bytes;
+}

@@ -1,0 +1,169 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "documentsigning.h"
+
+#include "passwordhash.h"
+#include "verifier.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <tuple>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("DocumentSigning", text);
+}
+
+// minisign separates the trusted comment's fields by tabs.
+QString shown(const QString &trustedComment)
+{
+    return QString(trustedComment).replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
+// What tells a file replaced or rewritten apart from the one seen before.
+std::tuple<dev_t, ino_t, off_t, long, long> identity(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+DocumentSigning::DocumentSigning(const Configuration &configuration, DialogService &dialogs)
+    : m_dialogs(dialogs), m_secretKeyFile(configuration.secretKeyFile)
+{
+    // The configuration has checked the line; a bad one never gets here.
+    if (auto key = PublicKey::fromLine(configuration.signingPublicKey.toLatin1()); key)
+        m_publicKey = std::move(key).value();
+}
+
+DocumentSigning::Note DocumentSigning::check(const QString &path) const
+{
+    if (!m_publicKey)
+        return {};
+    return noteFor(verifier::verifyFile(path, *m_publicKey), QFileInfo(path).fileName());
+}
+
+void DocumentSigning::startCheck(const QString &path)
+{
+    if (!m_publicKey)
+        return;
+    m_pending = std::async(std::launch::async, [path, key = *m_publicKey] {
+        const auto before = identity(path);
+        Note note = noteFor(verifier::verifyFile(path, key), QFileInfo(path).fileName());
+        if (identity(path) != before)
+            return Note{InfoBar::Level::Warning,
+                        tr("The document changed while it was opened: open it again to check its signature")};
+        return note;
+    });
+}
+
+DocumentSigning::Note DocumentSigning::finishCheck()
+{
+    return m_pending.valid() ? m_pending.get() : Note{};
+}
+
+DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QString &openedName)
+{
+    using Kind = Verdict::Kind;
+    const auto warning = [](const QString &text) { return Note{InfoBar::Level::Warning, text}; };
+    switch (verdict.kind) {
+    case Kind::Valid: {
+        const QString signedName = verdict.signedFileName();
+        if (!signedName.isEmpty() && signedName != openedName)
+            return warning(tr("Signed as \"%1\", but opened as \"%2\": the document was renamed after it was "
+                              "signed — %3")
+                               .arg(signedName, openedName, shown(verdict.trustedComment)));
+        return {InfoBar::Level::Information, tr("Signed — %1").arg(shown(verdict.trustedComment))};
+    }
+    case Kind::NoSignature:
+        return {InfoBar::Level::Information, tr("Not signed")};
+    case Kind::DocumentAltered:
+        return warning(tr("This document does not match its signature: it was altered after it was signed, or "
+                          "signed with another key"));
+    case Kind::OtherKey:
+        return warning(tr("This document was signed with another key (key id %1), not this installation's (%2)")
+                           .arg(verdict.signatureKeyId, verdict.publicKeyId));
+    case Kind::TrustedCommentAltered:
+        return warning(tr("The signature's trusted comment was altered after the document was signed"));
+    case Kind::Malformed:
+        return warning(tr("The signature file is damaged: %1").arg(verdict.detail));
+    case Kind::Unreadable:
+        return warning(tr("The signature could not be checked: %1").arg(verdict.detail));
+    }
+    return {};
+}
+
+bool DocumentSigning::unlock(QWidget *parent)
+{
+    if (m_key)
+        return true;
+    auto encrypted = SecretKey::isEncrypted(m_secretKeyFile);
+    if (!encrypted) {
+        m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),
+                              tr("The document was saved, but not signed:\n%1").arg(encrypted.error().message()));
+        return false;
+    }
+    SecureBytes password;
+    if (encrypted.value()) {
+        QString typed;
+        if (m_dialogs.askSecret(parent, tr("Sign the document"),
+                                tr("Password of the secret key %1:").arg(m_secretKeyFile), typed)
+            != DialogResult::Confirmed)
+            return false;
+        password = SecureBytes::fromUtf8(typed);
+        passwordhash::wipe(typed);
+    }
+    auto key = SecretKey::readFile(m_secretKeyFile, password);
+    if (!key) {
+        m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),
+                              tr("The document was saved, but not signed:\n%1").arg(key.error().message()));
+        return false;
+    }
+    m_key = std::move(key).value();
+    return true;
+}
+
+void DocumentSigning::afterSave(QWidget *parent, const QString &path)
+{
+    if (!signsSaves()) {
+        // A document saved byte for byte as it was keeps a signature that still holds.
+        if (!(m_publicKey && verifier::verifyFile(path, *m_publicKey).isValid()))
+            offerToRemoveStale(parent, path, tr("This installation has no secret key to sign it again."));
+        return;
+    }
+    if (!unlock(parent)) {
+        offerToRemoveStale(parent, path, tr("It was not signed again."));
+        return;
+    }
+    const QString signaturePath = verifier::signaturePathFor(path);
+    auto signature =
+        m_key->signFile(path, SecretKey::defaultTrustedComment(path, QDateTime::currentDateTimeUtc()));
+    Result<void> written = signature ? signature.value().write(signaturePath) : Result<void>(signature.error());
+    if (!written)
+        m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),
+                              tr("The document was saved, but not signed:\n%1").arg(written.error().message()));
+}
+
+void DocumentSigning::offerToRemoveStale(QWidget *parent, const QString &path, const QString &why)
+{
+    const QString signaturePath = verifier::signaturePathFor(path);
+    if (!QFileInfo::exists(signaturePath))
+        return;
+    const QString question = tr("%1 was saved. Its old signature %2 no longer matches it. %3\n\n"
+                                "Remove the old signature?")
+                                 .arg(path, signaturePath, why);
+    if (m_dialogs.askYesNo(parent, DialogService::Icon::Warning, tr("Old signature"), question)
+        && !QFile::remove(signaturePath))
+        m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Old signature"),
+                              tr("%1 could not be removed.").arg(signaturePath));
+}

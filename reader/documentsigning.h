@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "commondialog.h"
+#include "configuration.h"
+#include "infobar.h"
+#include "publickey.h"
+#include "secretkey.h"
+#include "verdict.h"
+
+#include <QString>
+
+#include <future>
+#include <optional>
+
+class QWidget;
+
+// The window's side of detached signatures. With [signing] publicKey set,
+// every opened document is checked against FILE.minisig and the verdict
+// becomes a note in the info bar; with [signing] secretKeyFile set, every
+// save is signed, the key's password asked once and the unlocked key kept
+// in guarded memory until the window goes. Without either, nothing happens.
+class DocumentSigning {
+public:
+    struct Note {
+        InfoBar::Level level = InfoBar::Level::Information;
+        QString text; // empty: no note
+    };
+
+    DocumentSigning(const Configuration &configuration, DialogService &dialogs);
+
+    bool checksDocuments() const { return m_publicKey.has_value(); }
+    bool signsSaves() const { return !m_secretKeyFile.isEmpty(); }
+
+    // The note on the document file at path, exactly as stored.
+    Note check(const QString &path) const;
+    // The same check on a worker thread, so that hashing the file overlaps
+    // the window's own read, decryption and painting; finishCheck() waits
+    // for it. A file that changed meanwhile gets a note saying so, as the
+    // checked bytes may not be the shown ones.
+    void startCheck(const QString &path);
+    Note finishCheck();
+    // What a verdict says to a reader; openedName is the file name the
+    // document was opened under, which the trusted comment should name.
+    static Note noteFor(const Verdict &verdict, const QString &openedName);
+
+    // After path was saved: signs it, or, without a secret key, offers to
+    // remove an old path.minisig that no longer matches. Problems are told in
+    // message boxes; the saved document stays saved either way.
+    void afterSave(QWidget *parent, const QString &path);
+
+private:
+    bool unlock(QWidget *parent);
+    void offerToRemoveStale(QWidget *parent, const QString &path, const QString &why);
+
+    DialogService &m_dialogs;
+    std::optional<PublicKey> m_publicKey;
+    QString m_secretKeyFile;
+    std::optional<SecretKey> m_key;
+    std::future<Note> m_pending;
+};

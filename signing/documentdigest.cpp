@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "documentdigest.h"
+
+#include "sodiumready.h"
+#include "translate.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+using quorvale::tr;
+
+namespace {
+
+// Large enough that the read calls cost nothing beside the hash.
+constexpr qint64 blockSize = 1 << 20;
+
+} // namespace
+
+DocumentDigest::DocumentDigest()
+{
+    sodiumReady();
+    crypto_generichash_init(&m_state, nullptr, 0, size);
+}
+
+void DocumentDigest::update(QByteArrayView bytes)
+{
+    crypto_generichash_update(&m_state, reinterpret_cast<const unsigned char *>(bytes.data()),
+                              static_cast<unsigned long long>(bytes.size()));
+}
+
+DocumentDigest::Digest DocumentDigest::finish()
+{
+    Digest digest{};
+    crypto_generichash_final(&m_state, digest.data(), size);
+    return digest;
+}
+
+Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Error{path, tr("no such file")};
+    if (!info.isFile())
+        return Error{path, tr("is not a regular file")};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Error{path, file.errorString()};
+    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+    DocumentDigest digest;
+    for (;;) {
+        const qint64 got = file.read(block.get(), blockSize);
+        if (got < 0)
+            return Error{path, file.errorString()};
+        if (got == 0)
+            break;
+        digest.update(QByteArrayView(block.get(), got));
+    }
+    return digest.finish();
+}

@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "result.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <sodium.h>
+
+#include <array>
+
+// The BLAKE2b-512 hash of a document file, which an "ED" signature signs.
+// Fed in blocks, so a document of any size is hashed without holding it.
+class DocumentDigest {
+public:
+    static constexpr std::size_t size = 64;
+    using Digest = std::array<unsigned char, size>;
+
+    DocumentDigest();
+    void update(QByteArrayView bytes);
+    Digest finish();
+
+    // Reads the regular file at path in blocks and hashes it; a folder, FIFO
+    // or device is refused unopened.
+    static Result<Digest> ofFile(const QString &path);
+
+private:
+    crypto_generichash_state m_state;
+};

@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "smallfile.h"
+
+#include "translate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using quorvale::tr;
+
+namespace smallfile {
+
+Result<QByteArray> read(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Error{path, tr("no such file")};
+    if (info.isDir())
+        return Error{path, tr("is a folder, not a file")};
+    if (!info.isFile())
+        return Error{path, tr("is not a regular file")};
+    if (info.size() > maximumSize)
+        return Error{path, tr("is too large (%1 bytes) for a key or signature file").arg(info.size())};
+    // Unbuffered: an unencrypted secret key must not linger in QFile's buffer.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Error{path, file.errorString()};
+    QByteArray bytes = file.read(maximumSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Error{path, file.errorString()};
+    if (bytes.size() > maximumSize)
+        return Error{path, tr("is too large for a key or signature file")};
+    return bytes;
+}
+
+Result<void> write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
+{
+    if (path.isEmpty())
+        return Error{path, tr("no file name given")};
+    if (QFileInfo(path).isDir())
+        return Error{path, tr("is a folder, not a file")};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error{path, file.errorString()};
+    // The temporary file gets the final permissions before any byte is in it.
+    if (!file.setPermissions(permissions) || file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Error{path, reason};
+    }
+    if (!file.commit())
+        return Error{path, file.errorString()};
+    return {};
+}
+
+} // namespace smallfile

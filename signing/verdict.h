@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// What checking a document against its .minisig found. Only Valid means the
+// document is the one the key's owner signed.
+struct Verdict {
+    enum class Kind {
+        Valid,                 // trustedComment holds the signed comment
+        NoSignature,           // no signature file beside the document
+        OtherKey,              // signed by another key: see the two key ids
+        DocumentAltered,       // the document's bytes are not the signed ones
+        TrustedCommentAltered, // the document matches, its trusted comment not
+        Malformed,             // the signature file is not one: see detail
+        Unreadable             // the document or signature could not be read: see detail
+    };
+
+    Kind kind = Kind::NoSignature;
+    QString trustedComment;
+    QString signatureKeyId;
+    QString publicKeyId;
+    QString detail;
+
+    bool isValid() const { return kind == Kind::Valid; }
+    // The file name the trusted comment names ("file:NAME", as minisign
+    // writes it), or empty.
+    QString signedFileName() const;
+    // One line for the command line: the trusted comment when valid, else
+    // which failure this is.
+    QString text() const;
+};

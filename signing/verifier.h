@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "documentdigest.h"
+#include "publickey.h"
+#include "signaturefile.h"
+#include "verdict.h"
+
+#include <QString>
+
+#include <variant>
+
+// Checks a document file, exactly as stored, against its detached signature.
+// Order: the signature file parses, names the key, signs the document, and
+// its global signature covers the trusted comment; the first that fails is
+// the verdict.
+namespace verifier {
+
+// DOC.minisig.
+QString signaturePathFor(const QString &documentPath);
+
+// The whole check of documentPath against signaturePath.
+Verdict verifyFile(const QString &documentPath, const QString &signaturePath, const PublicKey &key);
+inline Verdict verifyFile(const QString &documentPath, const PublicKey &key)
+{
+    return verifyFile(documentPath, signaturePathFor(documentPath), key);
+}
+
+// The first steps alone, before the document is read: the parsed signature
+// when it names this key, else the verdict.
+std::variant<SignatureFile, Verdict> readSignature(const QString &signaturePath, const PublicKey &key);
+
+// The last steps for a prehashed signature, given the document's digest.
+Verdict checkDigest(const SignatureFile &signature, const DocumentDigest::Digest &digest, const PublicKey &key);
+
+// The last steps, reading the document (hashed in blocks for "ED"; mapped,
+// not copied, for a legacy "Ed" signature, which covers the whole file).
+Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key);
+
+} // namespace verifier

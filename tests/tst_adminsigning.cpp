@@ -1,0 +1,355 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// quorvale-admin keygen, sign, verify and encrypt --sign as a script runs
+// them, and against the minisign program where it is installed.
+class tst_AdminSigning : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void keygenSignVerify();
+    void keygenKeepsFilesUnlessForced();
+    void verifyVerdicts_data();
+    void verifyVerdicts();
+    void verifyWithConfiguredKey();
+    void encryptSign();
+    void interoperation_data();
+    void interoperation();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Run run(const QString &program, const QStringList &arguments, const QByteArray &input = QByteArray()) const;
+    Run admin(const QStringList &arguments, const QByteArray &input = QByteArray()) const
+    {
+        return run(QStringLiteral(QUORVALE_ADMIN_PATH), arguments, input);
+    }
+    // A key pair sign.key / sign.pub with keyPassword, made the fast way.
+    void keygen(const QString &name = QStringLiteral("sign")) const;
+    // The public key line keygen printed.
+    QByteArray publicKeyLine(const QString &name = QStringLiteral("sign")) const;
+    // A configuration with the admin password and these [signing] lines.
+    void configure(const QByteArray &signing) const;
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    void write(const QString &relative, const QByteArray &bytes) const;
+    static QByteArray readAll(const QString &file);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+static const QByteArray keyPassword = "k3y p\xC3\xA4ssword";
+static const QByteArray adminPassword = "Adm1n pass";
+
+void tst_AdminSigning::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("sys"))));
+    write(QStringLiteral("doc.uni"), QByteArray("\xFF\xFEL\0o\0g\0", 8));
+}
+
+tst_AdminSigning::Run tst_AdminSigning::run(const QString &program, const QStringList &arguments,
+                                            const QByteArray &input) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("sys")));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForStarted())
+        return result;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+void tst_AdminSigning::write(const QString &relative, const QByteArray &bytes) const
+{
+    QFile file(path(relative));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
+}
+
+QByteArray tst_AdminSigning::readAll(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+void tst_AdminSigning::keygen(const QString &name) const
+{
+    const Run made = admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), path(name + QStringLiteral(".key")),
+                            QStringLiteral("--password-stdin"), QStringLiteral("--kdf-strength"),
+                            QStringLiteral("minimum")},
+                           keyPassword + '\n');
+    if (made.exitCode != 0)
+        qFatal("keygen failed: %s", made.err.constData());
+}
+
+QByteArray tst_AdminSigning::publicKeyLine(const QString &name) const
+{
+    return readAll(path(name + QStringLiteral(".pub"))).split('\n').value(1);
+}
+
+void tst_AdminSigning::configure(const QByteArray &signing) const
+{
+    write(QStringLiteral("key.txt"), "kq\n");
+    const Run made = admin({QStringLiteral("init"), QStringLiteral("--key-file"), path(QStringLiteral("key.txt")),
+                            QStringLiteral("--password-stdin"), QStringLiteral("--hash-strength"),
+                            QStringLiteral("minimum"), QStringLiteral("--force")},
+                           adminPassword + '\n');
+    if (made.exitCode != 0)
+        qFatal("init failed: %s", made.err.constData());
+    QFile file(path(QStringLiteral("home/.config/Quorvale/quorvale.conf")));
+    if (!file.open(QIODevice::Append) || file.write("[signing]\n" + signing) != signing.size() + 10)
+        qFatal("cannot add to the configuration");
+}
+
+void tst_AdminSigning::keygenSignVerify()
+{
+    const Run made = admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), path(QStringLiteral("sign.key")),
+                            QStringLiteral("--password-stdin"), QStringLiteral("--kdf-strength"),
+                            QStringLiteral("minimum")},
+                           keyPassword + '\n');
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(QFile::permissions(path(QStringLiteral("sign.key")))
+                 & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY2(made.out.contains("publicKey=" + publicKeyLine() + '\n'), made.out.constData());
+
+    write(QStringLiteral("two.uni"), QByteArray("\xFF\xFE", 2));
+    const Run signedTwo = admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), path(QStringLiteral("two.uni")),
+                                 QStringLiteral("--secret-key"), path(QStringLiteral("sign.key")),
+                                 QStringLiteral("--password-stdin")},
+                                keyPassword + '\n');
+    QVERIFY2(signedTwo.exitCode == 0, signedTwo.err.constData());
+    for (const Run &r : {made, signedTwo})
+        QVERIFY(!r.out.contains(keyPassword) && !r.err.contains(keyPassword));
+    QVERIFY(!readAll(path(QStringLiteral("sign.key"))).contains(keyPassword));
+
+    for (const QString &key : {QString::fromLatin1(publicKeyLine()), path(QStringLiteral("sign.pub"))}) {
+        const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("two.uni")),
+                                   QStringLiteral("--public-key"), key});
+        QVERIFY2(checked.exitCode == 0, checked.err.constData());
+        QVERIFY2(checked.out.contains("trusted comment: timestamp:") && checked.out.contains("\tfile:two.uni\thashed\n"),
+                 checked.out.constData());
+    }
+
+    const Run commented = admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--secret-key"),
+                                 path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin"),
+                                 QStringLiteral("--trusted-comment"), QStringLiteral("week 51 backup")},
+                                keyPassword + '\n');
+    QVERIFY2(commented.exitCode == 0, commented.err.constData());
+    const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("doc.uni")), QStringLiteral("--public-key"),
+                               path(QStringLiteral("sign.pub"))});
+    QVERIFY2(checked.out.endsWith("trusted comment: week 51 backup\n"), checked.out.constData());
+
+    const Run wrong = admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--secret-key"),
+                             path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin")},
+                            "not it\n");
+    QCOMPARE(wrong.exitCode, 1);
+    QVERIFY2(wrong.err.contains("wrong password"), wrong.err.constData());
+}
+
+void tst_AdminSigning::keygenKeepsFilesUnlessForced()
+{
+    keygen();
+    const QByteArray before = readAll(path(QStringLiteral("sign.key")));
+    const QStringList again{QStringLiteral("keygen"), QStringLiteral("--secret-key"), path(QStringLiteral("sign.key")),
+                            QStringLiteral("--password-stdin"), QStringLiteral("--kdf-strength"),
+                            QStringLiteral("minimum")};
+    const Run refused = admin(again, keyPassword + '\n');
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("add --force"), refused.err.constData());
+    QCOMPARE(readAll(path(QStringLiteral("sign.key"))), before);
+
+    const Run forced = admin(again + QStringList{QStringLiteral("--force")}, keyPassword + '\n');
+    QVERIFY2(forced.exitCode == 0, forced.err.constData());
+    QVERIFY(readAll(path(QStringLiteral("sign.key"))) != before);
+}
+
+void tst_AdminSigning::verifyVerdicts_data()
+{
+    QTest::addColumn<QByteArray>("change"); // what the row does to the signed document
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("valid") << QByteArray() << 0 << QByteArray("signature valid; trusted comment: timestamp:");
+    QTest::newRow("no signature") << QByteArray("remove") << 1 << QByteArray("no signature:");
+    QTest::newRow("another key") << QByteArray("other key") << 1 << QByteArray("signed by another key: the signature's key id is ");
+    QTest::newRow("document altered") << QByteArray("document") << 1 << QByteArray("the document was altered");
+    QTest::newRow("trusted comment altered") << QByteArray("comment") << 1
+                                             << QByteArray("the trusted comment was altered");
+    QTest::newRow("malformed") << QByteArray("truncate") << 1 << QByteArray("the signature file is malformed");
+}
+
+void tst_AdminSigning::verifyVerdicts()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, line);
+    keygen();
+    const QString document = path(QStringLiteral("doc.uni"));
+    const QString signature = document + QStringLiteral(".minisig");
+    QCOMPARE(admin({QStringLiteral("sign"), document, QStringLiteral("--secret-key"), path(QStringLiteral("sign.key")),
+                    QStringLiteral("--password-stdin")},
+                   keyPassword + '\n')
+                 .exitCode,
+             0);
+    QString checkWith = path(QStringLiteral("sign.pub"));
+    if (change == "remove")
+        QFile::remove(signature);
+    if (change == "other key") {
+        keygen(QStringLiteral("other"));
+        checkWith = path(QStringLiteral("other.pub"));
+    }
+    if (change == "document")
+        write(QStringLiteral("doc.uni"), QByteArray("\xFF\xFEL\0o\0G\0", 8));
+    if (change == "comment") {
+        QByteArrayList lines = readAll(signature).split('\n');
+        lines[2] = "trusted comment: timestamp:0\tfile:doc.uni\thashed";
+        write(QStringLiteral("doc.uni.minisig"), lines.join('\n'));
+    }
+    if (change == "truncate")
+        write(QStringLiteral("doc.uni.minisig"), readAll(signature).left(40));
+
+    const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), checkWith});
+    QCOMPARE(checked.exitCode, exitCode);
+    const QByteArray shown = exitCode == 0 ? checked.out : checked.err;
+    QCOMPARE(shown.count('\n'), 1);
+    QVERIFY2(shown.contains(line), shown.constData());
+    if (change == "other key") {
+        const QByteArray ours = readAll(path(QStringLiteral("sign.pub"))).split('\n').at(0).split(' ').last();
+        const QByteArray theirs = readAll(path(QStringLiteral("other.pub"))).split('\n').at(0).split(' ').last();
+        QVERIFY2(shown.contains(ours) && shown.contains(theirs), shown.constData());
+    }
+}
+
+void tst_AdminSigning::verifyWithConfiguredKey()
+{
+    keygen();
+    configure(QByteArray());
+    const Run none = admin({QStringLiteral("verify"), path(QStringLiteral("doc.uni"))});
+    QCOMPARE(none.exitCode, 1);
+    QVERIFY2(none.err.contains("no public key"), none.err.constData());
+
+    configure("publicKey=" + publicKeyLine() + '\n');
+    QCOMPARE(admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--secret-key"),
+                    path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin")},
+                   keyPassword + '\n')
+                 .exitCode,
+             0);
+    const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("doc.uni"))});
+    QVERIFY2(checked.exitCode == 0, checked.err.constData());
+    const Run check = admin({QStringLiteral("check")});
+    QVERIFY2(check.out.contains("signing/publicKey: key id "), check.out.constData());
+    QVERIFY2(check.out.contains("signing/secretKeyFile: not set"), check.out.constData());
+}
+
+void tst_AdminSigning::encryptSign()
+{
+    keygen();
+    configure("secretKeyFile=" + QFile::encodeName(path(QStringLiteral("sign.key"))) + '\n');
+    write(QStringLiteral("plain.txt"), "line\n");
+    const QStringList encrypt{QStringLiteral("encrypt"), path(QStringLiteral("plain.txt")), path(QStringLiteral("out.uni")),
+                              QStringLiteral("--password-stdin"), QStringLiteral("--sign")};
+
+    const Run wrongKeyPassword = admin(encrypt, adminPassword + "\nnot it\n");
+    QCOMPARE(wrongKeyPassword.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.uni"))));
+
+    const Run published = admin(encrypt, adminPassword + '\n' + keyPassword + '\n');
+    QVERIFY2(published.exitCode == 0, published.err.constData());
+    const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("out.uni")), QStringLiteral("--public-key"),
+                               path(QStringLiteral("sign.pub"))});
+    QVERIFY2(checked.exitCode == 0, checked.err.constData());
+    QVERIFY(checked.out.contains("\tfile:out.uni\t"));
+
+    // Encrypted again without --sign: the old signature is stale, and said so.
+    write(QStringLiteral("plain.txt"), "other line\n");
+    const Run unsignedAgain = admin(encrypt.mid(0, 4), adminPassword + '\n');
+    QVERIFY2(unsignedAgain.exitCode == 0, unsignedAgain.err.constData());
+    QVERIFY2(unsignedAgain.out.contains("out.uni.minisig no longer matches"), unsignedAgain.out.constData());
+}
+
+void tst_AdminSigning::interoperation_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::newRow("minisign -G key signs with quorvale-admin sign") << QStringLiteral("minisign key");
+    QTest::newRow("keygen key signs with minisign -S -s") << QStringLiteral("keygen key");
+    QTest::newRow("minisign -S verifies with quorvale-admin verify") << QStringLiteral("minisign signs");
+    QTest::newRow("minisign -S -l (legacy) verifies") << QStringLiteral("minisign legacy");
+}
+
+// Keys with passwords at minisign's full strength (scrypt with 1 GiB): seconds a row.
+void tst_AdminSigning::interoperation()
+{
+    QFETCH(QString, direction);
+    const QString minisign = QStandardPaths::findExecutable(QStringLiteral("minisign"));
+    if (minisign.isEmpty())
+        QSKIP("minisign is not installed (scripts/test installs it)");
+    const QString document = path(QStringLiteral("doc.uni"));
+    const QString secretFile = path(QStringLiteral("sign.key"));
+    const QString publicFile = path(QStringLiteral("sign.pub"));
+    const QByteArray passwordLine = keyPassword + '\n';
+
+    if (direction == QLatin1String("keygen key")) {
+        const Run made = admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), secretFile,
+                                QStringLiteral("--password-stdin")},
+                               passwordLine);
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+    } else {
+        // Only a key that signs here needs a password; -W saves the others' seconds.
+        const bool encrypted = direction == QLatin1String("minisign key");
+        QStringList generate{QStringLiteral("-G"), QStringLiteral("-p"), publicFile, QStringLiteral("-s"), secretFile};
+        if (!encrypted)
+            generate << QStringLiteral("-W");
+        const Run made = run(minisign, generate, encrypted ? passwordLine + passwordLine : QByteArray());
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+    }
+
+    if (direction == QLatin1String("minisign key")) {
+        const Run signedHere = admin({QStringLiteral("sign"), document, QStringLiteral("--secret-key"), secretFile,
+                                      QStringLiteral("--password-stdin")},
+                                     passwordLine);
+        QVERIFY2(signedHere.exitCode == 0, signedHere.err.constData());
+        const Run checked = run(minisign, {QStringLiteral("-V"), QStringLiteral("-p"), publicFile,
+                                           QStringLiteral("-m"), document});
+        QVERIFY2(checked.exitCode == 0, checked.err.constData());
+        return;
+    }
+    QStringList sign{QStringLiteral("-S"), QStringLiteral("-s"), secretFile, QStringLiteral("-m"), document};
+    if (direction == QLatin1String("minisign legacy"))
+        sign << QStringLiteral("-l");
+    const Run signedThere = run(minisign, sign, passwordLine);
+    QVERIFY2(signedThere.exitCode == 0, signedThere.err.constData());
+    const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), publicFile});
+    QVERIFY2(checked.exitCode == 0, checked.err.constData());
+    QVERIFY2(checked.out.contains("file:doc.uni"), checked.out.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_AdminSigning)
+#include "tst_adminsigning.moc"

@@ -1,0 +1,260 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cipher.h"
+#include "frmreader.h"
+#include "infobar.h"
+#include "passwordhash.h"
+#include "printerobject.h"
+#include "readerstatusbar.h"
+#include "scripteddialogservice.h"
+#include "secretkey.h"
+#include "testhelpers.h"
+#include "textview.h"
+#include "verifier.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using testhelpers::child;
+using testhelpers::readAll;
+using testhelpers::unicodeBytes;
+using testhelpers::writeAll;
+
+namespace {
+
+const QString cipherKey = u"0123456789abcdefghijklmnopqrstu"_s;
+const QString keyPassword = u"S1gning pass"_s;
+const QString altered = u"This document does not match its signature: it was altered after it was signed, or "
+                        u"signed with another key"_s;
+
+} // namespace
+
+// The window with signing configured: the verdict on every opened document in
+// the info bar, and saves signed (or their stale signatures offered for removal).
+class tst_ReaderSigning : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openShowsVerdict_data();
+    void openShowsVerdict();
+    void minisignSignedDocument();
+    void saveSigns();
+    void saveWithoutSecretKey_data();
+    void saveWithoutSecretKey();
+
+private:
+    // A window whose configuration has the public key (when checking) and the
+    // secret key file (when signing).
+    void makeWindow(bool checking, bool signing, const QString &publicKeyLine = QString());
+    // path signed with the test key, or the other one.
+    void sign(const QString &path, const QByteArray &trustedComment, bool otherKey = false) const;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    InfoBar *bar() const { return child<TextView>(m_window.get(), "Text1")->infoBar(); }
+    QString note() const { return bar()->topics().isEmpty() ? QString() : bar()->text(bar()->topics().constFirst()); }
+    void open(const QString &file);
+
+    QString m_hash;
+    std::optional<SecretKey> m_key;
+    std::optional<SecretKey> m_otherKey;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogService> m_dialogs;
+    std::unique_ptr<PrinterObject> m_printer;
+    std::unique_ptr<frmReader> m_window;
+};
+
+void tst_ReaderSigning::initTestCase()
+{
+    m_hash = passwordhash::hash(u"admin"_s, passwordhash::Strength::Minimum);
+    m_key = std::move(SecretKey::generate()).value(); // generate() fails only without memory
+    m_otherKey = std::move(SecretKey::generate()).value();
+}
+
+void tst_ReaderSigning::init()
+{
+    testhelpers::failOnWarnings();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(m_key->writeFile(path(u"sign.key"_s), SecureBytes::fromUtf8(keyPassword), SecretKey::KdfLimits::minimum())
+                .ok());
+    m_dialogs = std::make_unique<ScriptedDialogService>();
+    m_printer = std::make_unique<PrinterObject>();
+}
+
+void tst_ReaderSigning::cleanup()
+{
+    m_window.reset();
+    m_printer.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+void tst_ReaderSigning::makeWindow(bool checking, bool signing, const QString &publicKeyLine)
+{
+    Configuration configuration;
+    configuration.key = cipherKey;
+    configuration.passwordHash = m_hash;
+    configuration.startFolder = m_dir->path();
+    configuration.codePage = u"windows-1252"_s;
+    if (checking)
+        configuration.signingPublicKey =
+            publicKeyLine.isEmpty() ? QString::fromLatin1(m_key->publicKey().line()) : publicKeyLine;
+    if (signing)
+        configuration.secretKeyFile = path(u"sign.key"_s);
+    m_window = std::make_unique<frmReader>(configuration, *m_dialogs, *m_printer);
+}
+
+void tst_ReaderSigning::sign(const QString &file, const QByteArray &trustedComment, bool otherKey) const
+{
+    const SecretKey &key = otherKey ? *m_otherKey : *m_key;
+    QVERIFY(key.signFile(file, trustedComment).value().write(verifier::signaturePathFor(file)).ok());
+}
+
+void tst_ReaderSigning::open(const QString &file)
+{
+    m_dialogs->answerFile(file);
+    m_window->OpenFile(frmReader::UnicodeFile);
+}
+
+void tst_ReaderSigning::openShowsVerdict_data()
+{
+    QTest::addColumn<bool>("checking");
+    QTest::addColumn<QString>("state"); // what was done to log.uni after it was signed
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("signed") << true << u"signed"_s << false << u"Signed — timestamp:1 file:log.uni hashed"_s;
+    QTest::newRow("not signed") << true << u"unsigned"_s << false << u"Not signed"_s;
+    QTest::newRow("altered after signing") << true << u"altered"_s << true << altered;
+    QTest::newRow("signed with another key")
+        << true << u"other key"_s << true << u"This document was signed with another key (key id "_s;
+    QTest::newRow("renamed after signing")
+        << true << u"renamed"_s << true << u"Signed as \"old.uni\", but opened as \"log.uni\""_s;
+    QTest::newRow("no public key configured") << false << u"altered"_s << false << QString();
+}
+
+void tst_ReaderSigning::openShowsVerdict()
+{
+    QFETCH(bool, checking);
+    QFETCH(QString, state);
+    QFETCH(bool, warning);
+    QFETCH(QString, expected);
+    makeWindow(checking, false);
+    const QString file = path(u"log.uni"_s);
+    QVERIFY(writeAll(file, unicodeBytes(EncryptText(u"backup done\r\n"_s, cipherKey))));
+    if (state != QLatin1String("unsigned"))
+        sign(file, state == QLatin1String("renamed") ? "timestamp:1\tfile:old.uni\thashed" : "timestamp:1\tfile:log.uni\thashed",
+             state == QLatin1String("other key"));
+    if (state == QLatin1String("altered"))
+        QVERIFY(writeAll(file, unicodeBytes(EncryptText(u"backup failed\r\n"_s, cipherKey))));
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    open(file);
+    QVERIFY2(note().startsWith(expected), qPrintable(note()));
+    if (!expected.isEmpty())
+        QCOMPARE(bar()->level(u"signature"_s), warning ? InfoBar::Level::Warning : InfoBar::Level::Information);
+    // The panels say what any open says.
+    QCOMPARE(child<ReaderStatusBar>(m_window.get(), "StatusBar1")->panelText(ReaderStatusBar::MessagePanel),
+             u"log.uni"_s);
+
+    // Nothing in the bar closes it, and keys on the text leave it; Close takes it away.
+    QVERIFY(bar()->findChildren<QAbstractButton *>().isEmpty());
+    QTest::keyClick(child<TextView>(m_window.get(), "Text1"), Qt::Key_Escape);
+    QVERIFY(note().startsWith(expected));
+    m_window->CloseFile();
+    QVERIFY(bar()->topics().isEmpty());
+}
+
+// minisign signed tests/data/signing/signed.uni with the key of minisign.pub.
+void tst_ReaderSigning::minisignSignedDocument()
+{
+    const QString data = QStringLiteral(QUORVALE_SIGNING_DATA);
+    makeWindow(true, false, QString::fromLatin1(readAll(data + u"/minisign.pub"_s).split('\n').at(1)));
+    open(data + u"/signed.uni"_s);
+    QCOMPARE(note(), u"Signed — timestamp:1798000000 file:signed.uni hashed"_s);
+}
+
+void tst_ReaderSigning::saveSigns()
+{
+    makeWindow(true, true);
+    const QString file = path(u"log.uni"_s);
+    QVERIFY(writeAll(file, unicodeBytes(u"plain log"_s)));
+    m_window->switchToAdminMode();
+    open(file);
+    QCOMPARE(note(), u"Not signed"_s);
+
+    // A wrong password: saved, not signed, and said so.
+    m_dialogs->secretAnswers << u"wrong"_s;
+    m_window->EncryptFile();
+    m_window->SaveRule();
+    QCOMPARE(readAll(file), unicodeBytes(EncryptText(u"plain log"_s, cipherKey)));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.constFirst().text.contains(u"saved, but not signed"_s),
+             qPrintable(m_dialogs->messages.constFirst().text));
+    QCOMPARE(note(), u"Not signed"_s);
+
+    // The right one: signed, and the key kept for the next save.
+    m_dialogs->secretAnswers << keyPassword;
+    m_window->SaveRule();
+    QCOMPARE(verifier::verifyFile(file, m_key->publicKey()).kind, Verdict::Kind::Valid);
+    QVERIFY2(note().startsWith(u"Signed — timestamp:"_s) && note().endsWith(u" file:log.uni hashed"_s),
+             qPrintable(note()));
+    m_window->DecryptFile();
+    m_window->SaveRule();
+    QCOMPARE(m_dialogs->secretLabels.size(), 2);
+    QCOMPARE(readAll(file), unicodeBytes(u"plain log"_s));
+    QCOMPARE(verifier::verifyFile(file, m_key->publicKey()).kind, Verdict::Kind::Valid);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+}
+
+void tst_ReaderSigning::saveWithoutSecretKey_data()
+{
+    QTest::addColumn<bool>("changed"); // the saved bytes differ from the signed ones
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("changed, administrator agrees") << true << true << true << false;
+    QTest::newRow("changed, administrator declines") << true << false << true << true;
+    QTest::newRow("saved as it was: the signature still holds") << false << true << false << true;
+}
+
+void tst_ReaderSigning::saveWithoutSecretKey()
+{
+    QFETCH(bool, changed);
+    QFETCH(bool, agree);
+    QFETCH(bool, asked);
+    QFETCH(bool, kept);
+    makeWindow(true, false);
+    const QString file = path(u"log.uni"_s);
+    const QString signature = verifier::signaturePathFor(file);
+    QVERIFY(writeAll(file, unicodeBytes(u"plain log"_s)));
+    sign(file, "timestamp:1\tfile:log.uni\thashed");
+    m_window->switchToAdminMode();
+    open(file);
+
+    if (changed)
+        m_window->EncryptFile();
+    m_dialogs->yesNoAnswers << agree;
+    m_window->SaveRule();
+    QCOMPARE(m_dialogs->questions.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY2(m_dialogs->questions.constFirst().text.contains(u"no longer matches"_s),
+                 qPrintable(m_dialogs->questions.constFirst().text));
+    QCOMPARE(QFile::exists(signature), kept);
+    QCOMPARE(note(), kept && changed ? altered : kept ? u"Signed — timestamp:1 file:log.uni hashed"_s : u"Not signed"_s);
+    QVERIFY(m_dialogs->secretLabels.isEmpty());
+}
+
+QTEST_MAIN(tst_ReaderSigning)
+#include "tst_readersigning.moc"

@@ -1,0 +1,314 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "findbar.h"
+
+#include "textview.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace {
+
+QString number(qint64 value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
+}
+
+// Ctrl with a letter the fields do not need (all but copy, paste, undo and
+// redo) goes to the window's shortcuts, not to the field.
+bool isWindowKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!(modifiers & Qt::ControlModifier) || event->key() < Qt::Key_A || event->key() > Qt::Key_Z)
+        return false;
+    return !(event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste)
+             || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo));
+}
+
+// A compact option button: its short text, a name and tooltip in words,
+// and Alt with a letter.
+QToolButton *toggle(QWidget *parent, const QString &text, const QString &name, const QString &tip, Qt::Key letter)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setShortcut(QKeySequence(Qt::ALT | letter));
+    button->setAccessibleName(name);
+    return button;
+}
+
+} // namespace
+
+FindBar::FindBar(TextView *view)
+    : QWidget(view)
+    , m_view(view)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    createWidgets();
+    hide();
+
+    connect(&m_counter, &MatchCounter::progressed, this, &FindBar::showStatus);
+    connect(m_view, &TextView::indexComplete, this, [this] {
+        // The count so far covered only the lines indexed then.
+        m_lineCount->setText(tr("of %1").arg(number(m_view->lineCount())));
+        if (m_finder.isSearchable())
+            m_counter.start(m_finder, m_view->lines());
+    });
+    connect(m_view, &TextView::textChanged, this, [this] {
+        // Counts and matches belong to the old document.
+        m_counter.stop();
+        m_current = {};
+        m_note.clear();
+        m_finder.setPattern(QString(), {});
+        m_lineCount->setText(tr("of %1").arg(number(m_view->lineCount())));
+        showStatus();
+    });
+}
+
+void FindBar::createWidgets()
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(4);
+    m_title = new QLabel(this);
+    m_field = new QLineEdit(this);
+    m_field->setAccessibleName(tr("Find text"));
+    m_field->setClearButtonEnabled(true);
+    m_lineField = new QLineEdit(this);
+    m_lineField->setAccessibleName(tr("Line number"));
+    m_lineField->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,18}"_qs), m_lineField));
+    m_lineCount = new QLabel(tr("of %1").arg(number(1)), this);
+    m_previous = new QToolButton(this);
+    m_previous->setText(u"\u2191"_qs);
+    m_previous->setToolTip(tr("Find the previous match (Shift+F3)"));
+    m_previous->setAccessibleName(tr("Find previous"));
+    m_next = new QToolButton(this);
+    m_next->setText(u"\u2193"_qs);
+    m_next->setToolTip(tr("Find the next match (F3)"));
+    m_next->setAccessibleName(tr("Find next"));
+    m_case = toggle(this, u"Aa"_qs, tr("Match case"), tr("Match case: tell capital from small letters (Alt+C)"),
+                    Qt::Key_C);
+    m_words = toggle(this, u"\u201Cab\u201D"_qs, tr("Whole words"), tr("Whole words only (Alt+W)"), Qt::Key_W);
+    m_regex = toggle(this, u".*"_qs, tr("Regular expression"), tr("The pattern is a regular expression (Alt+R)"),
+                     Qt::Key_R);
+    m_status = new QLabel(this);
+    m_status->setAccessibleName(tr("Find status"));
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_field->setMinimumWidth(m_field->fontMetrics().horizontalAdvance(u'x') * 16);
+    m_close = new QToolButton(this);
+    m_close->setText(u"\u00D7"_qs);
+    m_close->setToolTip(tr("Close (Esc)"));
+    m_close->setAccessibleName(tr("Close the find bar"));
+    m_close->setAutoRaise(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_title, m_field, m_lineField, m_lineCount, m_previous, m_next,
+                                                       m_case, m_words, m_regex, m_status})
+        layout->addWidget(w, w == m_field ? 2 : w == m_status ? 3 : 0);
+    layout->addWidget(m_close);
+    for (QToolButton *button : {m_previous, m_next, m_case, m_words, m_regex, m_close})
+        button->setFocusPolicy(Qt::NoFocus);
+    m_field->installEventFilter(this);
+    m_lineField->installEventFilter(this);
+
+    connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(m_next, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(m_close, &QToolButton::clicked, this, &FindBar::closeBar);
+    // Finds as the pattern is typed or an option changes, from where the
+    // last match began.
+    const auto findAgain = [this] {
+        if (updatePattern() && m_finder.isSearchable()) {
+            m_view->setSelection(m_view->selectionStart(), m_view->selectionStart());
+            find(false);
+        }
+        showStatus();
+    };
+    for (QToolButton *option : {m_case, m_words, m_regex})
+        connect(option, &QToolButton::toggled, this, findAgain);
+    connect(m_field, &QLineEdit::textEdited, this, findAgain);
+}
+
+void FindBar::openFind()
+{
+    const QString selected = m_view->hasSelection() && m_view->selectionEnd() - m_view->selectionStart() < 1000
+        ? m_view->selectedText()
+        : QString();
+    if (!selected.isEmpty() && !selected.contains(u'\n') && !selected.contains(u'\r'))
+        m_field->setText(selected);
+    show(false);
+    m_field->setFocus();
+    m_field->selectAll();
+}
+
+void FindBar::openGoToLine()
+{
+    m_lineCount->setText(tr("of %1").arg(number(m_view->lineCount())));
+    m_lineField->setText(QString::number(m_view->lineAt(m_view->caretPosition()) + 1));
+    show(true);
+    m_lineField->setFocus();
+    m_lineField->selectAll();
+}
+
+void FindBar::show(bool goToLine)
+{
+    m_goToLine = goToLine;
+    m_note.clear();
+    m_title->setText(goToLine ? tr("Go to line") : tr("Find"));
+    m_field->setVisible(!goToLine);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_previous, m_next, m_case, m_words, m_regex})
+        w->setVisible(!goToLine);
+    m_lineField->setVisible(goToLine);
+    m_lineCount->setVisible(goToLine);
+    showStatus();
+    setVisible(true);
+    Q_EMIT heightChanged(sizeHint().height());
+}
+
+void FindBar::closeBar()
+{
+    if (!isVisible())
+        return;
+    hide();
+    m_view->setFocus();
+    Q_EMIT heightChanged(0);
+}
+
+// Takes the field and the options; false if they did not change.
+bool FindBar::updatePattern()
+{
+    Finder::Options options;
+    options.setFlag(Finder::MatchCase, m_case->isChecked());
+    options.setFlag(Finder::WholeWords, m_words->isChecked());
+    options.setFlag(Finder::RegularExpression, m_regex->isChecked());
+    if (m_field->text() == m_finder.pattern() && options == m_finder.options())
+        return false;
+    m_finder.setPattern(m_field->text(), options);
+    m_current = {};
+    m_note.clear();
+    m_counter.start(m_finder, m_view->lines());
+    m_view->setMatchHighlight(&m_finder);
+    // An invalid expression marks the field.
+    QPalette palette = m_field->parentWidget()->palette();
+    if (!m_finder.errorString().isEmpty())
+        palette.setColor(QPalette::Base, QColor(255, 214, 214));
+    m_field->setPalette(palette);
+    return true;
+}
+
+void FindBar::find(bool backwards)
+{
+    updatePattern();
+    if (!m_finder.isSearchable()) {
+        showStatus();
+        return;
+    }
+    const qsizetype from = backwards ? m_view->selectionStart() : m_view->selectionEnd();
+    const qsizetype line = m_view->lineAt(from);
+    const qsizetype column = from - m_view->lineStart(line);
+    const Finder::Match match = backwards ? m_finder.findPrevious(m_view->lines(), line, column)
+                                          : m_finder.findNext(m_view->lines(), line, column);
+    m_current = match;
+    m_note = match.wrapped ? tr("Wrapped") : QString();
+    if (match.isValid()) {
+        const qsizetype start = m_view->lineStart(match.line) + match.column;
+        m_view->setSelection(start, start + match.length);
+        m_view->ensureVisible(start + match.length);
+        m_view->ensureVisible(start);
+        m_field->deselect(); // so Ctrl+C copies the match
+    } else {
+        m_view->setSelection(from, from);
+    }
+    showStatus();
+}
+
+QString FindBar::statusText() const
+{
+    return m_status->text();
+}
+
+void FindBar::setNote(const QString &text)
+{
+    m_note = text;
+    showStatus();
+}
+
+void FindBar::showStatus()
+{
+    QString text;
+    if (m_goToLine) {
+        text = m_note;
+    } else if (!m_finder.errorString().isEmpty()) {
+        text = m_finder.errorString();
+    } else if (m_finder.isSearchable()) {
+        const qsizetype count = m_counter.count();
+        const qsizetype index = m_current.isValid() ? m_counter.indexOf(m_current.line, m_current.column) : -1;
+        if (!m_counter.isCounting() && count == 0)
+            text = tr("No matches");
+        else if (m_counter.isCounting())
+            text = index >= 0 ? tr("%1 of %2+").arg(number(index + 1), number(count))
+                              : tr("%1+ matches").arg(number(count));
+        else
+            text = index >= 0 ? tr("match %1 of %2").arg(number(index + 1), number(count))
+                              : tr("%1 matches").arg(number(count));
+        if (!m_note.isEmpty())
+            text = m_note + u" \u00B7 "_qs + text;
+    }
+    if (text == m_status->text())
+        return;
+    m_status->setText(text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_status, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void FindBar::goToLine()
+{
+    bool ok = false;
+    const qint64 line = m_lineField->text().toLongLong(&ok);
+    if (!ok || line < 1 || line > m_view->lineCount()) {
+        setNote(tr("There is no line %1: the lines are 1 to %2")
+                    .arg(m_lineField->text().isEmpty() ? u"?"_qs : m_lineField->text(), number(m_view->lineCount())));
+        return;
+    }
+    const qsizetype position = m_view->lineStart(line - 1);
+    m_view->setSelection(position, position);
+    m_view->ensureVisible(position);
+    closeBar();
+}
+
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_field && watched != m_lineField)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (event->type() == QEvent::ShortcutOverride && isWindowKey(key)) {
+        event->ignore();
+        return true; // not the field's: the shortcut fires
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // Ctrl+C with nothing selected in the field copies the current match.
+    if (key->matches(QKeySequence::Copy) && !static_cast<QLineEdit *>(watched)->hasSelectedText()) {
+        m_view->copy();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        closeBar();
+        return true;
+    }
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if (watched == m_lineField)
+        goToLine();
+    else
+        find(key->modifiers() & Qt::ShiftModifier);
+    return true;
+}

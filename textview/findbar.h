@@ -1,0 +1,74 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "finder.h"
+#include "matchcounter.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class TextView;
+
+// The bar along the bottom edge of a text view, inside its frame, that finds
+// text (Ctrl+F) or goes to a line (Ctrl+G).
+//
+// Find: Enter or F3 finds the next match, Shift+Enter or Shift+F3 the
+// previous one, starting at the view's caret (or after its selection) and
+// wrapping at either end. The match becomes the view's selection; every
+// match on the visible lines is marked; the bar counts all of them in slices
+// and shows "match 3 of 1,204". Esc closes the bar and gives the focus back
+// to the view. Window shortcuts typed in the bar's fields stay the window's.
+class FindBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FindBar(TextView *view);
+
+    void openFind();
+    void openGoToLine();
+    void closeBar();
+    // Also with the bar closed, for the last pattern.
+    void findNext() { find(false); }
+    void findPrevious() { find(true); }
+
+    bool isGoToLine() const { return m_goToLine; }
+    QString statusText() const;
+    const Finder &finder() const { return m_finder; }
+
+Q_SIGNALS:
+    void heightChanged(int height); // 0 while the bar is closed
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createWidgets();
+    void show(bool goToLine);
+    void find(bool backwards);
+    bool updatePattern();
+    void showStatus();
+    void goToLine();
+    void setNote(const QString &text);
+
+    TextView *m_view;
+    QLabel *m_title = nullptr;
+    QLineEdit *m_field = nullptr;
+    QLineEdit *m_lineField = nullptr;
+    QLabel *m_lineCount = nullptr;
+    QToolButton *m_previous = nullptr;
+    QToolButton *m_next = nullptr;
+    QToolButton *m_case = nullptr;
+    QToolButton *m_words = nullptr;
+    QToolButton *m_regex = nullptr;
+    QLabel *m_status = nullptr;
+    QToolButton *m_close = nullptr;
+
+    Finder m_finder;
+    MatchCounter m_counter;
+    Finder::Match m_current;
+    QString m_note;
+    bool m_goToLine = false;
+};

@@ -1,0 +1,38 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "linenumbergutter.h"
+
+#include "textview.h"
+
+#include <QPainter>
+
+LineNumberGutter::LineNumberGutter(TextView *view)
+    : QWidget(view)
+    , m_view(view)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::AlternateBase);
+    hide();
+}
+
+int LineNumberGutter::neededWidth() const
+{
+    const int digits = int(QString::number(m_view->lineCount()).size());
+    return m_view->fontMetrics().horizontalAdvance(QString(digits, u'9')) + 10;
+}
+
+void LineNumberGutter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(m_view->font());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int lineHeight = m_view->lineHeight();
+    // Rows line up with the text's: the view's first line sits where the
+    // position at its start is drawn.
+    const int top = m_view->cursorRect(m_view->lineStart(m_view->firstVisibleLine())).y();
+    const qsizetype rows = height() / lineHeight + 2;
+    for (qsizetype row = 0; row < rows && m_view->firstVisibleLine() + row < m_view->lineCount(); ++row) {
+        const QRect box(0, top + int(row) * lineHeight, width() - 5, lineHeight);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_view->firstVisibleLine() + row + 1));
+    }
+}

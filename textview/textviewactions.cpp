@@ -1,0 +1,142 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "textviewactions.h"
+
+#include "findbar.h"
+#include "linenumbergutter.h"
+#include "textview.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+#include <QScrollBar>
+
+namespace {
+
+constexpr qreal ZoomStep = 1.1;
+constexpr qreal SmallestPoints = 6;
+constexpr qreal LargestPoints = 96;
+
+} // namespace
+
+TextViewActions::TextViewActions(TextView *view)
+    : QObject(view)
+    , m_view(view)
+    , m_bar(new FindBar(view))
+    , m_gutter(new LineNumberGutter(view))
+{
+    m_copy = add(tr("&Copy"), {QKeySequence::Copy}, [this] { m_view->copy(); });
+    // Ctrl+A is the window's.
+    m_selectAll = add(tr("Select &All"), {}, [this] { m_view->selectAll(); });
+    add(tr("&Find\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { m_bar->openFind(); });
+    add(tr("Find &Next"), {QKeySequence(Qt::Key_F3)}, [this] { m_bar->findNext(); });
+    add(tr("Find &Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { m_bar->findPrevious(); });
+    add(tr("&Go to Line\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] { m_bar->openGoToLine(); });
+    add(tr("Zoom &In"), {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        [this] { zoom(1); });
+    add(tr("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { zoom(-1); });
+    add(tr("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { resetZoom(); });
+    m_lineNumbers = add(tr("Show &Line Numbers"), {}, [this] { setLineNumbersShown(m_lineNumbers->isChecked()); });
+    m_lineNumbers->setCheckable(true);
+    // The view claims Ctrl+C for itself; here the key is only shown.
+    m_copy->setShortcutContext(Qt::WidgetShortcut);
+
+    connect(m_view, &TextView::zoomRequested, this, &TextViewActions::zoom);
+    connect(m_view, &TextView::contextMenuRequested, this, [this](const QPoint &at) {
+        QMenu *menu = createMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    });
+    connect(m_bar, &FindBar::heightChanged, this, [this](int height) {
+        m_barHeight = height;
+        placeEdges();
+    });
+    connect(m_view, &TextView::textChanged, this, &TextViewActions::placeEdges);
+    connect(m_view, &TextView::indexComplete, this, &TextViewActions::placeEdges); // the largest number known
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+}
+
+QAction *TextViewActions::add(const QString &text, const QList<QKeySequence> &keys, const std::function<void()> &run)
+{
+    auto *action = new QAction(text, m_view);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, run);
+    m_view->addAction(action);
+    m_actions.append(action);
+    return action;
+}
+
+QMenu *TextViewActions::createMenu() const
+{
+    m_copy->setEnabled(m_view->hasSelection());
+    m_selectAll->setEnabled(m_view->size() > 0);
+    auto *menu = new QMenu(m_view);
+    for (qsizetype i = 0; i < m_actions.size(); ++i) {
+        // Groups: the selection, find, zoom, line numbers.
+        if (i == 2 || i == 6 || i == 9)
+            menu->addSeparator();
+        menu->addAction(m_actions[i]);
+    }
+    return menu;
+}
+
+void TextViewActions::zoom(int steps)
+{
+    if (!m_zoomed) {
+        m_defaultFont = m_view->font();
+        m_zoomed = true;
+    }
+    QFont font = m_view->font();
+    if (font.pointSizeF() > 0) {
+        const qreal size = font.pointSizeF() * std::pow(ZoomStep, steps);
+        font.setPointSizeF(qBound(SmallestPoints, std::round(size * 2) / 2, LargestPoints));
+    } else {
+        const qreal size = font.pixelSize() * std::pow(ZoomStep, steps);
+        font.setPixelSize(int(qBound(8.0, std::round(size), 128.0)));
+    }
+    // The line at the top stays there.
+    const qsizetype top = m_view->firstVisibleLine();
+    m_view->setFont(font);
+    m_view->scrollToLine(top);
+    placeEdges();
+}
+
+void TextViewActions::resetZoom()
+{
+    if (!m_zoomed)
+        return;
+    const qsizetype top = m_view->firstVisibleLine();
+    m_view->setFont(m_defaultFont);
+    m_view->scrollToLine(top);
+    placeEdges();
+}
+
+void TextViewActions::setLineNumbersShown(bool shown)
+{
+    m_lineNumbers->setChecked(shown);
+    m_gutter->setVisible(shown);
+    placeEdges();
+}
+
+void TextViewActions::placeEdges()
+{
+    const int left = m_gutter->isVisible() ? m_gutter->neededWidth() : 0;
+    m_view->setEdgeMargins(left, m_barHeight);
+    const QRect area = m_view->viewport()->geometry();
+    m_gutter->setGeometry(area.left() - left, area.top(), left, area.height());
+    m_bar->setGeometry(area.left() - left, area.bottom() + 1, area.width() + left, m_barHeight);
+    m_gutter->update();
+}
+
+bool TextViewActions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        placeEdges();
+    else if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeEdges();
+    else if (watched == m_view->viewport() && event->type() == QEvent::Paint && m_gutter->isVisible())
+        m_gutter->update();
+    return false;
+}

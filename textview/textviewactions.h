@@ -1,0 +1,55 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QFont>
+#include <QObject>
+
+#include <functional>
+
+class FindBar;
+class LineNumberGutter;
+class QAction;
+class QMenu;
+class TextView;
+
+// The text view's own commands, in its context menu with their keys: Copy,
+// Select All, Find…, Find Next, Find Previous, Go to Line…, Zoom In, Zoom
+// Out, Reset Zoom, Show Line Numbers. Their keys work while the view or its
+// find bar has the focus and take no window shortcut. It places the find bar
+// below the text and the line numbers left of it.
+class TextViewActions : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TextViewActions(TextView *view);
+
+    FindBar *findBar() const { return m_bar; }
+    LineNumberGutter *gutter() const { return m_gutter; }
+    QList<QAction *> actions() const { return m_actions; }
+    QMenu *createMenu() const;
+
+    // Changes the font size by steps of 10 %, from 6 to 96 points; 0 goes
+    // back to the font the view had before the first zoom.
+    void zoom(int steps);
+    void resetZoom();
+    void setLineNumbersShown(bool shown);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *add(const QString &text, const QList<QKeySequence> &keys, const std::function<void()> &run);
+    void placeEdges();
+
+    TextView *m_view;
+    FindBar *m_bar;
+    LineNumberGutter *m_gutter;
+    QList<QAction *> m_actions;
+    QAction *m_copy = nullptr;
+    QAction *m_selectAll = nullptr;
+    QAction *m_lineNumbers = nullptr;
+    QFont m_defaultFont;
+    bool m_zoomed = false;
+    int m_barHeight = 0;
+};
