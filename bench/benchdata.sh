@@ -4,8 +4,9 @@
 # Sourced by bench/realwindow.sh and bench/peers.sh: a private configuration
 # and cached log data under build/bench-data.
 #   bench_setup ADMIN          makes $work with a configuration whose key is $bench_key
-#   bench_log ADMIN MIB        sets $plain (MIB/2 MiB of log lines, CRLF) and
-#                              $document (those lines encrypted, about MIB MiB)
+#   bench_log ADMIN MIB [plain]  sets $document (log lines encrypted, about
+#                              MIB MiB) and $plain (those lines, CRLF, half the
+#                              size; written only when asked for)
 
 bench_data=${QUORVALE_BENCH_DATA:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/bench-data}
 bench_key=0123456789abcdefghijklmnopqrstu
@@ -28,7 +29,7 @@ bench_setup() {
 bench_log() {
     local admin=$1 mib=$2 chunk=$bench_data/chunk.txt count i
     plain=$bench_data/log-${mib}M.txt document=$bench_data/log-${mib}M.uni
-    [ -s "$plain" ] && [ -s "$document" ] && return 0
+    [ -s "$document" ] && { [ "${3:-}" != plain ] || [ -s "$plain" ]; } && return 0
     if [ ! -s "$bench_data/chunk.uni" ]; then
         awk -v n=$((${#bench_key} * 4096)) 'BEGIN { for (i = 0; i < n; i++)
             printf "2026-12-22 %02d:%02d:%02d.%03d INFO  [worker-%d] request %07d served in %3d ms\r\n",
@@ -40,8 +41,12 @@ bench_log() {
             || { rm -f "$bench_data/chunk.uni"; echo "bench_log: encrypted chunks do not concatenate" >&2; return 1; }
     fi
     count=$(( (mib << 20) / $(stat -c %s "$bench_data/chunk.uni") + 1 ))
-    echo "Writing $plain and $document ($count copies of $(wc -l < "$chunk") lines)" >&2
-    for ((i = 0; i < count; i++)); do cat "$chunk"; done > "$plain.part"
+    echo "Writing $document${3:+ and $plain} ($count copies of $(wc -l < "$chunk") lines)" >&2
+    if [ "${3:-}" = plain ]; then
+        for ((i = 0; i < count; i++)); do cat "$chunk"; done > "$plain.part"
+        mv "$plain.part" "$plain"
+    fi
+    [ -s "$document" ] && return 0
     { printf '\xff\xfe'; for ((i = 0; i < count; i++)); do tail -c +3 "$bench_data/chunk.uni"; done; } > "$document.part"
-    mv "$plain.part" "$plain" && mv "$document.part" "$document"
+    mv "$document.part" "$document"
 }

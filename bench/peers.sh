@@ -33,7 +33,7 @@ fi
 # shellcheck source=bench/benchdata.sh
 source "$root/bench/benchdata.sh"
 bench_setup "$build/admin/quorvale-admin"
-bench_log "$build/admin/quorvale-admin" "$mib"
+bench_log "$build/admin/quorvale-admin" "$mib" plain
 export HOME=$work/home # the peers' settings and caches start empty
 mkdir -p "$HOME"
 now() { date +%s%N; }

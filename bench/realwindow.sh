@@ -4,11 +4,12 @@
 # Times the real quorvale in a real X window (Xvfb) on encrypted log documents,
 # pressing keys as a person would, and prints a table (milliseconds, wall clock):
 #   enter   Enter in the open dialog to the first screen painted
-#   end     Ctrl+End pressed at once to the screen settling (the index complete)
+#   end     Enter, then Ctrl+End at the first paint, to the screen settling (indexed)
 #   ctrlend Ctrl+End, the index complete, to the last line painted
 #   launch  `quorvale FILE` started to its first screen painted
 #   peak    the peak resident set (VmHWM) of the first program, at its end
 #   bench/realwindow.sh [--runs N] [MIB...]   (default: 1 run of 1024 MiB)
+# Documents larger than 1 GiB are deleted after their runs (they are quick to make).
 # Paints are seen by bench/paintwatch polling the window every 2 ms; the times
 # start before the xdotool that presses the key, so include its start-up.
 set -euo pipefail
@@ -20,7 +21,7 @@ runs=1 sizes=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) runs=$2; shift ;;
-        -h|--help) sed -n '4,13p' "$0"; exit 0 ;;
+        -h|--help) sed -n '4,14p' "$0"; exit 0 ;;
         *) sizes+=("$1") ;;
     esac
     shift
@@ -101,4 +102,5 @@ for mib in "${sizes[@]}"; do
         quit "$pid" >/dev/null
         printf '%-8s %5s %8s %8s %8s %8s %8s\n' "$mib" "$run" "$enter" "$end" "$ctrlend" "$launch" "$peak"
     done
+    [ "$mib" -le 1024 ] || rm -f "$document"
 done
