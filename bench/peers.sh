@@ -6,8 +6,8 @@
 #   glogg   launched under Xvfb to its window settling (indexed and shown)
 #   lnav    lnav -n -c ':goto 100%' (headless, the whole file indexed) to its exit
 #   less    less +G in a tmux pane to the last line on the screen
-#   quorvale  Enter in the open dialog, Ctrl+End at once, to the last line
-#             shown with the index complete (bench/realwindow.sh's "end")
+#   quorvale  `quorvale FILE` launched under Xvfb, Ctrl+End as soon as its
+#             window is there, to the text area settling (indexed, last line shown)
 # Installs the Debian packages glogg, lnav, less and tmux if missing (they are
 # not among the project's packages: only this script needs them).
 #   bench/peers.sh [MIB]   (default 1024: a 1 GiB document, a 512 MiB log)
@@ -39,7 +39,13 @@ mkdir -p "$HOME"
 now() { date +%s%N; }
 ms() { echo $((($2 - $1) / 1000000)); }
 
-quorvale=$("$root/bench/realwindow.sh" "$mib" | awk 'NR == 2 { print $4 }')
+start=$(now)
+QT_QPA_PLATFORM=xcb "$build/reader/quorvale" "$document" & pid=$!
+id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvale$' | head -n 1)
+xdotool windowfocus --sync "$id"
+xdotool key --clearmodifiers ctrl+End
+quorvale=$(ms "$start" "$("$build/bench/paintwatch" settle "$id" 0.02 0.14 0.955 0.77 3000)")
+kill "$pid"
 
 start=$(now)
 QT_QPA_PLATFORM=xcb glogg "$plain" >/dev/null 2>&1 & pid=$!
