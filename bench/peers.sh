@@ -6,8 +6,8 @@
 #   glogg   launched under Xvfb to its window settling (indexed and shown)
 #   lnav    lnav -n -c ':goto 100%' (headless, the whole file indexed) to its exit
 #   less    less +G in a tmux pane to the last line on the screen
-#   quorvale  `quorvale FILE` launched under Xvfb, Ctrl+End as soon as its
-#             window is there, to the text area settling (indexed, last line shown)
+#   quorvale  `quorvale FILE` launched under Xvfb, Ctrl+End every 50 ms from
+#             its window's mapping, to the view's last change (indexed, last line shown)
 # Installs the Debian packages glogg, lnav, less and tmux if missing (they are
 # not among the project's packages: only this script needs them).
 #   bench/peers.sh [MIB]   (default 1024: a 1 GiB document, a 512 MiB log)
@@ -43,8 +43,11 @@ start=$(now)
 QT_QPA_PLATFORM=xcb "$build/reader/quorvale" "$document" & pid=$!
 id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvale$' | head -n 1)
 xdotool windowfocus --sync "$id"
-xdotool key --clearmodifiers ctrl+End
-quorvale=$(ms "$start" "$("$build/bench/paintwatch" settle "$id" 0.02 0.14 0.955 0.77 3000)")
+# Each Ctrl+End goes to the end known so far.
+while [ ! -e "$work/stop" ]; do xdotool key --clearmodifiers ctrl+End; sleep 0.05; done & presser=$!
+quorvale=$(ms "$start" "$("$build/bench/paintwatch" settle "$id" 0.02 0.14 0.955 0.77 2000)")
+touch "$work/stop"
+wait "$presser"
 kill "$pid"
 
 start=$(now)

@@ -4,7 +4,7 @@
 # Times the real quorvale in a real X window (Xvfb) on encrypted log documents,
 # pressing keys as a person would, and prints a table (milliseconds, wall clock):
 #   enter   Enter in the open dialog to the first screen painted
-#   end     Enter, then Ctrl+End at the first paint, to the screen settling (indexed)
+#   end     Enter, then Ctrl+End every 50 ms, to the view's last change (the end, indexed)
 #   ctrlend Ctrl+End, the index complete, to the last line painted
 #   launch  `quorvale FILE` started to its first screen painted
 #   peak    the peak resident set (VmHWM) of the first program, at its end
@@ -56,6 +56,19 @@ changed_after() {
     wait "$watcher"
     ms "$start" "$(cat "$work/changed")"
 }
+# Ctrl+End goes to the end indexed so far: pressed every 50 ms until the view
+# stops changing, it prints when the view painted the true end.
+to_end() {
+    local presser
+    "$watch" settle "$main" "${view[@]}" 2000 > "$work/settled" & watcher=$!
+    sleep 0.1
+    rm -f "$work/stop"
+    while [ ! -e "$work/stop" ]; do press ctrl+End; sleep 0.05; done >/dev/null & presser=$!
+    wait "$watcher"
+    touch "$work/stop" # a key is never cut off between its press and release
+    wait "$presser"
+    cat "$work/settled"
+}
 quit() {
     local peak
     peak=$(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$1/status")
@@ -84,11 +97,7 @@ for mib in "${sizes[@]}"; do
         wait "$watcher"
         enter=$(ms "$start" "$(cat "$work/painted")")
         xdotool windowfocus --sync "$main"
-        "$watch" settle "$main" "${view[@]}" 3000 > "$work/settled" & watcher=$!
-        sleep 0.1
-        press ctrl+End
-        wait "$watcher"
-        end=$(ms "$start" "$(cat "$work/settled")")
+        end=$(ms "$start" "$(to_end)")
         changed_after ctrl+Home >/dev/null
         ctrlend=$(changed_after ctrl+End)
         peak=$(quit "$pid")
@@ -99,6 +108,7 @@ for mib in "${sizes[@]}"; do
         "$quorvale" "$document" & pid=$!
         launch=- # a build that does not open FILE shows an empty window
         wait "$watcher" && launch=$(ms "$start" "$(cat "$work/launched")")
+        xdotool windowfocus --sync "$(window Quorvale)"
         quit "$pid" >/dev/null
         printf '%-8s %5s %8s %8s %8s %8s %8s\n' "$mib" "$run" "$enter" "$end" "$ctrlend" "$launch" "$peak"
     done
