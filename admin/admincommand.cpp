@@ -6,6 +6,7 @@
 #include "configuration.h"
 #include "configurationfile.h"
 #include "docfile.h"
+#include "filechecks.h"
 #include "passwordhash.h"
 #include "passwordinput.h"
 #include "signingcommands.h"
@@ -22,7 +23,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -469,6 +469,6 @@ int finish(int exitCode)
     // Standard error may still work when standard output failed.
     const int reason = outputError;
     writeLine(stderr, QStringLiteral("quorvale-admin: cannot write the output: %1")
-                          .arg(QString::fromLocal8Bit(std::strerror(reason))));
+                          .arg(filechecks::systemReason(reason)));
     return exitCode == ExitSuccess ? ExitFailure : exitCode;
 }

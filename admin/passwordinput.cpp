@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "passwordinput.h"
 
+#include "filechecks.h"
 #include "passwordhash.h"
 #include "translate.h"
 
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -96,7 +96,7 @@ Result<QString> readFromTerminal(const QString &prompt)
     const QByteArray promptBytes = prompt.toLocal8Bit();
     if (::write(fd, promptBytes.constData(), size_t(promptBytes.size())) < 0) {
         ::close(fd);
-        return Error{QStringLiteral("/dev/tty"), QString::fromLocal8Bit(std::strerror(errno))};
+        return Error{QStringLiteral("/dev/tty"), filechecks::systemReason(errno)};
     }
 
     quiet = savedTty;

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace pipeline {
@@ -39,10 +38,7 @@ QString standardOutput()
     return tr("standard output");
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+using filechecks::systemReason;
 
 Result<void> writeAll(int fd, const char *data, qsizetype size)
 {

@@ -59,12 +59,10 @@ Result<SecureBytes> securePassword(Result<QString> typed)
     return bytes;
 }
 
+// Beside the user's configuration file, whatever --config names.
 QString defaultSecretKeyFile()
 {
-    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (home.isEmpty() || QDir::isRelativePath(home))
-        home = QDir::homePath() + QStringLiteral("/.config");
-    return QDir::cleanPath(home + QStringLiteral("/Quorvale/signing.key"));
+    return QFileInfo(ConfigurationStore().writableFile()).dir().filePath(QStringLiteral("signing.key"));
 }
 
 // keygen --------------------------------------------------------------------

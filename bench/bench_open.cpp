@@ -9,12 +9,18 @@
 // Counters:
 //   first_screen_ms  the open command to the first screen painted
 //   open_ms          to the whole document indexed
-//   encrypt_ms       Encrypt of the shown document to its first screen painted
+//   encrypt_first_ms Encrypt of the shown document to its first screen painted,
+//                    its new glyphs measured on the way
+//   encrypt_ms       the same again, the glyphs known
 //   x_raw_read   open_ms / best raw QFile::readAll of the file
+//   verdict_ms   with verification: to the signature's verdict in the info bar
+//                (the check runs on its own thread; the open does not wait)
 //   peak_x_file  how far the resident set rose during one open, over the file's size
 #include "benchmain.h"
 #include "cipher.h"
 #include "docfile.h"
+#include "documentsigning.h"
+#include "infobar.h"
 #include "frmreader.h"
 #include "peakmemory.h"
 #include "printerobject.h"
@@ -140,7 +146,19 @@ void BM_OpenCommand(benchmark::State &state)
     const double firstScreenSeconds = double(timer.nsecsElapsed()) / 1e9;
     indexAll();
     const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const QString checking = DocumentSigning::checkingNote().text;
+    while (verified && text1->infoBar()->text(QStringLiteral("signature")) == checking)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double verdictSeconds = double(timer.nsecsElapsed()) / 1e9;
     // Encrypt of the document shown, to its first screen painted again.
+    timer.restart();
+    window.EncryptFile();
+    text1->repaint();
+    const double encryptFirstSeconds = double(timer.nsecsElapsed()) / 1e9;
+    // Again, the shown units' glyphs now measured: the transform and the
+    // index of the first screen.
+    window.DecryptFile();
+    text1->repaint();
     timer.restart();
     window.EncryptFile();
     text1->repaint();
@@ -154,7 +172,10 @@ void BM_OpenCommand(benchmark::State &state)
     state.counters["raw_read_ms"] = rawSeconds * 1e3;
     state.counters["first_screen_ms"] = firstScreenSeconds * 1e3;
     state.counters["open_ms"] = openSeconds * 1e3;
+    state.counters["encrypt_first_ms"] = encryptFirstSeconds * 1e3;
     state.counters["encrypt_ms"] = encryptSeconds * 1e3;
+    if (verified)
+        state.counters["verdict_ms"] = verdictSeconds * 1e3;
     state.counters["x_raw_read"] = openSeconds / rawSeconds;
     state.counters["peak_x_file"] = peak / double(QFileInfo(path).size() >> 20);
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());

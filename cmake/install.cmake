@@ -35,7 +35,7 @@ set(CPACK_PACKAGE_VENDOR "Quorvale developers")
 set(CPACK_PACKAGE_CONTACT "Quorvale developers <quorvale@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for encrypted log documents, and its administrator's tool")
 set(CPACK_PACKAGE_DESCRIPTION "Quorvale shows the log files an organisation publishes encrypted, so that they \
-can be read but not altered; quorvale-admin sets up an installation and encrypts or decrypts documents from scripts.")
+can be read but not altered; quorvale-admin sets up an installation, encrypts or decrypts documents and signs them from scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -26,10 +26,7 @@ namespace {
 
 using quorvale::tr;
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+using filechecks::systemReason;
 
 // Closes a file descriptor when it goes out of scope.
 struct Descriptor {

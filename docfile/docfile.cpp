@@ -69,16 +69,15 @@ Result<QString> readPlain(QFile &file, qint64 size, const QString &codePage, Tex
 {
     // The UTF-8 mark says how the file is written, whatever the setting.
     QString encoding = codePage;
-    bool marked = false;
     if (size >= 3) {
         char head[3];
-        if (file.read(head, 3) != 3 || !file.seek(0))
+        if (file.read(head, 3) != 3)
             return Error{QString(), file.errorString()};
-        marked = QByteArrayView(head, 3) == QByteArrayView("\xEF\xBB\xBF");
-        if (marked) {
+        if (QByteArrayView(head, 3) == QByteArrayView("\xEF\xBB\xBF")) {
             encoding = QStringLiteral("UTF-8");
-            file.seek(3);
             size -= 3;
+        } else if (!file.seek(0)) {
+            return Error{QString(), file.errorString()};
         }
     }
     PlainTextDecoder decoder(encoding);
@@ -86,7 +85,7 @@ Result<QString> readPlain(QFile &file, qint64 size, const QString &codePage, Tex
     if (!text)
         return Error{QString(), text.error().reason};
     if (notes)
-        *notes = TextReadNotes{decoder.replaced(), marked, encoding};
+        *notes = TextReadNotes{decoder.replaced(), encoding};
     return text;
 }
 

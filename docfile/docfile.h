@@ -27,9 +27,8 @@ bool isKnownCodePage(const QString &codePage);
 
 // What an ASCII read met on the way.
 struct TextReadNotes {
-    qsizetype replaced = 0;   // bytes the code page does not map, now U+FFFD
-    bool markDropped = false; // the file started with the UTF-8 mark
-    QString encoding;         // the encoding the text was read in
+    qsizetype replaced = 0; // bytes the code page does not map, now U+FFFD
+    QString encoding;       // the encoding the text was read in
 };
 
 // Reads the whole file. A path where nothing exists is first created as an

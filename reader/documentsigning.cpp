@@ -3,12 +3,14 @@
 #include "documentsigning.h"
 
 #include "passwordhash.h"
+#include "translate.h"
 #include "verifier.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 
 #include <sys/stat.h>
 
@@ -16,10 +18,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DocumentSigning", text);
-}
+using quorvale::tr;
 
 // minisign separates the trusted comment's fields by tabs.
 QString shown(const QString &trustedComment)
@@ -53,23 +52,44 @@ DocumentSigning::Note DocumentSigning::check(const QString &path) const
     return noteFor(verifier::verifyFile(path, *m_publicKey), QFileInfo(path).fileName());
 }
 
-void DocumentSigning::startCheck(const QString &path)
+DocumentSigning::~DocumentSigning()
 {
+    stopCheck();
+}
+
+void DocumentSigning::startCheck(const QString &path, QObject *context, std::function<void(const Note &)> deliver)
+{
+    stopCheck();
     if (!m_publicKey)
         return;
-    m_pending = std::async(std::launch::async, [path, key = *m_publicKey] {
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_pending = std::async(std::launch::async, [path, key = *m_publicKey, stop = m_stop, context, deliver] {
         const auto before = identity(path);
-        Note note = noteFor(verifier::verifyFile(path, key), QFileInfo(path).fileName());
+        Note note = noteFor(verifier::verifyFile(path, key, stop.get()), QFileInfo(path).fileName());
         if (identity(path) != before)
-            return Note{InfoBar::Level::Warning,
-                        tr("The document changed while it was opened: open it again to check its signature")};
-        return note;
+            note = {InfoBar::Level::Warning,
+                    tr("The document changed while it was opened: open it again to check its signature")};
+        // stopCheck() waits for this thread, so context is still there; a note
+        // queued before a stop is dropped when it arrives.
+        if (!stop->load())
+            QMetaObject::invokeMethod(context, [stop, deliver, note] {
+                if (!stop->load())
+                    deliver(note);
+            }, Qt::QueuedConnection);
     });
 }
 
-DocumentSigning::Note DocumentSigning::finishCheck()
+void DocumentSigning::stopCheck()
 {
-    return m_pending.valid() ? m_pending.get() : Note{};
+    if (m_stop)
+        m_stop->store(true);
+    if (m_pending.valid())
+        m_pending.wait();
+}
+
+DocumentSigning::Note DocumentSigning::checkingNote()
+{
+    return {InfoBar::Level::Information, tr("Checking the signature…")};
 }
 
 DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QString &openedName)
@@ -133,17 +153,20 @@ bool DocumentSigning::unlock(QWidget *parent)
     return true;
 }
 
-void DocumentSigning::afterSave(QWidget *parent, const QString &path)
+DocumentSigning::Note DocumentSigning::afterSave(QWidget *parent, const QString &path)
 {
     if (!signsSaves()) {
-        // A document saved byte for byte as it was keeps a signature that still holds.
-        if (!(m_publicKey && verifier::verifyFile(path, *m_publicKey).isValid()))
-            offerToRemoveStale(parent, path, tr("This installation has no secret key to sign it again."));
-        return;
+        // A document saved byte for byte as it was keeps a signature that still
+        // holds. The file is hashed once: the verdict is also the note.
+        Verdict verdict = m_publicKey ? verifier::verifyFile(path, *m_publicKey) : Verdict{};
+        if (!verdict.isValid()
+            && offerToRemoveStale(parent, path, tr("This installation has no secret key to sign it again.")))
+            verdict = Verdict{}; // no signature any more
+        return m_publicKey ? noteFor(verdict, QFileInfo(path).fileName()) : Note{};
     }
     if (!unlock(parent)) {
         offerToRemoveStale(parent, path, tr("It was not signed again."));
-        return;
+        return check(path);
     }
     const QString signaturePath = verifier::signaturePathFor(path);
     auto signature =
@@ -152,18 +175,22 @@ void DocumentSigning::afterSave(QWidget *parent, const QString &path)
     if (!written)
         m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),
                               tr("The document was saved, but not signed:\n%1").arg(written.error().message()));
+    return check(path);
 }
 
-void DocumentSigning::offerToRemoveStale(QWidget *parent, const QString &path, const QString &why)
+bool DocumentSigning::offerToRemoveStale(QWidget *parent, const QString &path, const QString &why)
 {
     const QString signaturePath = verifier::signaturePathFor(path);
     if (!QFileInfo::exists(signaturePath))
-        return;
+        return false;
     const QString question = tr("%1 was saved. Its old signature %2 no longer matches it. %3\n\n"
                                 "Remove the old signature?")
                                  .arg(path, signaturePath, why);
-    if (m_dialogs.askYesNo(parent, DialogService::Icon::Warning, tr("Old signature"), question)
-        && !QFile::remove(signaturePath))
-        m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Old signature"),
-                              tr("%1 could not be removed.").arg(signaturePath));
+    if (!m_dialogs.askYesNo(parent, DialogService::Icon::Warning, tr("Old signature"), question))
+        return false;
+    if (QFile::remove(signaturePath))
+        return true;
+    m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Old signature"),
+                          tr("%1 could not be removed.").arg(signaturePath));
+    return false;
 }

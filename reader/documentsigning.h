@@ -11,9 +11,13 @@
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 // The window's side of detached signatures. With [signing] publicKey set,
@@ -29,34 +33,41 @@ public:
     };
 
     DocumentSigning(const Configuration &configuration, DialogService &dialogs);
+    ~DocumentSigning(); // stops and waits for a check still running
 
     bool checksDocuments() const { return m_publicKey.has_value(); }
     bool signsSaves() const { return !m_secretKeyFile.isEmpty(); }
 
     // The note on the document file at path, exactly as stored.
     Note check(const QString &path) const;
-    // The same check on a worker thread, so that hashing the file overlaps
-    // the window's own read, decryption and painting; finishCheck() waits
-    // for it. A file that changed meanwhile gets a note saying so, as the
-    // checked bytes may not be the shown ones.
-    void startCheck(const QString &path);
-    Note finishCheck();
+    // The same check on a worker thread: hashing a large file takes longer
+    // than showing it, so the open does not wait. deliver gets the note on
+    // context's thread, unless stopCheck() or the next startCheck() came
+    // first. A file that changed during the check gets a note saying so, as
+    // the checked bytes may not be the shown ones.
+    void startCheck(const QString &path, QObject *context, std::function<void(const Note &)> deliver);
+    void stopCheck();
+    // The note shown while the check runs.
+    static Note checkingNote();
     // What a verdict says to a reader; openedName is the file name the
     // document was opened under, which the trusted comment should name.
     static Note noteFor(const Verdict &verdict, const QString &openedName);
 
     // After path was saved: signs it, or, without a secret key, offers to
     // remove an old path.minisig that no longer matches. Problems are told in
-    // message boxes; the saved document stays saved either way.
-    void afterSave(QWidget *parent, const QString &path);
+    // message boxes; the saved document stays saved either way. Returns the
+    // note on the saved file, as check() would.
+    Note afterSave(QWidget *parent, const QString &path);
 
 private:
     bool unlock(QWidget *parent);
-    void offerToRemoveStale(QWidget *parent, const QString &path, const QString &why);
+    // True when the administrator agreed and the old signature is gone.
+    bool offerToRemoveStale(QWidget *parent, const QString &path, const QString &why);
 
     DialogService &m_dialogs;
     std::optional<PublicKey> m_publicKey;
     QString m_secretKeyFile;
     std::optional<SecretKey> m_key;
-    std::future<Note> m_pending;
+    std::shared_ptr<std::atomic<bool>> m_stop; // of the running check
+    std::future<void> m_pending;
 };

@@ -12,16 +12,19 @@
 //    │
 //   OpenFile ◄── CommonDialog1 (current file, open/save/print dialogs,
 //   SaveFile ──►  through the DialogService handed in from outside)
-//    │            ReadTextFile / WriteUnicodeFile / FileSize (docfile)
+//    │            OpenUnicodeDocument / ReadTextFile / WriteUnicodeFile /
+//    │            FileSize (docfile)
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
 //   DocumentSigning: with a public key configured, the verdict on FILE.minisig
-//   after every open and save, in Text1's info bar; with a secret key file,
-//   every save signed.
+//   after every open and save, in Text1's info bar once its worker thread
+//   has hashed the file; with a secret key file, every save signed.
 //
 // The command line's FILE and a dropped file go through openUnicodeFile.
-// Menus and Toolbar1 bind to the commands below; the administrator commands
-// are disabled until the login dialog reports success (switchToAdminMode).
+// Menus and Toolbar1 bind to the commands below (in frmreadercommands.cpp;
+// the controls, the layout rule and drops are in frmreader.cpp); the
+// administrator commands are disabled until the login dialog reports success
+// (switchToAdminMode).
 // Everything is laid out in twips by the layout rule on every show and
 // resize; Print positions the printer handed in from outside and prints.
 // Tests reach the controls and menu items by their object names ("Text1",
@@ -159,6 +162,7 @@ private:
     void transformBuffer(void (DocumentBuffer::*step)(QStringView));
     void showText(const DocumentBuffer &document);
     void showFileSize(const QString &path);
+    void startSignatureCheck(const QString &path);
     void showSignatureNote(const DocumentSigning::Note &note);
     void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);

@@ -9,7 +9,8 @@ QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 
 # Debian 12 packages: compiler and build tools, Qt 6, libsodium, Google
 # Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler;
-# the desktop-file, MIME, man page and Debian package checks; clang and its
+# the desktop-file, MIME, man page and Debian package checks, with `file` for
+# dpkg-shlibdeps through cpack; clang and its
 # libFuzzer runtime for the fuzzers; minisign for the signature interoperation
 # tests).
 QUORVALE_PACKAGES=(
@@ -18,7 +19,7 @@ QUORVALE_PACKAGES=(
     libsodium-dev libbenchmark-dev libx11-dev
     xvfb xauth xdotool xclip imagemagick librsvg2-bin poppler-utils minisign
     fonts-dejavu-core fonts-liberation
-    desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev
+    desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev file
 )
 
 quorvale_install_packages() {

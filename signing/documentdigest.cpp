@@ -38,7 +38,7 @@ DocumentDigest::Digest DocumentDigest::finish()
     return digest;
 }
 
-Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path)
+Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path, const std::atomic<bool> *stop)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -51,6 +51,8 @@ Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path)
     const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
     DocumentDigest digest;
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return Error{path, tr("the check was stopped")};
         const qint64 got = file.read(block.get(), blockSize);
         if (got < 0)
             return Error{path, file.errorString()};

@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <atomic>
 
 // The BLAKE2b-512 hash of a document file, which an "ED" signature signs.
 // Fed in blocks, so a document of any size is hashed without holding it.
@@ -23,8 +24,9 @@ public:
     Digest finish();
 
     // Reads the regular file at path in blocks and hashes it; a folder, FIFO
-    // or device is refused unopened.
-    static Result<Digest> ofFile(const QString &path);
+    // or device is refused unopened. Between blocks it gives up once *stop
+    // is true (a check nobody waits for any more).
+    static Result<Digest> ofFile(const QString &path, const std::atomic<bool> *stop = nullptr);
 
 private:
     crypto_generichash_state m_state;

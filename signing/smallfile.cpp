@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "smallfile.h"
 
+#include "filechecks.h"
 #include "translate.h"
 
 #include <QFile>
@@ -39,8 +40,9 @@ Result<void> write(const QString &path, const QByteArray &bytes, QFileDevice::Pe
 {
     if (path.isEmpty())
         return Error{path, tr("no file name given")};
-    if (QFileInfo(path).isDir())
-        return Error{path, tr("is a folder, not a file")};
+    // A folder, a device or a FIFO is not replaced by a regular file.
+    if (auto target = filechecks::inspectWriteTarget(path); !target)
+        return target.error();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Error{path, file.errorString()};

@@ -95,24 +95,26 @@ Verdict checkDigest(const SignatureFile &signature, const DocumentDigest::Digest
     return checkTrustedComment(signature, key);
 }
 
-Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key)
+Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key,
+                      const std::atomic<bool> *stop)
 {
     if (!QFileInfo(documentPath).isFile())
         return verdictOf(Verdict::Kind::Unreadable, tr("%1 is not a regular file").arg(documentPath));
     if (signature.algorithm == SignatureFile::Algorithm::Legacy)
         return checkLegacy(signature, documentPath, key);
-    auto digest = DocumentDigest::ofFile(documentPath);
+    auto digest = DocumentDigest::ofFile(documentPath, stop);
     if (!digest)
         return verdictOf(Verdict::Kind::Unreadable, digest.error().message());
     return checkDigest(signature, digest.value(), key);
 }
 
-Verdict verifyFile(const QString &documentPath, const QString &signaturePath, const PublicKey &key)
+Verdict verifyFile(const QString &documentPath, const QString &signaturePath, const PublicKey &key,
+                   const std::atomic<bool> *stop)
 {
     auto signature = readSignature(signaturePath, key);
     if (auto *verdict = std::get_if<Verdict>(&signature))
         return *verdict;
-    return checkDocument(std::get<SignatureFile>(signature), documentPath, key);
+    return checkDocument(std::get<SignatureFile>(signature), documentPath, key, stop);
 }
 
 } // namespace verifier

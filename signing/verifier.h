@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <variant>
 
 // Checks a document file, exactly as stored, against its detached signature.
@@ -21,10 +22,12 @@ namespace verifier {
 QString signaturePathFor(const QString &documentPath);
 
 // The whole check of documentPath against signaturePath.
-Verdict verifyFile(const QString &documentPath, const QString &signaturePath, const PublicKey &key);
-inline Verdict verifyFile(const QString &documentPath, const PublicKey &key)
+// A check stopped through *stop (see DocumentDigest::ofFile) is Unreadable.
+Verdict verifyFile(const QString &documentPath, const QString &signaturePath, const PublicKey &key,
+                   const std::atomic<bool> *stop = nullptr);
+inline Verdict verifyFile(const QString &documentPath, const PublicKey &key, const std::atomic<bool> *stop = nullptr)
 {
-    return verifyFile(documentPath, signaturePathFor(documentPath), key);
+    return verifyFile(documentPath, signaturePathFor(documentPath), key, stop);
 }
 
 // The first steps alone, before the document is read: the parsed signature
@@ -36,6 +39,7 @@ Verdict checkDigest(const SignatureFile &signature, const DocumentDigest::Digest
 
 // The last steps, reading the document (hashed in blocks for "ED"; mapped,
 // not copied, for a legacy "Ed" signature, which covers the whole file).
-Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key);
+Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key,
+                      const std::atomic<bool> *stop = nullptr);
 
 } // namespace verifier

@@ -53,13 +53,20 @@ focus() { xdotool windowfocus --sync "$1"; }
 press() { xdotool key --clearmodifiers "$@"; }
 type_text() { xdotool type --delay 20 "$1"; }
 shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
-# Waits until the window looks the same twice in a row: a command it is still
-# running (an open paints "Opening ..." first) would take the next key press.
+# Waits until the window looks the same three times in a row: a command it is
+# still running (an open paints "Opening ..." first) would take the next key
+# press. The first look waits a moment, so the dialog's return has reached it.
 settle() {
-    local i last= now
-    for i in $(seq 50); do
+    local i last= now same=0
+    sleep 0.3
+    for i in $(seq 60); do
         now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
-        [ "$now" = "$last" ] && return 0
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 2 ] && return 0
+        else
+            same=0
+        fi
         last=$now
         sleep 0.1
     done

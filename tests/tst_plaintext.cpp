@@ -31,37 +31,30 @@ void tst_PlainText::decode_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("replaced");
-    QTest::addColumn<bool>("markDropped");
 
     const QString fffd(QChar(QChar::ReplacementCharacter));
-    QTest::newRow("windows-1252") << u"windows-1252"_s << QByteArray("caf\xE9 au lait") << u"café au lait"_s << 0
-                                  << false;
-    QTest::newRow("KOI8-R") << u"KOI8-R"_s << QByteArray("\xC1\xC2 ok") << u"аб ok"_s << 0 << false;
-    QTest::newRow("UTF-8 setting") << u"UTF-8"_s << QByteArray("caf\xC3\xA9") << u"café"_s << 0 << false;
+    QTest::newRow("windows-1252") << u"windows-1252"_s << QByteArray("caf\xE9 au lait") << u"café au lait"_s << 0;
+    QTest::newRow("KOI8-R") << u"KOI8-R"_s << QByteArray("\xC1\xC2 ok") << u"аб ok"_s << 0;
+    QTest::newRow("UTF-8 setting") << u"UTF-8"_s << QByteArray("caf\xC3\xA9") << u"café"_s << 0;
     QTest::newRow("UTF-8 four bytes, cut by slices")
-        << u"UTF-8"_s << QByteArray("a\xF0\x9F\x98\x80z") << u"a\U0001F600z"_s << 0 << false;
+        << u"UTF-8"_s << QByteArray("a\xF0\x9F\x98\x80z") << u"a\U0001F600z"_s << 0;
     QTest::newRow("UTF-8 mark wins over windows-1252")
-        << u"windows-1252"_s << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << u"café"_s << 0 << true;
-    QTest::newRow("UTF-8 mark alone") << u"KOI8-R"_s << QByteArray("\xEF\xBB\xBF") << QString() << 0 << true;
-    QTest::newRow("mark later on is text") << u"windows-1252"_s << QByteArray("a\xEF\xBB\xBF") << u"aï»¿"_s << 0
-                                           << false;
-    QTest::newRow("invalid UTF-8 bytes") << u"UTF-8"_s << QByteArray("a\xFF" "b\xC3") << "a" + fffd + "b" + fffd << 2
-                                         << false;
-    QTest::newRow("UTF-8 cut off at the end") << u"UTF-8"_s << QByteArray("ab\xE2\x82") << "ab" + fffd + fffd << 2
-                                              << false;
+        << u"windows-1252"_s << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << u"café"_s << 0;
+    QTest::newRow("UTF-8 mark alone") << u"KOI8-R"_s << QByteArray("\xEF\xBB\xBF") << QString() << 0;
+    QTest::newRow("mark later on is text") << u"windows-1252"_s << QByteArray("a\xEF\xBB\xBF") << u"aï»¿"_s << 0;
+    QTest::newRow("invalid UTF-8 bytes") << u"UTF-8"_s << QByteArray("a\xFF" "b\xC3") << "a" + fffd + "b" + fffd << 2;
+    QTest::newRow("UTF-8 cut off at the end") << u"UTF-8"_s << QByteArray("ab\xE2\x82") << "ab" + fffd + fffd << 2;
     QTest::newRow("UTF-8 cut by a slice, then a byte that is no continuation")
-        << u"UTF-8"_s << QByteArray("ab\xE2" "hb") << "ab" + fffd + "hb" << 1 << false;
+        << u"UTF-8"_s << QByteArray("ab\xE2" "hb") << "ab" + fffd + "hb" << 1;
     QTest::newRow("UTF-8 mark twice: the second is text")
-        << u"windows-1252"_s << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << u"\uFEFFa"_s << 0 << true;
+        << u"windows-1252"_s << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << u"\uFEFFa"_s << 0;
     QTest::newRow("U+FFFD in the file is no replacement")
-        << u"UTF-8"_s << QByteArray("\xEF\xBF\xBD") << fffd << 0 << false;
-    QTest::newRow("US-ASCII bytes above 7F") << u"US-ASCII"_s << QByteArray("a\x80\xFF") << "a" + fffd + fffd << 2
-                                             << false;
+        << u"UTF-8"_s << QByteArray("\xEF\xBF\xBD") << fffd << 0;
+    QTest::newRow("US-ASCII bytes above 7F") << u"US-ASCII"_s << QByteArray("a\x80\xFF") << "a" + fffd + fffd << 2;
     QTest::newRow("windows-1253 undefined bytes")
-        << u"windows-1253"_s << QByteArray("\xC1\xD2\xFF") << "Α" + fffd + fffd << 2 << false;
-    QTest::newRow("Shift_JIS two bytes") << u"Shift_JIS"_s << QByteArray("\x82\xA0!") << u"あ!"_s << 0 << false;
-    QTest::newRow("GB18030 cut off at the end") << u"GB18030"_s << QByteArray("a\x81\x30") << "a" + fffd + fffd << 2
-                                                << false;
+        << u"windows-1253"_s << QByteArray("\xC1\xD2\xFF") << "Α" + fffd + fffd << 2;
+    QTest::newRow("Shift_JIS two bytes") << u"Shift_JIS"_s << QByteArray("\x82\xA0!") << u"あ!"_s << 0;
+    QTest::newRow("GB18030 cut off at the end") << u"GB18030"_s << QByteArray("a\x81\x30") << "a" + fffd + fffd << 2;
 }
 
 void tst_PlainText::decode()
@@ -70,7 +63,6 @@ void tst_PlainText::decode()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(int, replaced);
-    QFETCH(bool, markDropped);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -88,7 +80,6 @@ void tst_PlainText::decode()
         QVERIFY2(read.ok(), qPrintable(read.error().message()));
         QVERIFY2(read.value() == text, where + ": " + read.value().toUtf8());
         QVERIFY2(notes.replaced == replaced, where + ": " + QByteArray::number(notes.replaced));
-        QVERIFY2(notes.markDropped == markDropped, where);
     }
 }
 

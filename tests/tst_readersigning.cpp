@@ -31,6 +31,7 @@ namespace {
 
 const QString cipherKey = u"0123456789abcdefghijklmnopqrstu"_s;
 const QString keyPassword = u"S1gning pass"_s;
+const QString checking = u"Checking the signature…"_s;
 const QString altered = u"This document does not match its signature: it was altered after it was signed, or "
                         u"signed with another key"_s;
 
@@ -62,6 +63,12 @@ private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     InfoBar *bar() const { return child<TextView>(m_window.get(), "Text1")->infoBar(); }
     QString note() const { return bar()->topics().isEmpty() ? QString() : bar()->text(bar()->topics().constFirst()); }
+    // The note once the check running on its own thread has delivered it
+    // (the checking note, and the test fails on it, after 10 s).
+    QString verdictNote() const
+    {
+        return QTest::qWaitFor([this] { return note() != checking; }, 10000) ? note() : checking;
+    }
     void open(const QString &file);
 
     QString m_hash;
@@ -161,7 +168,8 @@ void tst_ReaderSigning::openShowsVerdict()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     open(file);
-    QVERIFY2(note().startsWith(expected), qPrintable(note()));
+    const QString shown = verdictNote();
+    QVERIFY2(shown.startsWith(expected), qPrintable(shown));
     if (!expected.isEmpty())
         QCOMPARE(bar()->level(u"signature"_s), warning ? InfoBar::Level::Warning : InfoBar::Level::Information);
     // The panels say what any open says.
@@ -174,6 +182,12 @@ void tst_ReaderSigning::openShowsVerdict()
     QVERIFY(note().startsWith(expected));
     m_window->CloseFile();
     QVERIFY(bar()->topics().isEmpty());
+
+    // A Close while the check runs: its verdict, due later, never shows.
+    open(file);
+    m_window->CloseFile();
+    QCoreApplication::processEvents();
+    QVERIFY(bar()->topics().isEmpty());
 }
 
 // minisign signed tests/data/signing/signed.uni with the key of minisign.pub.
@@ -182,7 +196,7 @@ void tst_ReaderSigning::minisignSignedDocument()
     const QString data = QStringLiteral(QUORVALE_SIGNING_DATA);
     makeWindow(true, false, QString::fromLatin1(readAll(data + u"/minisign.pub"_s).split('\n').at(1)));
     open(data + u"/signed.uni"_s);
-    QCOMPARE(note(), u"Signed — timestamp:1798000000 file:signed.uni hashed"_s);
+    QCOMPARE(verdictNote(), u"Signed — timestamp:1798000000 file:signed.uni hashed"_s);
 }
 
 void tst_ReaderSigning::saveSigns()
@@ -192,7 +206,7 @@ void tst_ReaderSigning::saveSigns()
     QVERIFY(writeAll(file, unicodeBytes(u"plain log"_s)));
     m_window->switchToAdminMode();
     open(file);
-    QCOMPARE(note(), u"Not signed"_s);
+    QCOMPARE(verdictNote(), u"Not signed"_s);
 
     // A wrong password: saved, not signed, and said so.
     m_dialogs->secretAnswers << u"wrong"_s;
@@ -202,14 +216,15 @@ void tst_ReaderSigning::saveSigns()
     QCOMPARE(m_dialogs->messages.size(), 1);
     QVERIFY2(m_dialogs->messages.constFirst().text.contains(u"saved, but not signed"_s),
              qPrintable(m_dialogs->messages.constFirst().text));
-    QCOMPARE(note(), u"Not signed"_s);
+    QCOMPARE(verdictNote(), u"Not signed"_s);
 
     // The right one: signed, and the key kept for the next save.
     m_dialogs->secretAnswers << keyPassword;
     m_window->SaveRule();
     QCOMPARE(verifier::verifyFile(file, m_key->publicKey()).kind, Verdict::Kind::Valid);
-    QVERIFY2(note().startsWith(u"Signed — timestamp:"_s) && note().endsWith(u" file:log.uni hashed"_s),
-             qPrintable(note()));
+    const QString signedNote = verdictNote();
+    QVERIFY2(signedNote.startsWith(u"Signed — timestamp:"_s) && signedNote.endsWith(u" file:log.uni hashed"_s),
+             qPrintable(signedNote));
     m_window->DecryptFile();
     m_window->SaveRule();
     QCOMPARE(m_dialogs->secretLabels.size(), 2);
@@ -252,7 +267,7 @@ void tst_ReaderSigning::saveWithoutSecretKey()
         QVERIFY2(m_dialogs->questions.constFirst().text.contains(u"no longer matches"_s),
                  qPrintable(m_dialogs->questions.constFirst().text));
     QCOMPARE(QFile::exists(signature), kept);
-    QCOMPARE(note(), kept && changed ? altered : kept ? u"Signed — timestamp:1 file:log.uni hashed"_s : u"Not signed"_s);
+    QCOMPARE(verdictNote(), kept && changed ? altered : kept ? u"Signed — timestamp:1 file:log.uni hashed"_s : u"Not signed"_s);
     QVERIFY(m_dialogs->secretLabels.isEmpty());
 }
 

@@ -378,7 +378,8 @@ void tst_Signing::digestInBlocks()
 }
 
 // A FIFO in place of the document or its signature is refused unopened:
-// opening one would wait for a writer forever.
+// opening one would wait for a writer forever. Nor is a FIFO replaced by a
+// signature or key file written to its name.
 void tst_Signing::specialFilesRefused()
 {
     const auto key = SecretKey::generate();
@@ -390,6 +391,12 @@ void tst_Signing::specialFilesRefused()
     QCOMPARE(verifier::verifyFile(fifo, verifier::signaturePathFor(document), key.value().publicKey()).kind,
              Verdict::Kind::Unreadable);
     QVERIFY(!key.value().signFile(fifo, "t").ok());
+
+    const auto signature = key.value().signFile(document, "t");
+    QVERIFY(signature.ok());
+    QVERIFY(!signature.value().write(fifo).ok());
+    QVERIFY(!key.value().publicKey().writeFile(fifo).ok());
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 void tst_Signing::interoperation_data()

@@ -288,7 +288,9 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field && watched != m_lineField)
         return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event); // only now is it one
     if (event->type() == QEvent::ShortcutOverride && isWindowKey(key)) {
         event->ignore();
         return true; // not the field's: the shortcut fires

@@ -17,7 +17,8 @@ qsizetype LineIndex::segmentOf(qsizetype line) const
 qsizetype LineIndex::lineStart(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < lineCount());
-    return m_segmentBase[size_t(segmentOf(index))] + qint64(m_offset[size_t(index)]);
+    const size_t k = size_t(segmentOf(index));
+    return m_segmentBase[k] + qint64(m_offsets[k][size_t(index - m_segmentLine[k])]);
 }
 
 qsizetype LineIndex::lineEnd(qsizetype index) const
@@ -35,11 +36,9 @@ qsizetype LineIndex::lineAt(qsizetype position) const
 {
     const auto segment = std::upper_bound(m_segmentBase.begin(), m_segmentBase.end(), position) - 1;
     const size_t k = size_t(segment - m_segmentBase.begin());
-    const qsizetype first = m_segmentLine[k];
-    const qsizetype last = k + 1 < m_segmentLine.size() ? m_segmentLine[k + 1] : lineCount();
     const qint64 offset = qMin<qint64>(position - *segment, qint64(UINT32_MAX));
-    const auto begin = m_offset.begin() + first;
-    return first + (std::upper_bound(begin, m_offset.begin() + last, quint32(offset)) - begin) - 1;
+    const std::vector<quint32> &offsets = m_offsets[k];
+    return m_segmentLine[k] + (std::upper_bound(offsets.begin(), offsets.end(), quint32(offset)) - offsets.begin()) - 1;
 }
 
 QString LineIndex::line(qsizetype index) const
@@ -62,10 +61,14 @@ void LineIndex::pushLine(qsizetype start)
 {
     if (m_segmentBase.empty() || lineCount() - m_segmentLine.back() >= SegmentLines
         || start - m_segmentBase.back() >= m_segmentUnits) {
+        if (!m_offsets.empty())
+            m_offsets.back().shrink_to_fit();
         m_segmentBase.push_back(start);
         m_segmentLine.push_back(lineCount());
+        m_offsets.emplace_back();
     }
-    m_offset.push_back(quint32(start - m_segmentBase.back()));
+    m_offsets.back().push_back(quint32(start - m_segmentBase.back()));
+    ++m_lineCount;
 }
 
 void LineIndex::build(const DocumentBuffer &document)
@@ -81,7 +84,8 @@ void LineIndex::begin(const DocumentBuffer &document)
     m_probe.reset(&m_document);
     m_segmentBase.clear();
     m_segmentLine.clear();
-    m_offset.clear();
+    m_offsets.clear();
+    m_lineCount = 0;
     m_checkX.assign(size_t(m_document.size() / CheckpointStep + 1), 0);
     m_pass = Pass{};
     m_pass.window.reset(&m_document);
@@ -169,7 +173,7 @@ bool LineIndex::indexMore(qint64 units)
     pass.i = i;
     m_maxWidth = qMax(pass.widest, x);
     if (isComplete()) {
-        m_offset.shrink_to_fit();
+        m_offsets.back().shrink_to_fit();
         pass.window.reset(nullptr);
     }
     return isComplete();
@@ -234,6 +238,9 @@ qsizetype LineIndex::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 
 
 qsizetype LineIndex::memoryUsage() const
 {
-    return qsizetype(m_offset.capacity() * sizeof(quint32) + m_segmentBase.capacity() * sizeof(qint64)
-                     + m_segmentLine.capacity() * sizeof(qsizetype) + m_checkX.capacity() * sizeof(qint64));
+    qsizetype offsets = qsizetype(m_offsets.capacity() * sizeof(std::vector<quint32>));
+    for (const std::vector<quint32> &segment : m_offsets)
+        offsets += qsizetype(segment.capacity() * sizeof(quint32));
+    return offsets + qsizetype(m_segmentBase.capacity() * sizeof(qint64) + m_segmentLine.capacity() * sizeof(qsizetype)
+                               + m_checkX.capacity() * sizeof(qint64));
 }

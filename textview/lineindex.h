@@ -49,7 +49,7 @@ public:
     // it small to cross the boundary). Takes effect at the next build().
     void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, qint64(1) << 32); }
 
-    qsizetype lineCount() const { return qsizetype(m_offset.size()); }
+    qsizetype lineCount() const { return m_lineCount; }
     QString line(qsizetype index) const; // without its line end
     qsizetype lineStart(qsizetype index) const;
     qsizetype lineEnd(qsizetype index) const; // where its line end (if any) begins
@@ -112,7 +112,10 @@ private:
     qint64 m_segmentUnits = qint64(1) << 32;
     std::vector<qint64> m_segmentBase;       // first unit of each segment's first line
     std::vector<qsizetype> m_segmentLine;    // each segment's first line
-    std::vector<quint32> m_offset;           // each line's first unit, from its segment's base
+    // Each line's first unit, from its segment's base, a vector a segment so
+    // that growing the index never copies more than one segment.
+    std::vector<std::vector<quint32>> m_offsets;
+    qsizetype m_lineCount = 0;
     std::vector<qint64> m_checkX;            // pen x before unit k * CheckpointStep, in its line
     qint64 m_maxWidth = 0;
     Pass m_pass;

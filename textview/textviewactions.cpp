@@ -22,6 +22,7 @@ constexpr qreal LargestPoints = 96;
 TextViewActions::TextViewActions(TextView *view)
     : QObject(view)
     , m_view(view)
+    , m_viewport(view->viewport())
     , m_bar(new FindBar(view))
     , m_gutter(new LineNumberGutter(view))
 {
@@ -54,7 +55,7 @@ TextViewActions::TextViewActions(TextView *view)
     connect(m_view, &TextView::textChanged, this, &TextViewActions::placeEdges);
     connect(m_view, &TextView::indexComplete, this, &TextViewActions::placeEdges); // the largest number known
     m_view->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 QAction *TextViewActions::add(const QString &text, const QList<QKeySequence> &keys, const std::function<void()> &run)
@@ -134,9 +135,9 @@ bool TextViewActions::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::Resize)
         placeEdges();
-    else if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    else if (watched == m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeEdges();
-    else if (watched == m_view->viewport() && event->type() == QEvent::Paint && m_gutter->isVisible())
+    else if (watched == m_viewport && event->type() == QEvent::Paint && m_gutter->isVisible())
         m_gutter->update();
     return false;
 }

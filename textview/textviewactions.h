@@ -43,6 +43,8 @@ private:
     void placeEdges();
 
     TextView *m_view;
+    // Compared, never called: it still sends events while the view is destroyed.
+    QWidget *m_viewport;
     FindBar *m_bar;
     LineNumberGutter *m_gutter;
     QList<QAction *> m_actions;

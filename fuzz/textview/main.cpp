@@ -27,11 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString text(qsizetype(size / 2), Qt::Uninitialized);
     if (!text.isEmpty())
         std::memcpy(text.data(), data, size_t(text.size()) * 2);
+    const QSize area(320, 240);
     TextView view;
-    view.resize(320, 240);
+    view.resize(area);
     view.setText(text);
     view.selectAll();
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(area, QImage::Format_ARGB32_Premultiplied);
     view.render(&image);
     view.ensureVisible(text.size());
     view.render(&image);
