@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 using quorvale::tr;
 
 namespace smallfile {
@@ -24,10 +26,17 @@ Result<QByteArray> read(const QString &path)
         return Error{path, tr("is not a regular file")};
     if (info.size() > maximumSize)
         return Error{path, tr("is too large (%1 bytes) for a key or signature file").arg(info.size())};
+    // Opened without blocking and checked again on the descriptor, so a file
+    // swapped for a FIFO since the checks above cannot hold the program up.
     // Unbuffered: an unencrypted secret key must not linger in QFile's buffer.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const Result<int> descriptor = filechecks::openRegularForReading(path);
+    if (!descriptor)
+        return descriptor.error();
+    QFile file;
+    if (!file.open(descriptor.value(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor.value());
         return Error{path, file.errorString()};
+    }
     QByteArray bytes = file.read(maximumSize + 1);
     if (file.error() != QFileDevice::NoError)
         return Error{path, file.errorString()};
