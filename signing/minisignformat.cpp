@@ -18,7 +18,8 @@ QByteArrayList splitLines(QByteArrayView contents)
         if (end < 0)
             end = contents.size();
         QByteArrayView line = contents.sliced(start, end - start);
-        if (line.endsWith('\r'))
+        // Every CR before the line end goes, so a line reads back the same once written.
+        while (line.endsWith('\r'))
             line.chop(1);
         lines << line.toByteArray();
         start = end + 1;

@@ -250,6 +250,9 @@ void tst_Signing::verdicts_data()
     QTest::newRow("CR LF line ends") << Change([](const QString &, const QString &signature) {
         write(signature, readAll(signature).replace("\n", "\r\n"));
     }) << false << Verdict::Kind::Valid;
+    QTest::newRow("CR CR LF line ends") << Change([](const QString &, const QString &signature) {
+        write(signature, readAll(signature).replace("\n", "\r\r\n"));
+    }) << false << Verdict::Kind::Valid;
     QTest::newRow("no signature file") << Change([](const QString &, const QString &signature) {
         QFile::remove(signature);
     }) << false << Verdict::Kind::NoSignature;
