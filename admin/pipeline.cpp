@@ -6,7 +6,6 @@
 #include "translate.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QTemporaryFile>
@@ -70,9 +69,7 @@ public:
         // A link is followed, as document saves do; a device or a FIFO is not replaced.
         if (auto target = filechecks::inspectWriteTarget(m_file.fileName()); !target)
             return target.error();
-        const QFileInfo info(m_file.fileName());
-        if (info.isSymLink())
-            m_file.setFileName(info.exists() ? info.canonicalFilePath() : info.symLinkTarget());
+        m_file.setFileName(filechecks::linkTarget(m_file.fileName()));
         if (!m_file.open(QIODevice::WriteOnly))
             return Error{m_file.fileName(), m_file.errorString()};
         return {};

@@ -65,15 +65,6 @@ bool othersCanWrite(const struct stat &status)
     return (status.st_mode & S_IWGRP) && !groupIsOwnerAlone(status.st_uid, status.st_gid);
 }
 
-// Follows a chain of symbolic links to the file they name, as saves do.
-QString linkTarget(const QString &path)
-{
-    QString target = QFileInfo(path).absoluteFilePath();
-    for (int hop = 0; hop < 40 && QFileInfo(target).isSymLink(); ++hop)
-        target = QFileInfo(target).symLinkTarget();
-    return target;
-}
-
 // Makes the missing folders of folder with mode 0755, whatever the umask.
 Result<void> makeFolders(const QString &folder)
 {
@@ -260,7 +251,7 @@ Result<QHash<QString, QVariant>> parse(const QString &folder, const QByteArray &
 Result<void> replace(const QString &path, const QByteArray &bytes, const QHash<QString, QVariant> &expected,
                      QFileDevice::Permissions permissions)
 {
-    const QFileInfo target(linkTarget(path));
+    const QFileInfo target(filechecks::linkTarget(path));
     if (target.isDir())
         return Error{path, tr("is a folder, not a configuration file")};
     // A device or a FIFO is never replaced by a regular file.

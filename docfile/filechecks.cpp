@@ -85,6 +85,14 @@ QString systemReason(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+QString linkTarget(const QString &path)
+{
+    QString target = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop < 40 && QFileInfo(target).isSymLink(); ++hop)
+        target = QFileInfo(target).symLinkTarget();
+    return target;
+}
+
 Result<void> checkNameUsable(const QString &path)
 {
     const Error unusable{path, tr("the name cannot be used: the system holds it in bytes that are not "

@@ -41,4 +41,8 @@ Result<WriteTarget> inspectWriteTarget(const QString &path);
 // The system's wording of errno value code.
 QString systemReason(int code);
 
+// The file a chain of symbolic links at path names (path itself when it is no
+// link), as an absolute path; a save writes there, so the link stays a link.
+QString linkTarget(const QString &path);
+
 } // namespace filechecks
