@@ -96,6 +96,8 @@ private Q_SLOTS:
     void copyIsMadeOnPaste();
     void tooLargeACopyIsRefused();
     void fileIndexedInSlices();
+    void ctrlEndWhileIndexing_data();
+    void ctrlEndWhileIndexing();
     void fileChangedUnderTheView_data();
     void fileChangedUnderTheView();
     void streamedDocumentIndexesAsInMemory_data();
@@ -563,6 +565,73 @@ void tst_TextView::fileIndexedInSlices()
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(view.selectionEnd(), text.size());
     QVERIFY(view.viewport()->rect().contains(view.cursorRect(text.size()).center())); // the last line shown
+}
+
+void tst_TextView::ctrlEndWhileIndexing_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<bool>("toTrueEnd");
+    const Step ctrlEnd = key(Qt::Key_End, Qt::ControlModifier);
+    const Step wheelDown{Step::Key, 0, -120};
+    QTest::newRow("ctrl+end") << Steps{ctrlEnd} << true;
+    QTest::newRow("shift+ctrl+end") << Steps{key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier)} << true;
+    QTest::newRow("ctrl+end twice") << Steps{ctrlEnd, ctrlEnd} << true;
+    QTest::newRow("ctrl+end, then up arrow") << Steps{ctrlEnd, key(Qt::Key_Up)} << false;
+    QTest::newRow("ctrl+end, then ctrl+up scrolls") << Steps{ctrlEnd, key(Qt::Key_Up, Qt::ControlModifier)} << false;
+    QTest::newRow("ctrl+end, then the wheel") << Steps{ctrlEnd, wheelDown} << false;
+    QTest::newRow("ctrl+end, then a click") << Steps{ctrlEnd, click(0)} << false; // on the first line shown
+    QTest::newRow("ctrl+end, then a letter") << Steps{ctrlEnd, key(Qt::Key_X)} << false;
+}
+
+// Ctrl+End while a document in a file is being indexed goes to the end so far
+// at once and to the true end when the index completes, unless the caret,
+// the view or a key moved in between: then the view stays as it was left.
+void tst_TextView::ctrlEndWhileIndexing()
+{
+    QFETCH(Steps, steps);
+    QFETCH(bool, toTrueEnd);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.uni"));
+    const QString text = manyLines(150000);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    file.close();
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+    TextView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy complete(&view, &TextView::indexComplete);
+    view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
+    QVERIFY(!view.isIndexComplete());
+    for (const Step &step : std::as_const(steps)) {
+        if (step.kind == Step::Click) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        } else if (step.key < 0) {
+            const QPoint at(10, 10);
+            QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, step.key), Qt::NoButton,
+                              step.modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+        } else {
+            QTest::keyClick(&view, Qt::Key(step.key), step.modifiers);
+        }
+    }
+    QVERIFY(!view.isIndexComplete());
+    const qsizetype caret = view.caretPosition();
+    const qsizetype top = view.firstVisibleLine();
+    if (toTrueEnd) // the end so far shown at once
+        QVERIFY(view.viewport()->rect().contains(view.cursorRect(caret).center()));
+    QVERIFY(complete.wait());
+    QCOMPARE(view.caretPosition(), caret);
+    if (toTrueEnd) {
+        QCOMPARE(caret, text.size());
+        QCOMPARE(view.lineAt(caret), view.lineCount() - 1);
+        QVERIFY(view.viewport()->rect().contains(view.cursorRect(caret).center()));
+    } else {
+        QCOMPARE(view.firstVisibleLine(), top);
+    }
 }
 
 void tst_TextView::fileChangedUnderTheView_data()

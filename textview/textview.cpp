@@ -91,6 +91,10 @@ TextView::TextView(QWidget *parent)
     m_indexTimer = new QTimer(this);
     m_indexTimer->setInterval(0);
     connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
+    connect(this, &TextView::indexComplete, this, [this] {
+        if (m_endPending)
+            ensureVisible(m_cursor);
+    });
     m_actions = new TextViewActions(this);
 }
 
@@ -115,6 +119,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_anchor = m_cursor = 0;
     m_desiredX = -1;
     m_dragging = false;
+    m_endPending = false;
     startIndexing(document);
     m_fileWatch->watch(document);
     m_fileWatch->checkReads();
@@ -227,6 +232,7 @@ void TextView::scrollContentsBy(int, int)
 {
     if (m_syncing)
         return;
+    m_endPending = false;
     m_top = qMin<qsizetype>(m_topMax, verticalScrollBar()->value() * m_topFactor);
     m_left = qMin<qint64>(m_leftMax, horizontalScrollBar()->value() * m_leftFactor);
     viewport()->update();
@@ -234,6 +240,7 @@ void TextView::scrollContentsBy(int, int)
 
 void TextView::scrollToLine(qsizetype line)
 {
+    m_endPending = false;
     m_top = qBound<qsizetype>(0, line, m_topMax);
     syncBars();
     viewport()->update();
@@ -241,6 +248,7 @@ void TextView::scrollToLine(qsizetype line)
 
 void TextView::setHorizontalOffset(qint64 pixels)
 {
+    m_endPending = false;
     m_left = qBound<qint64>(0, pixels, m_leftMax);
     syncBars();
     viewport()->update();
@@ -248,6 +256,7 @@ void TextView::setHorizontalOffset(qint64 pixels)
 
 void TextView::ensureVisible(qsizetype position)
 {
+    m_endPending = false;
     position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
     if (line < m_top)
@@ -325,6 +334,7 @@ void TextView::setSelection(qsizetype anchor, qsizetype position)
         return;
     const qsizetype oldStart = selectionStart();
     const qsizetype oldEnd = selectionEnd();
+    m_endPending = false;
     m_anchor = anchor;
     m_cursor = position;
     viewport()->update();
@@ -464,6 +474,7 @@ void TextView::selectWordAt(const QPoint &point)
 
 void TextView::mousePressEvent(QMouseEvent *event)
 {
+    m_endPending = false;
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -507,6 +518,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TextView::wheelEvent(QWheelEvent *event)
 {
+    m_endPending = false;
     if (event->modifiers() & Qt::ControlModifier) {
         m_wheelZoom += event->angleDelta().y();
         const int steps = m_wheelZoom / 120;

@@ -57,7 +57,8 @@ public:
     // Shows a document, sharing its data; scroll position and selection go
     // back to the start. A text in memory is indexed at once; a document in a
     // file is indexed as far as its first screen at once and the rest in
-    // slices between events, the scroll bars growing as the index does.
+    // slices between events, the scroll bars growing as the index does; a
+    // Ctrl+End meanwhile goes to the end so far, then on to the true end.
     void setDocument(const DocumentBuffer &document);
     bool isIndexComplete() const { return m_index.isComplete(); }
     void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
@@ -205,5 +206,8 @@ private:
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
+    // Ctrl+End went to the end indexed so far: the view goes on to the true
+    // end when the index completes, unless the caret, the view or a key moved since.
+    bool m_endPending = false;
     qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };

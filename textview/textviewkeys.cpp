@@ -59,6 +59,7 @@ bool TextView::isHandledKey(QKeyEvent *event) const
 bool TextView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
+        m_endPending = false; // any key, the window's shortcuts too
         // Claim only the keys handled here; every other shortcut (Ctrl+A,
         // Ctrl+X, Ctrl+N, Ctrl+S) belongs to the window.
         auto *key = static_cast<QKeyEvent *>(event);
@@ -95,6 +96,7 @@ bool TextView::handleSelectionKey(QKeyEvent *event)
         const qsizetype position = moved(m_cursor, move);
         setSelection(m_anchor, position);
         ensureVisible(position);
+        m_endPending = move == Move::DocumentEnd && !isIndexComplete();
         publishSelection();
         return true;
     }
@@ -120,6 +122,7 @@ bool TextView::handleCaretKey(QKeyEvent *event)
         const qsizetype position = moved(m_cursor, move);
         setSelection(position, position);
         ensureVisible(position);
+        m_endPending = move == Move::DocumentEnd && !isIndexComplete();
         return true;
     }
     return false;
@@ -127,6 +130,7 @@ bool TextView::handleCaretKey(QKeyEvent *event)
 
 void TextView::keyPressEvent(QKeyEvent *event)
 {
+    m_endPending = false;
     if (event->matches(QKeySequence::Copy)) {
         copy();
         event->accept();
