@@ -513,6 +513,18 @@ void tst_TextView::streamedDocumentIndexesAsInMemory()
         QCOMPARE(fromFile.xAt(line, p), x);
         QCOMPARE(fromFile.positionAtX(line, x + 100, true), memory.positionAtX(line, x + 100, true));
     }
+    // Indexed a few units at a time, as a view does up to its first screen.
+    LineIndex inSteps(cells);
+    inSteps.begin(streamed);
+    while (!inSteps.indexMore(5)) {
+    }
+    QCOMPARE(inSteps.lineCount(), memory.lineCount());
+    QCOMPARE(inSteps.maxWidth(), memory.maxWidth());
+    for (qsizetype p = 0; p <= text.size(); p += 1 + p / 50) {
+        const qsizetype line = memory.lineAt(p);
+        QCOMPARE(inSteps.lineAt(p), line);
+        QCOMPARE(inSteps.xAt(line, p), memory.xAt(line, p));
+    }
 
     TextView inMemory;
     TextView inFile;

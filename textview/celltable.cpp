@@ -97,6 +97,7 @@ bool CellTable::findGlyph(char32_t ucs, Glyph *glyph, qreal *advance) const
     if ((script >= QChar::Script_Syriac && script <= QChar::Script_Sinhala) || script == QChar::Script_Khmer
         || script == QChar::Script_Nko)
         return false;
+    ++m_fallbackSearches;
     QTextLayout layout(QString(chars, length), m_font);
     layout.beginLayout();
     layout.createLine();

@@ -59,6 +59,9 @@ public:
     qreal boxDigitWidth() const { return m_boxDigitWidth; }
 
     qsizetype memoryUsage() const; // bytes held by the tables
+    // Units looked up beyond the given font so far: the costly part of
+    // resolving a cell (a text layout each).
+    qsizetype fallbackSearches() const { return m_fallbackSearches; }
 
 private:
     Cell resolve(char32_t ucs) const;
@@ -70,6 +73,7 @@ private:
     mutable std::vector<Glyph> m_glyph;    // per BMP unit
     mutable QHash<char32_t, Cell> m_astral;
     mutable QList<QRawFont> m_fonts;
+    mutable qsizetype m_fallbackSearches = 0;
     QRawFont m_boxFont;
     quint32 m_boxDigits[16] = {};
     qreal m_boxDigitWidth = 0;

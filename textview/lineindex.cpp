@@ -138,7 +138,7 @@ bool LineIndex::indexMore(qint64 units)
         }
         if (i >= stop)
             break;
-        const qsizetype limit = qMin(n, pass.next);
+        const qsizetype limit = qMin(stop, qMin(n, pass.next));
         const qsizetype loaded = qMin(n, limit + 1); // CR LF or a pair may cross the limit
         const qsizetype base = i;
         const char16_t *s = pass.window.load(base, loaded);

@@ -31,6 +31,7 @@ constexpr int Margin = 4;    // pixels left and right of the text
 // (well over a screen of lines), and then at a time within a slice of 25 ms
 // between events.
 constexpr qint64 FirstIndexUnits = qint64(1) << 16;
+constexpr qint64 FirstScreenStepUnits = 32; // the step of indexFirstScreen()
 constexpr qint64 StepIndexUnits = qint64(1) << 20;
 constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
@@ -137,10 +138,28 @@ void TextView::setDocument(const DocumentBuffer &document)
 void TextView::startIndexing(const DocumentBuffer &document)
 {
     m_index.begin(document);
-    if (m_index.indexMore(document.isInFile() ? FirstIndexUnits : document.size()))
+    if (document.isInFile() ? indexFirstScreen() : m_index.indexMore(document.size()))
         m_indexTimer->stop();
     else
         m_indexTimer->start();
+}
+
+// Indexes a document in a file up to its first screen: FirstIndexUnits, but
+// once a line reaches past the screen's right edge no further if units met on
+// the way needed a search of the fallback fonts (about 10 us each; an
+// encrypted document is one line of units from all over the BMP), the slices
+// doing the rest. True once the whole document is indexed.
+bool TextView::indexFirstScreen()
+{
+    const qint64 edge = subpixel::fromPixels(m_left + viewport()->width());
+    const qint64 stop = m_index.indexedUnits() + FirstIndexUnits;
+    const qsizetype searches = m_cells.fallbackSearches();
+    while (!m_index.indexMore(FirstScreenStepUnits)) {
+        if (m_index.indexedUnits() >= stop
+            || (m_index.maxWidth() > edge && m_cells.fallbackSearches() > searches))
+            return false;
+    }
+    return true;
 }
 
 void TextView::indexSlice()

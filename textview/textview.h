@@ -173,6 +173,7 @@ private:
     void selectWordAt(const QPoint &viewportPoint);
     void publishSelection();
     void startIndexing(const DocumentBuffer &document);
+    bool indexFirstScreen();
     void indexSlice();
     QMimeData *selectionData() const;
 
