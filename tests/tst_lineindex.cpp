@@ -108,8 +108,10 @@ void tst_LineIndex::piecesIndexAsOnePass()
     pieces.setCheckpointStep(Step);
     pieces.setPieceUnits(pieceUnits);
     pieces.begin(document);
-    // In steps, as the view indexes between events.
-    while (!pieces.indexMore(1 + pieceUnits / 2)) {
+    // A short first step on this thread alone, then steps of a few pieces,
+    // as the view indexes between events.
+    pieces.indexMore(1 + pieceUnits / 2);
+    while (!pieces.indexMore(3 * pieceUnits)) {
     }
 
     QCOMPARE(pieces.lineCount(), one.lineCount());

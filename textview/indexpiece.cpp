@@ -77,8 +77,9 @@ private:
 } // namespace
 
 IndexPiece IndexPiece::make(const DocumentBuffer &document, const Cells &cells, indexscan::Grid grid,
-                            qsizetype nominalStart, qsizetype nominalEnd)
+                            qsizetype nominalStart, qsizetype nominalEnd, const std::atomic<bool> &cancel)
 {
+    constexpr qsizetype CancelCheckUnits = qsizetype(1) << 16;
     Q_ASSERT(nominalStart > 0 && nominalStart < nominalEnd && nominalEnd <= grid.size);
     IndexPiece piece;
     piece.nominalStart = nominalStart;
@@ -87,6 +88,8 @@ IndexPiece IndexPiece::make(const DocumentBuffer &document, const Cells &cells, 
     const qsizetype first = nominalStart - 1;
     const qsizetype last = std::min(grid.size, nominalEnd + 1);
     std::vector<char16_t> buffer;
+    if (cancel.load())
+        return piece;
     const char16_t *units = document.memoryUnits();
     if (units) {
         units += first;
@@ -104,7 +107,11 @@ IndexPiece IndexPiece::make(const DocumentBuffer &document, const Cells &cells, 
     grid.tabWidth = cells.tabWidth;
     PieceSink sink(piece, units, first, cells.boxAdvance);
     indexscan::State state = indexscan::State::at(grid, piece.start, 0);
-    (void)indexscan::scan(sink, grid, state, nominalEnd);
+    for (qsizetype stop = piece.start; state.i < nominalEnd && !cancel.load();) {
+        stop = std::min(nominalEnd, stop + CancelCheckUnits);
+        if (!indexscan::scan(sink, grid, state, stop))
+            break;
+    }
     piece.stoppedAt = state.i;
     piece.x = state.x;
     return piece;

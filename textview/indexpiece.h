@@ -43,7 +43,8 @@ struct IndexPiece {
     std::vector<qint64> bodyChecks;    // checkpoints firstBodyCheck, firstBodyCheck + 1, ...
     qint64 bodyWidest = 0;             // of the lines ended after firstLineStart
 
-    // Indexes [nominalStart, nominalEnd) of document, nominalStart > 0.
+    // Indexes [nominalStart, nominalEnd) of document, nominalStart > 0; gives
+    // up soon after cancel is set (the piece is then of no use).
     static IndexPiece make(const DocumentBuffer &document, const Cells &cells, indexscan::Grid grid,
-                           qsizetype nominalStart, qsizetype nominalEnd);
+                           qsizetype nominalStart, qsizetype nominalEnd, const std::atomic<bool> &cancel);
 };

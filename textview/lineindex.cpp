@@ -156,13 +156,21 @@ bool LineIndex::indexMore(qint64 units)
 {
     const qsizetype n = qsizetype(m_document.size());
     const qsizetype target = qsizetype(qMin<qint64>(n, m_pass.state.i + qMax<qint64>(1, units)));
-    dispatchPieces();
+    // A short step (the first screen's) is done sooner alone than with
+    // workers starting beside it.
+    if (units >= m_pieceUnits)
+        dispatchPieces();
     while (m_pass.state.i < target) {
         if (!m_pending.empty() && m_pending.front().nominalStart <= m_pass.state.i) {
-            const IndexPiece piece = m_pending.front().piece.get();
+            std::future<IndexPiece> pending = std::move(m_pending.front().piece);
             m_pending.pop_front();
-            mergePiece(piece);
-            dispatchPieces();
+            try {
+                mergePiece(pending.get());
+            } catch (const std::bad_alloc &) {
+                advanceTo(target); // a worker ran out of memory: this thread goes on alone
+            }
+            if (units >= m_pieceUnits)
+                dispatchPieces();
         } else {
             advanceTo(m_pending.empty() ? target : qMin(target, m_pending.front().nominalStart));
         }
@@ -235,7 +243,7 @@ void LineIndex::dispatchPieces()
         const qsizetype end = qMin(n, start + m_pieceUnits);
         auto task = std::make_shared<std::packaged_task<IndexPiece()>>(
             [document = m_document, cells = m_snapshot, grid = grid(), start, end, cancel = m_cancel] {
-                return cancel->load() ? IndexPiece{} : IndexPiece::make(document, *cells, grid, start, end);
+                return IndexPiece::make(document, *cells, grid, start, end, *cancel);
             });
         m_pending.push_back({start, task->get_future()});
         m_pool->start([task] { (*task)(); });
