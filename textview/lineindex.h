@@ -13,9 +13,9 @@
 // Where the lines of a document start, and where each unit of a line sits.
 //
 // Lines end at LF, CR LF and a lone CR only. build() makes one pass over the
-// document, block by block, that records where each line starts (4 bytes a
-// line: a 32-bit offset from its segment's 64-bit base, a new segment every
-// SegmentLines lines or 2^32 units) and the pen position every
+// document, block by block, that records where each line starts (2 bytes a
+// line: a 16-bit offset from its segment's 64-bit base, a new segment once a
+// line starts 2^16 units or more past the base) and the pen position every
 // CheckpointStep units (8 bytes), so the width of the widest line is exact
 // and any point of a line of millions of units is found by a binary search
 // and a scan of at most CheckpointStep units. Widths come from the cell
@@ -24,7 +24,7 @@
 class LineIndex {
 public:
     static constexpr qsizetype CheckpointStep = 4096;
-    static constexpr qsizetype SegmentLines = 65536;
+    static constexpr qint64 MaxSegmentUnits = qint64(1) << 16;
 
     explicit LineIndex(const CellTable &cells);
     LineIndex(const LineIndex &) = delete;
@@ -45,9 +45,9 @@ public:
     // Reads from now on from `same`, which holds the units indexed (the file
     // a save wrote them to); the index stays.
     void replaceDocument(const DocumentBuffer &same);
-    // Units a segment may span before the next one begins (2^32; tests make
+    // Units a segment may span before the next one begins (2^16; tests make
     // it small to cross the boundary). Takes effect at the next build().
-    void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, qint64(1) << 32); }
+    void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, MaxSegmentUnits); }
 
     qsizetype lineCount() const { return m_lineCount; }
     QString line(qsizetype index) const; // without its line end
@@ -88,6 +88,7 @@ public:
 private:
     static constexpr qsizetype WalkChunk = 4096;
     static constexpr qsizetype BuildChunk = qsizetype(1) << 16; // units read at a time by indexMore()
+    static constexpr qsizetype ChunkLines = qsizetype(1) << 15;  // line offsets a chunk holds
 
     // Where the pass over the document has got to.
     struct Pass {
@@ -106,15 +107,20 @@ private:
     void indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x);
     static constexpr int Stretch = 16;
     qsizetype segmentOf(qsizetype line) const;
+    quint16 offsetOf(qsizetype line) const
+    {
+        return m_offsets[size_t(line / ChunkLines)][size_t(line % ChunkLines)];
+    }
 
     const CellTable &m_cells;
     DocumentBuffer m_document;
-    qint64 m_segmentUnits = qint64(1) << 32;
+    qint64 m_segmentUnits = MaxSegmentUnits;
+    // Reserved for as many segments as the document can have, so they never move.
     std::vector<qint64> m_segmentBase;       // first unit of each segment's first line
     std::vector<qsizetype> m_segmentLine;    // each segment's first line
-    // Each line's first unit, from its segment's base, a vector a segment so
-    // that growing the index never copies more than one segment.
-    std::vector<std::vector<quint32>> m_offsets;
+    // Each line's first unit, from its segment's base, in chunks of ChunkLines
+    // reserved at their full size: growing the index never copies a line.
+    std::vector<std::vector<quint16>> m_offsets;
     qsizetype m_lineCount = 0;
     std::vector<qint64> m_checkX;            // pen x before unit k * CheckpointStep, in its line
     qint64 m_maxWidth = 0;
