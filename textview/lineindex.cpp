@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 LineIndex::LineIndex(const CellTable &cells)
     : m_cells(cells)
 {
@@ -90,15 +92,20 @@ void LineIndex::begin(const DocumentBuffer &document)
     m_document = document;
     m_window.reset(&m_document);
     m_probe.reset(&m_document);
+    const bool large = memoryUsage() >= ReleaseBytes;
     // Segment bases lie at least m_segmentUnits apart, from 0 to the end.
     const size_t segments = size_t(m_document.size() / m_segmentUnits + 1);
-    m_segmentBase.clear();
+    m_segmentBase = std::vector<qint64>();
     m_segmentBase.reserve(segments);
-    m_segmentLine.clear();
+    m_segmentLine = std::vector<qsizetype>();
     m_segmentLine.reserve(segments);
-    m_offsets.clear();
+    m_offsets = std::vector<std::vector<quint16>>();
     m_lineCount = 0;
-    m_checkX.assign(size_t(m_document.size() / CheckpointStep + 1), 0);
+    m_checkX = std::vector<qint64>(size_t(m_document.size() / CheckpointStep + 1), 0);
+    // The chunks of a large index lie among other allocations on the heap,
+    // where freeing them keeps their pages: they go back to the system here.
+    if (large)
+        malloc_trim(0);
     m_pass = Pass{};
     m_pass.window.reset(&m_document);
     m_maxWidth = 0;

@@ -89,6 +89,7 @@ private:
     static constexpr qsizetype WalkChunk = 4096;
     static constexpr qsizetype BuildChunk = qsizetype(1) << 16; // units read at a time by indexMore()
     static constexpr qsizetype ChunkLines = qsizetype(1) << 15;  // line offsets a chunk holds
+    static constexpr qsizetype ReleaseBytes = qsizetype(1) << 22; // an index this large is handed back at begin()
 
     // Where the pass over the document has got to.
     struct Pass {
