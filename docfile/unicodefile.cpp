@@ -100,8 +100,10 @@ QString UnicodeFile::failure() const
     return m_failure;
 }
 
-// Reads n units from the file into out; the caller holds the lock.
-bool UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
+// Reads n units from the file into out: 0, an errno value, or -1 where the
+// file ends first (the rest of out is then 0). Touches no member, so reads
+// from several threads go on at once.
+int UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
 {
     char *bytes = reinterpret_cast<char *>(out);
     const qint64 wanted = qint64(n) * 2;
@@ -112,15 +114,20 @@ bool UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            m_failure = got < 0 ? systemReason(errno) : tr("the file is shorter than when it was opened");
             std::memset(bytes + filled, 0, size_t(wanted - filled));
-            return false;
+            return got < 0 ? errno : -1;
         }
         filled += got;
     }
     if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
         qFromLittleEndian<char16_t>(out, n, out);
-    return true;
+    return 0;
+}
+
+// The caller holds the lock.
+void UnicodeFile::noteFailure(int error) const
+{
+    m_failure = error > 0 ? systemReason(error) : tr("the file is shorter than when it was opened");
 }
 
 const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
@@ -136,7 +143,8 @@ const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
         const qint64 start = index * m_blockUnits;
         found->units.resize(size_t(std::min<qint64>(m_blockUnits, m_size - start)));
         found->index = index;
-        if (!readFromFile(start, found->units.data(), qsizetype(found->units.size()))) {
+        if (const int error = readFromFile(start, found->units.data(), qsizetype(found->units.size()))) {
+            noteFailure(error);
             found->index = -1; // not kept: a later read tries again
             return nullptr;
         }
@@ -148,27 +156,38 @@ const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
 bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
 {
     Q_ASSERT(at >= 0 && n >= 0 && at + n <= m_size);
-    const QMutexLocker lock(&m_mutex);
     bool ok = true;
     while (n > 0) {
         const qint64 index = at / m_blockUnits;
         const qsizetype offset = qsizetype(at - index * m_blockUnits);
         const qsizetype count = qsizetype(std::min<qint64>(n, m_blockUnits - offset));
-        auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                   [index](const Block &b) { return b.index == index; });
-        const bool few = count <= DirectUnits && count * 4 < m_blockUnits;
-        if (cached != m_blocks.end()) {
-            cached->lastUse = ++m_uses;
-            std::copy_n(cached->units.data() + offset, count, out);
-        } else if (count == m_blockUnits || few) {
-            // A whole block, as a pass over the document reads them, or the
-            // unit or two a pass looks ahead: straight into out, not cached.
-            ok = readFromFile(at, out, count) && ok;
-        } else if (const Block *b = block(index)) {
-            std::copy_n(b->units.data() + offset, count, out);
-        } else {
-            std::fill_n(out, count, char16_t(0));
-            ok = false;
+        bool direct = false;
+        {
+            const QMutexLocker lock(&m_mutex);
+            auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                       [index](const Block &b) { return b.index == index; });
+            const bool few = count <= DirectUnits && count * 4 < m_blockUnits;
+            if (cached != m_blocks.end()) {
+                cached->lastUse = ++m_uses;
+                std::copy_n(cached->units.data() + offset, count, out);
+            } else if (count == m_blockUnits || few) {
+                // A whole block, as a pass over the document reads them, or the
+                // unit or two a pass looks ahead: straight into out, not cached,
+                // and without the lock, so passes on several threads overlap.
+                direct = true;
+            } else if (const Block *b = block(index)) {
+                std::copy_n(b->units.data() + offset, count, out);
+            } else {
+                std::fill_n(out, count, char16_t(0));
+                ok = false;
+            }
+        }
+        if (direct) {
+            if (const int error = readFromFile(at, out, count)) {
+                const QMutexLocker lock(&m_mutex);
+                noteFailure(error);
+                ok = false;
+            }
         }
         at += count;
         out += count;

@@ -64,7 +64,8 @@ private:
 
     UnicodeFile(const QString &path, int fd, Identity identity, qint64 firstUnit, qint64 size,
                 qsizetype blockUnits, qsizetype cachedBlocks);
-    bool readFromFile(qint64 at, char16_t *out, qsizetype n) const;
+    int readFromFile(qint64 at, char16_t *out, qsizetype n) const;
+    void noteFailure(int error) const;
     const Block *block(qint64 index) const; // nullptr when it cannot be read
 
     QString m_path;
@@ -74,7 +75,7 @@ private:
     qint64 m_size = 0;
     qsizetype m_blockUnits;
     qsizetype m_cachedBlocks;
-    mutable QMutex m_mutex; // the cache and the failure
+    mutable QMutex m_mutex; // the cache and the failure; reads of the file itself run unlocked
     mutable std::vector<Block> m_blocks;
     mutable quint64 m_uses = 0;
     mutable QString m_failure;

@@ -222,8 +222,10 @@ void frmReader::SaveFile()
     }
     // A check of the file as it was opened must not deliver its verdict over the saved file's.
     m_signing->stopCheck();
-    const DocumentSigning::Note signature = m_signing->afterSave(this, CommonDialog1.FileName);
+    // Before any question about the signature: while it is asked, the view
+    // goes on indexing, and must read the saved file, not the one it replaced.
     readFromSavedFile();
+    const DocumentSigning::Note signature = m_signing->afterSave(this, CommonDialog1.FileName);
     showFileSize(CommonDialog1.FileName);
     showSignatureNote(signature);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));

@@ -16,6 +16,7 @@ void CellTable::setFont(const QFont &font)
     m_font = font;
     m_fonts.clear();
     m_fonts.append(QRawFont::fromFont(m_font));
+    ++m_generation;
     m_advance.assign(0x10000, Unresolved);
     m_glyph.assign(0x10000, Glyph{});
     m_astral.clear();
@@ -137,6 +138,7 @@ CellTable::Cell CellTable::cellAt(const char16_t *s, qsizetype i, qsizetype end,
         const Cell cell = resolve(c);
         m_advance[c] = cell.advance;
         m_glyph[c] = cell.glyph;
+        ++m_generation;
     }
     return {m_advance[c], m_glyph[c]};
 }

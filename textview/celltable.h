@@ -46,7 +46,12 @@ public:
     // The cell at s[i] (not a tab or line end), resolving it on first sight;
     // *length is 1 or 2 units, and a pair ends before end.
     Cell cellAt(const char16_t *s, qsizetype i, qsizetype end, int *length) const;
-    qint64 nextTabStop(qint64 x) const { return (x / m_tabWidth + 1) * m_tabWidth; }
+    qint64 nextTabStop(qint64 x) const { return tabStop(x, m_tabWidth); }
+    static qint64 tabStop(qint64 x, qint64 tabWidth) { return (x / tabWidth + 1) * tabWidth; }
+    qint64 tabWidth() const { return m_tabWidth; }
+    qint32 boxAdvance() const { return m_boxAdvance; } // of an unpaired surrogate, among others
+    // Changes whenever an entry of advances() does.
+    quint64 generation() const { return m_generation; }
     qint32 spaceAdvance() const { return m_spaceAdvance; }
     int lineHeight() const { return m_lineHeight; }
     int ascent() const { return m_ascent; }
@@ -69,6 +74,7 @@ private:
     mutable std::vector<qint32> m_advance; // per BMP unit
     mutable std::vector<Glyph> m_glyph;    // per BMP unit
     mutable QHash<char32_t, Cell> m_astral;
+    mutable quint64 m_generation = 0;
     mutable QList<QRawFont> m_fonts;
     QRawFont m_boxFont;
     quint32 m_boxDigits[16] = {};

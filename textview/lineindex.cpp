@@ -2,13 +2,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lineindex.h"
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 
 #include <malloc.h>
 
+// The pass on this thread: the live cell table, resolving units on first sight.
+class LineIndex::PassSink {
+public:
+    explicit PassSink(LineIndex &index)
+        : m_index(index)
+    {
+    }
+    const char16_t *load(qsizetype from, qsizetype to) { return m_index.m_pass.window.load(from, to); }
+    void checkpoint(qsizetype k, qint64 x) { m_index.m_checkX[size_t(k)] = x; }
+    void lineEnd(qint64 width, qsizetype nextStart)
+    {
+        m_index.m_pass.widest = qMax(m_index.m_pass.widest, width);
+        m_index.pushLine(nextStart);
+    }
+    void tab(qsizetype, qint64) {}
+    bool cell(const char16_t *s, qsizetype i, qsizetype end, qint32 *advance, int *length)
+    {
+        *advance = m_index.m_cells.cellAt(s, i, end, length).advance;
+        return true;
+    }
+
+private:
+    LineIndex &m_index;
+};
+
 LineIndex::LineIndex(const CellTable &cells)
     : m_cells(cells)
+    , m_workers(qMin(8, QThread::idealThreadCount()))
 {
+    if (m_workers < 2)
+        m_workers = 0; // one core: pieces would only wait for this thread
+}
+
+LineIndex::~LineIndex()
+{
+    dropPending();
 }
 
 qsizetype LineIndex::segmentOf(qsizetype line) const
@@ -25,7 +61,7 @@ qsizetype LineIndex::lineStart(qsizetype index) const
 qsizetype LineIndex::lineEnd(qsizetype index) const
 {
     if (index + 1 >= lineCount())
-        return m_pass.i; // the document's end, or as far as it is indexed
+        return m_pass.state.i; // the document's end, or as far as it is indexed
     const qsizetype next = lineStart(index + 1);
     if (m_probe.at(next - 1) == u'\n' && next - 2 >= lineStart(index) && m_probe.at(next - 2) == u'\r')
         return next - 2;
@@ -62,6 +98,7 @@ QString LineIndex::line(qsizetype index) const
 void LineIndex::replaceDocument(const DocumentBuffer &same)
 {
     Q_ASSERT(same.size() == m_document.size());
+    dropPending(); // they read the old file, which a save in place has overwritten
     m_document = same;
     m_window.reset(&m_document);
     m_probe.reset(&m_document);
@@ -89,6 +126,7 @@ void LineIndex::build(const DocumentBuffer &document)
 
 void LineIndex::begin(const DocumentBuffer &document)
 {
+    dropPending();
     m_document = document;
     m_window.reset(&m_document);
     m_probe.reset(&m_document);
@@ -101,7 +139,7 @@ void LineIndex::begin(const DocumentBuffer &document)
     m_segmentLine.reserve(segments);
     m_offsets = std::vector<std::vector<quint16>>();
     m_lineCount = 0;
-    m_checkX = std::vector<qint64>(size_t(m_document.size() / CheckpointStep + 1), 0);
+    m_checkX = std::vector<qint64>(size_t(m_document.size() / m_checkpointStep + 1), 0);
     // The chunks of a large index lie among other allocations on the heap,
     // where freeing them keeps their pages: they go back to the system here.
     if (large)
@@ -112,97 +150,140 @@ void LineIndex::begin(const DocumentBuffer &document)
     pushLine(0);
 }
 
-// One unit (or a CR LF, or a surrogate pair) of the pass at i.
-inline void LineIndex::indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x)
+indexscan::Grid LineIndex::grid() const
 {
-    const qint32 a = m_cells.advances()[s[i - base]];
-    if (a >= 0) {
-        x += a;
-        ++i;
-    } else if (a == CellTable::LineEndUnit) {
-        m_pass.widest = qMax(m_pass.widest, x);
-        x = 0;
-        i += (s[i - base] == u'\r' && i + 1 < n && s[i + 1 - base] == u'\n') ? 2 : 1;
-        pushLine(i);
-    } else if (a == CellTable::TabUnit) {
-        x = m_cells.nextTabStop(x);
-        ++i;
-    } else {
-        int length = 1;
-        x += m_cells.cellAt(s, i - base, loaded - base, &length).advance; // resolves on first sight
-        i += length;
-    }
+    return {qsizetype(m_document.size()), qsizetype(m_checkX.size()), m_checkpointStep, m_cells.tabWidth(),
+            m_cells.advances()};
 }
 
-// One pass over the document, a chunk at a time, resumed where the last call
-// stopped: line starts, the pen position every CheckpointStep units, and the
-// widest line. Most stretches of 16 units take the first branch: 16 table
-// loads, a sum and one test; from a stretch holding a line end, a tab or a
-// unit not yet measured, the units up to that one go one by one.
+void LineIndex::advanceTo(qsizetype target)
+{
+    PassSink sink(*this);
+    (void)indexscan::scan(sink, grid(), m_pass.state, target);
+}
+
+void LineIndex::setPassAt(qsizetype i, qint64 x)
+{
+    m_pass.state = indexscan::State::at(grid(), i, x);
+}
+
+// One pass over the document, resumed where the last call stopped: line
+// starts, the pen position every checkpoint step, and the widest line. The
+// pieces ahead are on worker threads meanwhile; this thread joins them in
+// order and indexes the stretches between them and what they leave.
 bool LineIndex::indexMore(qint64 units)
 {
     const qsizetype n = qsizetype(m_document.size());
-    const qint32 *advance = m_cells.advances();
-    const qsizetype checkCount = qsizetype(m_checkX.size());
-    Pass &pass = m_pass;
-    const qsizetype stop = qsizetype(qMin<qint64>(n, pass.i + qMax<qint64>(1, units)));
-    qint64 x = pass.x;
-    qsizetype i = pass.i;
-    for (;;) {
-        // A surrogate pair or CR LF may step over a checkpoint; it then
-        // records the pen after the pair (scanStart() steps back over it).
-        while (pass.k < checkCount && pass.next <= i) {
-            m_checkX[size_t(pass.k++)] = x;
-            pass.next += CheckpointStep;
-        }
-        if (i >= stop)
-            break;
-        const qsizetype limit = qMin(n, pass.next);
-        const qsizetype loaded = qMin(n, limit + 1); // CR LF or a pair may cross the limit
-        const qsizetype base = i;
-        const char16_t *s = pass.window.load(base, loaded);
-        while (i < limit) {
-            if (i + Stretch <= limit) {
-                const char16_t *u = s + (i - base);
-                qint64 sum = 0;
-                qint32 marks = 0; // negative when a unit has no plain advance
-                for (int j = 0; j < Stretch; ++j) {
-                    const qint32 a = advance[u[j]];
-                    sum += a;
-                    marks |= a;
-                }
-                if (marks >= 0) {
-                    x += sum;
-                    i += Stretch;
-                    continue;
-                }
+    const qsizetype target = qsizetype(qMin<qint64>(n, m_pass.state.i + qMax<qint64>(1, units)));
+    // A short step (the first screen's) is done sooner alone than with
+    // workers starting beside it.
+    if (units >= m_pieceUnits)
+        dispatchPieces();
+    while (m_pass.state.i < target) {
+        if (!m_pending.empty() && m_pending.front().nominalStart <= m_pass.state.i) {
+            std::future<IndexPiece> pending = std::move(m_pending.front().piece);
+            m_pending.pop_front();
+            try {
+                mergePiece(pending.get());
+            } catch (const std::bad_alloc &) {
+                advanceTo(target); // a worker ran out of memory: this thread goes on alone
             }
-            // Unit by unit up to and through the first unit that stopped the
-            // stretch, then stretches again.
-            const qsizetype stretchEnd = qMin(limit, i + Stretch);
-            while (i < stretchEnd) {
-                const bool plain = advance[s[i - base]] >= 0;
-                indexUnit(s, base, loaded, n, i, x);
-                if (!plain)
-                    break;
-            }
+            if (units >= m_pieceUnits)
+                dispatchPieces();
+        } else {
+            advanceTo(m_pending.empty() ? target : qMin(target, m_pending.front().nominalStart));
         }
     }
-    pass.x = x;
-    pass.i = i;
-    m_maxWidth = qMax(pass.widest, x);
+    m_maxWidth = qMax(m_pass.widest, m_pass.state.x);
     if (isComplete()) {
         m_offsets.back().shrink_to_fit();
-        pass.window.reset(nullptr);
+        m_pass.window.reset(nullptr);
     }
     return isComplete();
+}
+
+// A piece joins the pass where the pass has got to its start: its relative
+// pen positions take the pen the pass arrives with, this thread indexes from
+// a tab before its first line end to that line end, and from where the piece
+// stopped to its end.
+void LineIndex::mergePiece(const IndexPiece &piece)
+{
+    if (m_pass.state.i != piece.start) { // not where the piece begins: index it here
+        advanceTo(piece.nominalEnd);
+        return;
+    }
+    const qint64 arriving = m_pass.state.x;
+    for (const auto &[k, x] : piece.relativeChecks)
+        m_checkX[size_t(k)] = arriving + x;
+    if (piece.taintAt >= 0) {
+        setPassAt(piece.taintAt, arriving + piece.taintX);
+        if (piece.firstLineStart < 0) {
+            advanceTo(piece.nominalEnd);
+            return;
+        }
+        advanceTo(piece.firstLineStart);
+    } else if (piece.firstLineStart < 0) {
+        setPassAt(piece.stoppedAt, arriving + piece.x);
+        advanceTo(piece.nominalEnd);
+        return;
+    } else {
+        m_pass.widest = qMax(m_pass.widest, arriving + piece.prefixWidth);
+        pushLine(piece.firstLineStart);
+    }
+    for (const qsizetype start : piece.lineStarts)
+        pushLine(start);
+    std::copy(piece.bodyChecks.begin(), piece.bodyChecks.end(), m_checkX.begin() + piece.firstBodyCheck);
+    m_pass.widest = qMax(m_pass.widest, piece.bodyWidest);
+    setPassAt(piece.stoppedAt, piece.x);
+    advanceTo(piece.nominalEnd);
+}
+
+// Keeps two pieces a worker handed out ahead of the pass.
+void LineIndex::dispatchPieces()
+{
+    const qsizetype n = qsizetype(m_document.size());
+    if (m_workers == 0)
+        return;
+    m_nextPiece = qMax(m_nextPiece, m_pass.state.i / m_pieceUnits + 1);
+    while (qsizetype(m_pending.size()) < 2 * m_workers && m_nextPiece * m_pieceUnits < n) {
+        if (!m_snapshot || m_snapshotGeneration != m_cells.generation()) {
+            auto cells = std::make_shared<IndexPiece::Cells>();
+            cells->advance.assign(m_cells.advances(), m_cells.advances() + 0x10000);
+            cells->tabWidth = m_cells.tabWidth();
+            cells->boxAdvance = m_cells.boxAdvance();
+            m_snapshot = std::move(cells);
+            m_snapshotGeneration = m_cells.generation();
+        }
+        if (!m_pool) {
+            m_pool = std::make_unique<QThreadPool>();
+            m_pool->setMaxThreadCount(m_workers);
+        }
+        const qsizetype start = m_nextPiece * m_pieceUnits;
+        const qsizetype end = qMin(n, start + m_pieceUnits);
+        auto task = std::make_shared<std::packaged_task<IndexPiece()>>(
+            [document = m_document, cells = m_snapshot, grid = grid(), start, end, cancel = m_cancel] {
+                return IndexPiece::make(document, *cells, grid, start, end, *cancel);
+            });
+        m_pending.push_back({start, task->get_future()});
+        m_pool->start([task] { (*task)(); });
+        ++m_nextPiece;
+    }
+}
+
+// Pieces of a pass given up are never joined; their workers stop soon.
+void LineIndex::dropPending()
+{
+    m_cancel->store(true);
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_pending.clear();
+    m_nextPiece = 0;
 }
 
 void LineIndex::scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const
 {
     const qsizetype lineBegin = lineStart(line);
-    const qsizetype k = position / CheckpointStep;
-    const qsizetype checkpoint = k * CheckpointStep;
+    const qsizetype k = position / m_checkpointStep;
+    const qsizetype checkpoint = k * m_checkpointStep;
     if (checkpoint <= lineBegin) {
         *start = lineBegin;
         *x = 0;
@@ -236,13 +317,13 @@ qsizetype LineIndex::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 
     // Checkpoints inside the line: find the last one at or before x.
     qsizetype p = begin;
     qint64 pen = 0;
-    const qsizetype kFirst = begin / CheckpointStep + 1;
-    const qsizetype kLast = end / CheckpointStep;
+    const qsizetype kFirst = begin / m_checkpointStep + 1;
+    const qsizetype kLast = end / m_checkpointStep;
     if (kFirst <= kLast) {
         const auto first = m_checkX.begin() + kFirst;
         const auto found = std::upper_bound(first, m_checkX.begin() + kLast + 1, x);
         if (found != first)
-            scanStart(line, (kFirst + (found - first) - 1) * CheckpointStep, &p, &pen);
+            scanStart(line, (kFirst + (found - first) - 1) * m_checkpointStep, &p, &pen);
     }
     WalkEnd stop = walk(p, pen, end, [x](const CellStep &step) { return step.x + step.width <= x; });
     const CellStep &cell = stop.refused;

@@ -4,11 +4,19 @@
 
 #include "celltable.h"
 #include "documentbuffer.h"
+#include "indexpiece.h"
+#include "indexscan.h"
 #include "unitwindow.h"
 
 #include <QString>
 
+#include <atomic>
+#include <deque>
+#include <future>
+#include <memory>
 #include <vector>
+
+class QThreadPool;
 
 // Where the lines of a document start, and where each unit of a line sits.
 //
@@ -16,17 +24,23 @@
 // document, block by block, that records where each line starts (2 bytes a
 // line: a 16-bit offset from its segment's 64-bit base, a new segment once a
 // line starts 2^16 units or more past the base) and the pen position every
-// CheckpointStep units (8 bytes), so the width of the widest line is exact
+// checkpoint step (4096 units; 8 bytes), so the width of the widest line is exact
 // and any point of a line of millions of units is found by a binary search
-// and a scan of at most CheckpointStep units. Widths come from the cell
+// and a scan of at most a step. Widths come from the cell
 // table; pen positions are in 1/64 pixel from the line's start. Only the
 // units a question needs are read from the document.
+//
+// Past the first piece, the pass runs on worker threads a piece (1 Mi units)
+// at a time, several pieces ahead, and the pieces are joined in order on the
+// caller's thread (IndexPiece), with the same result as one pass.
 class LineIndex {
 public:
-    static constexpr qsizetype CheckpointStep = 4096;
+    static constexpr qsizetype DefaultCheckpointStep = 4096;
     static constexpr qint64 MaxSegmentUnits = qint64(1) << 16;
+    static constexpr qsizetype DefaultPieceUnits = qsizetype(1) << 20;
 
     explicit LineIndex(const CellTable &cells);
+    ~LineIndex();
     LineIndex(const LineIndex &) = delete;
     LineIndex &operator=(const LineIndex &) = delete;
 
@@ -39,8 +53,8 @@ public:
     // the index has got to.
     void begin(const DocumentBuffer &document);
     bool indexMore(qint64 units);
-    bool isComplete() const { return m_pass.i >= m_document.size(); }
-    qsizetype indexedUnits() const { return m_pass.i; }
+    bool isComplete() const { return m_pass.state.i >= m_document.size(); }
+    qsizetype indexedUnits() const { return m_pass.state.i; }
     const DocumentBuffer &document() const { return m_document; }
     // Reads from now on from `same`, which holds the units indexed (the file
     // a save wrote them to); the index stays.
@@ -48,6 +62,12 @@ public:
     // Units a segment may span before the next one begins (2^16; tests make
     // it small to cross the boundary). Takes effect at the next build().
     void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, MaxSegmentUnits); }
+    // Tests make these small so that every boundary is crossed; they take
+    // effect at the next begin(). With 0 worker threads the whole pass runs
+    // on the caller's thread.
+    void setCheckpointStep(qsizetype units) { m_checkpointStep = qMax<qsizetype>(1, units); }
+    void setPieceUnits(qsizetype units) { m_pieceUnits = qMax<qsizetype>(1, units); }
+    void setWorkerThreads(int threads) { m_workers = qMax(0, threads); }
 
     qsizetype lineCount() const { return m_lineCount; }
     QString line(qsizetype index) const; // without its line end
@@ -93,25 +113,32 @@ private:
 
     // Where the pass over the document has got to.
     struct Pass {
-        qsizetype i = 0;    // next unit
-        qsizetype k = 0;    // next checkpoint
-        qsizetype next = 0; // its position
-        qint64 x = 0;       // pen before unit i
-        qint64 widest = 0;  // of the lines ended so far
+        indexscan::State state;
+        qint64 widest = 0; // of the lines ended so far
         UnitWindow window{BuildChunk};
     };
+    // A piece on its way from a worker.
+    struct Pending {
+        qsizetype nominalStart = 0;
+        std::future<IndexPiece> piece;
+    };
+    class PassSink;
 
     // Pen start for a scan of line `line` reaching `position`: the last
     // checkpoint at or before it, or the line start.
     void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
     void pushLine(qsizetype start);
-    void indexUnit(const char16_t *s, qsizetype base, qsizetype loaded, qsizetype n, qsizetype &i, qint64 &x);
-    static constexpr int Stretch = 16;
     qsizetype segmentOf(qsizetype line) const;
     quint16 offsetOf(qsizetype line) const
     {
         return m_offsets[size_t(line / ChunkLines)][size_t(line % ChunkLines)];
     }
+    indexscan::Grid grid() const;
+    void advanceTo(qsizetype target); // on this thread
+    void setPassAt(qsizetype i, qint64 x);
+    void mergePiece(const IndexPiece &piece);
+    void dispatchPieces();
+    void dropPending();
 
     const CellTable &m_cells;
     DocumentBuffer m_document;
@@ -123,9 +150,21 @@ private:
     // reserved at their full size: growing the index never copies a line.
     std::vector<std::vector<quint16>> m_offsets;
     qsizetype m_lineCount = 0;
-    std::vector<qint64> m_checkX;            // pen x before unit k * CheckpointStep, in its line
+    std::vector<qint64> m_checkX;            // pen x before unit k * m_checkpointStep, in its line
     qint64 m_maxWidth = 0;
+    qsizetype m_checkpointStep = DefaultCheckpointStep;
     Pass m_pass;
+    // Pieces: the next to hand out, those handed out in order, the cells the
+    // workers read (copied again once more cells are measured), and the flag
+    // that tells workers of a pass given up to stop.
+    qsizetype m_pieceUnits = DefaultPieceUnits;
+    int m_workers;
+    qsizetype m_nextPiece = 0;
+    std::deque<Pending> m_pending;
+    std::shared_ptr<const IndexPiece::Cells> m_snapshot;
+    quint64 m_snapshotGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<QThreadPool> m_pool;
     mutable UnitWindow m_window{WalkChunk}; // walks
     mutable UnitWindow m_probe{256};            // single units
 };

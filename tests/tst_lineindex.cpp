@@ -1,0 +1,130 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "awkwardtexts.h"
+#include "lineindex.h"
+#include "unicodedocument.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Units drawn from the ones the pass treats apart: line ends, tabs, both
+// halves of a surrogate pair (paired or not), zero, a combining mark, CJK.
+QString randomUnits(qsizetype length, quint32 seed)
+{
+    static const char16_t alphabet[] = {u'a', u'b', u' ', u'\n', u'\r', u'\t', 0xD83D, 0xDE00,
+                                        0x0000, 0x0301, 0x65E5, 0x00E9, u'a', u'a', u'a'};
+    QRandomGenerator random(seed);
+    QString s(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i)
+        s[i] = QChar(alphabet[random.bounded(int(std::size(alphabet)))]);
+    return s;
+}
+
+QString logLines(int count)
+{
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += QStringLiteral("2026-12-22 16:49:%1\tINFO\t[worker-%2] request %3\r\n").arg(i % 60).arg(i % 8).arg(i);
+    return s;
+}
+
+} // namespace
+
+class tst_LineIndex : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void piecesIndexAsOnePass_data();
+    void piecesIndexAsOnePass();
+};
+
+void tst_LineIndex::piecesIndexAsOnePass_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("pieceUnits");
+    QTest::addColumn<bool>("measured"); // every unit's cell known before the pass
+    QTest::addColumn<bool>("inFile");
+    const QList<std::pair<const char *, QString>> texts = {
+        {"log lines with tabs", logLines(200)},
+        {"random units", randomUnits(6000, 7)},
+        {"pairs and CR LF on every boundary", QString::fromUtf8("ab\r\n\xF0\x9F\x98\x80\r\r\n\t\xF0\x9F\x98\x80x").repeated(300)},
+        {"one line with tabs", QStringLiteral("\xE6\x97\xA5\tword ").repeated(700)},
+        {"line ends only", QStringLiteral("\r\n\n\r").repeated(500)},
+    };
+    for (const auto &[name, text] : texts) {
+        for (qsizetype piece : {1, 2, 3, 7, 64, 1000}) {
+            for (bool measured : {false, true})
+                QTest::addRow("%s, pieces of %lld, %s", name, qlonglong(piece), measured ? "measured" : "unmeasured")
+                    << text << piece << measured << false;
+        }
+    }
+    QTest::newRow("random units in a file, pieces of 5") << randomUnits(6000, 11) << qsizetype(5) << false << true;
+    QTest::newRow("log lines in a file, pieces of 100") << logLines(200) << qsizetype(100) << true << true;
+}
+
+// The pass split into pieces on worker threads gives what one pass gives:
+// the line starts, every pen checkpoint (a small step, so xAt() meets many)
+// and the widest line, across every kind of piece boundary.
+void tst_LineIndex::piecesIndexAsOnePass()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, pieceUnits);
+    QFETCH(bool, measured);
+    QFETCH(bool, inFile);
+    constexpr qsizetype Step = 5;
+
+    CellTable oneCells;
+    oneCells.setFont(QApplication::font());
+    LineIndex one(oneCells);
+    one.setWorkerThreads(0);
+    one.setCheckpointStep(Step);
+    one.build(DocumentBuffer(text));
+
+    QTemporaryDir dir;
+    DocumentBuffer document(text);
+    if (inFile) {
+        const QString path = dir.filePath(QStringLiteral("doc.uni"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        file.close();
+        auto opened = UnicodeFile::open(path, 7, 3);
+        QVERIFY(opened.ok());
+        document = DocumentBuffer(UnicodeDocument(opened.value()));
+    }
+    CellTable piecesCells;
+    piecesCells.setFont(QApplication::font());
+    if (measured) {
+        LineIndex warm(piecesCells);
+        warm.build(DocumentBuffer(text));
+    }
+    LineIndex pieces(piecesCells);
+    pieces.setWorkerThreads(3);
+    pieces.setCheckpointStep(Step);
+    pieces.setPieceUnits(pieceUnits);
+    pieces.begin(document);
+    // A short first step on this thread alone, then steps of a few pieces,
+    // as the view indexes between events.
+    pieces.indexMore(1 + pieceUnits / 2);
+    while (!pieces.indexMore(3 * pieceUnits)) {
+    }
+
+    QCOMPARE(pieces.lineCount(), one.lineCount());
+    for (qsizetype line = 0; line < one.lineCount(); ++line)
+        QCOMPARE(pieces.lineStart(line), one.lineStart(line));
+    QCOMPARE(pieces.maxWidth(), one.maxWidth());
+    for (qsizetype p = 0; p <= text.size(); ++p) {
+        const qsizetype line = one.lineAt(p);
+        const qint64 x = one.xAt(line, p);
+        QCOMPARE(pieces.xAt(line, p), x);
+        QCOMPARE(pieces.positionAtX(line, x + 3, false), one.positionAtX(line, x + 3, false));
+    }
+}
+
+QTEST_MAIN(tst_LineIndex)
+#include "tst_lineindex.moc"
