@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ReadTextFile (UNICODE) and WriteUnicodeFile of 1, 64 and 256 MiB documents
-// beside raw reads and writes of the same bytes. Files live in a temporary
-// folder under $TMPDIR (default /tmp), so reads come from the page cache.
+// (a document saved from its file also of 1 GiB) beside raw reads and writes
+// of the same bytes. Files live in a temporary folder under $TMPDIR (default
+// /tmp), so reads come from the page cache.
 //
 // Counters:
 //   time_x_raw  time of the call / time of raw/readAll (reads) or of
@@ -259,5 +260,13 @@ BENCHMARK_CAPTURE(BM_RawWrite, plain, false)->Name("raw/write")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_RawWrite, sync, true)->Name("raw/write+fdatasync")->Apply(sizes);
 BENCHMARK(BM_WriteUnicodeFile)->Name("WriteUnicodeFile")->Apply(sizes);
 BENCHMARK(BM_WriteUnicodeDocument)->Name("WriteUnicodeFile/document-in-file")->Apply(sizes);
+// A document shown from its file is saved at any size: 1 GiB as well.
+BENCHMARK(BM_WriteUnicodeDocument)
+    ->Name("WriteUnicodeFile/document-in-file")
+    ->ArgName("MiB")
+    ->Arg(1024)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

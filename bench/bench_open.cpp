@@ -12,7 +12,8 @@
 //   encrypt_first_ms Encrypt of the shown document to its first screen painted,
 //                    its new glyphs measured on the way
 //   encrypt_ms       the same again, the glyphs known
-//   x_raw_read   open_ms / best raw QFile::readAll of the file
+//   x_raw_read   open_ms / best raw QFile::readAll of the file (over 4 GiB:
+//                reads of 256 MiB, each into a new buffer)
 //   verdict_ms   with verification: to the signature's verdict in the info bar
 //                (the check runs on its own thread; the open does not wait)
 //   peak_x_file  how far the resident set rose during one open, over the file's size
@@ -73,8 +74,13 @@ QString encryptedDocument(qsizetype bytes)
     return file.flush() ? path : QString();
 }
 
+// The best of five QFile::readAll into a new buffer; a file too large for
+// one buffer beside its pages in the cache (16 GiB here) is read 256 MiB at a
+// time, each into a new buffer, so the kernel still hands out every page.
 double rawReadSeconds(const QString &path)
 {
+    constexpr qint64 Slice = qint64(256) << 20;
+    const bool whole = QFileInfo(path).size() <= qint64(4) << 30;
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
@@ -82,7 +88,12 @@ double rawReadSeconds(const QString &path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return -1;
-        benchmark::DoNotOptimize(file.readAll());
+        if (whole) {
+            benchmark::DoNotOptimize(file.readAll());
+        } else {
+            while (!file.atEnd())
+                benchmark::DoNotOptimize(file.read(Slice));
+        }
         best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
     }
     return best;
