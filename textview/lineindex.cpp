@@ -230,8 +230,8 @@ void LineIndex::mergePiece(const IndexPiece &piece)
         m_pass.widest = qMax(m_pass.widest, arriving + piece.prefixWidth);
         pushLine(piece.firstLineStart);
     }
-    for (const qsizetype start : piece.lineStarts)
-        pushLine(start);
+    for (const quint32 offset : piece.lineStarts)
+        pushLine(piece.nominalStart + qsizetype(offset));
     std::copy(piece.bodyChecks.begin(), piece.bodyChecks.end(), m_checkX.begin() + piece.firstBodyCheck);
     m_pass.widest = qMax(m_pass.widest, piece.bodyWidest);
     setPassAt(piece.stoppedAt, piece.x);

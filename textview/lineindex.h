@@ -66,7 +66,7 @@ public:
     // effect at the next begin(). With 0 worker threads the whole pass runs
     // on the caller's thread.
     void setCheckpointStep(qsizetype units) { m_checkpointStep = qMax<qsizetype>(1, units); }
-    void setPieceUnits(qsizetype units) { m_pieceUnits = qMax<qsizetype>(1, units); }
+    void setPieceUnits(qsizetype units) { m_pieceUnits = qBound<qsizetype>(1, units, qsizetype(1) << 30); }
     void setWorkerThreads(int threads) { m_workers = qMax(0, threads); }
 
     qsizetype lineCount() const { return m_lineCount; }
