@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <malloc.h>
+
 // Peak resident memory of one call, from /proc/self/status: writing 5 to
 // /proc/self/clear_refs sets VmHWM back to the current resident set.
 namespace peakmemory {
@@ -38,6 +40,9 @@ inline bool resetPeak()
 // refused the reset).
 inline double riseMiB(const std::function<void()> &run)
 {
+    // Pages an earlier run freed go back to the kernel first, or the run
+    // reuses them unseen.
+    malloc_trim(0);
     const bool reset = resetPeak();
     const qint64 before = statusKiB("VmRSS");
     run();

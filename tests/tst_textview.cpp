@@ -471,6 +471,7 @@ void tst_TextView::streamedDocumentIndexesAsInMemory_data()
     QTest::newRow("lone surrogates and zero units") << units({0xD800, 0, u'\n', 0xDC00, u'z', 0xD83D});
     QTest::newRow("log lines") << manyLines(3000);
     QTest::newRow("encrypted line") << encryptedLine(70000);
+    QTest::newRow("line reaching past 2^16 units from its segment") << QString(2999, u'a') + u'\n' + QString(70000, u'b');
 }
 
 // A document read from its file through the transform, in blocks of 7 units

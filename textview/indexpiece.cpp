@@ -35,7 +35,7 @@ public:
     {
         if (m_mode == Mode::Exact) {
             m_piece.bodyWidest = std::max(m_piece.bodyWidest, width);
-            m_piece.lineStarts.push_back(nextStart);
+            m_piece.lineStarts.push_back(quint32(nextStart - m_piece.nominalStart));
             return;
         }
         m_piece.firstLineStart = nextStart;
@@ -80,7 +80,8 @@ IndexPiece IndexPiece::make(const DocumentBuffer &document, const Cells &cells, 
                             qsizetype nominalStart, qsizetype nominalEnd, const std::atomic<bool> &cancel)
 {
     constexpr qsizetype CancelCheckUnits = qsizetype(1) << 16;
-    Q_ASSERT(nominalStart > 0 && nominalStart < nominalEnd && nominalEnd <= grid.size);
+    Q_ASSERT(nominalStart > 0 && nominalStart < nominalEnd && nominalEnd <= grid.size
+             && nominalEnd - nominalStart < (qsizetype(1) << 31));
     IndexPiece piece;
     piece.nominalStart = nominalStart;
     piece.nominalEnd = nominalEnd;

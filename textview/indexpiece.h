@@ -38,12 +38,13 @@ struct IndexPiece {
     qsizetype firstLineStart = -1;
     qint64 prefixWidth = 0; // pen at the first line end, from the start
     // After it, exact.
-    std::vector<qsizetype> lineStarts; // after firstLineStart
+    std::vector<quint32> lineStarts;   // after firstLineStart, from nominalStart
     qsizetype firstBodyCheck = 0;
     std::vector<qint64> bodyChecks;    // checkpoints firstBodyCheck, firstBodyCheck + 1, ...
     qint64 bodyWidest = 0;             // of the lines ended after firstLineStart
 
-    // Indexes [nominalStart, nominalEnd) of document, nominalStart > 0; gives
+    // Indexes [nominalStart, nominalEnd) of document, 0 < nominalStart and
+    // nominalEnd - nominalStart < 2^31; gives
     // up soon after cancel is set (the piece is then of no use).
     static IndexPiece make(const DocumentBuffer &document, const Cells &cells, indexscan::Grid grid,
                            qsizetype nominalStart, qsizetype nominalEnd, const std::atomic<bool> &cancel);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 // The pass on this thread: the live cell table, resolving units on first sight.
 class LineIndex::PassSink {
 public:
@@ -53,8 +55,7 @@ qsizetype LineIndex::segmentOf(qsizetype line) const
 qsizetype LineIndex::lineStart(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < lineCount());
-    const size_t k = size_t(segmentOf(index));
-    return m_segmentBase[k] + qint64(m_offsets[k][size_t(index - m_segmentLine[k])]);
+    return m_segmentBase[size_t(segmentOf(index))] + qint64(offsetOf(index));
 }
 
 qsizetype LineIndex::lineEnd(qsizetype index) const
@@ -67,14 +68,23 @@ qsizetype LineIndex::lineEnd(qsizetype index) const
     return next - 1;
 }
 
-// The segment by its base, then the line within it by its offset.
+// The segment by its base, then the last of its lines starting at or before
+// the position by their offsets.
 qsizetype LineIndex::lineAt(qsizetype position) const
 {
     const auto segment = std::upper_bound(m_segmentBase.begin(), m_segmentBase.end(), position) - 1;
     const size_t k = size_t(segment - m_segmentBase.begin());
-    const qint64 offset = qMin<qint64>(position - *segment, qint64(UINT32_MAX));
-    const std::vector<quint32> &offsets = m_offsets[k];
-    return m_segmentLine[k] + (std::upper_bound(offsets.begin(), offsets.end(), quint32(offset)) - offsets.begin()) - 1;
+    const quint16 offset = quint16(qMin<qint64>(position - *segment, MaxSegmentUnits - 1));
+    qsizetype low = m_segmentLine[k]; // starts at offset 0
+    qsizetype high = k + 1 < m_segmentLine.size() ? m_segmentLine[k + 1] : lineCount();
+    while (high - low > 1) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (offsetOf(middle) <= offset)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 QString LineIndex::line(qsizetype index) const
@@ -96,15 +106,15 @@ void LineIndex::replaceDocument(const DocumentBuffer &same)
 
 void LineIndex::pushLine(qsizetype start)
 {
-    if (m_segmentBase.empty() || lineCount() - m_segmentLine.back() >= SegmentLines
-        || start - m_segmentBase.back() >= m_segmentUnits) {
-        if (!m_offsets.empty())
-            m_offsets.back().shrink_to_fit();
+    if (m_segmentBase.empty() || start - m_segmentBase.back() >= m_segmentUnits) {
         m_segmentBase.push_back(start);
         m_segmentLine.push_back(lineCount());
-        m_offsets.emplace_back();
     }
-    m_offsets.back().push_back(quint32(start - m_segmentBase.back()));
+    if (m_offsets.empty() || qsizetype(m_offsets.back().size()) >= ChunkLines) {
+        m_offsets.emplace_back();
+        m_offsets.back().reserve(size_t(ChunkLines));
+    }
+    m_offsets.back().push_back(quint16(start - m_segmentBase.back()));
     ++m_lineCount;
 }
 
@@ -120,11 +130,20 @@ void LineIndex::begin(const DocumentBuffer &document)
     m_document = document;
     m_window.reset(&m_document);
     m_probe.reset(&m_document);
-    m_segmentBase.clear();
-    m_segmentLine.clear();
-    m_offsets.clear();
+    const bool large = memoryUsage() >= ReleaseBytes;
+    // Segment bases lie at least m_segmentUnits apart, from 0 to the end.
+    const size_t segments = size_t(m_document.size() / m_segmentUnits + 1);
+    m_segmentBase = std::vector<qint64>();
+    m_segmentBase.reserve(segments);
+    m_segmentLine = std::vector<qsizetype>();
+    m_segmentLine.reserve(segments);
+    m_offsets = std::vector<std::vector<quint16>>();
     m_lineCount = 0;
-    m_checkX.assign(size_t(m_document.size() / m_checkpointStep + 1), 0);
+    m_checkX = std::vector<qint64>(size_t(m_document.size() / m_checkpointStep + 1), 0);
+    // The chunks of a large index lie among other allocations on the heap,
+    // where freeing them keeps their pages: they go back to the system here.
+    if (large)
+        malloc_trim(0);
     m_pass = Pass{};
     m_pass.window.reset(&m_document);
     m_maxWidth = 0;
@@ -211,8 +230,8 @@ void LineIndex::mergePiece(const IndexPiece &piece)
         m_pass.widest = qMax(m_pass.widest, arriving + piece.prefixWidth);
         pushLine(piece.firstLineStart);
     }
-    for (const qsizetype start : piece.lineStarts)
-        pushLine(start);
+    for (const quint32 offset : piece.lineStarts)
+        pushLine(piece.nominalStart + qsizetype(offset));
     std::copy(piece.bodyChecks.begin(), piece.bodyChecks.end(), m_checkX.begin() + piece.firstBodyCheck);
     m_pass.widest = qMax(m_pass.widest, piece.bodyWidest);
     setPassAt(piece.stoppedAt, piece.x);
@@ -319,9 +338,9 @@ qsizetype LineIndex::positionAtX(qsizetype line, qint64 x, bool nearest, qint64 
 
 qsizetype LineIndex::memoryUsage() const
 {
-    qsizetype offsets = qsizetype(m_offsets.capacity() * sizeof(std::vector<quint32>));
-    for (const std::vector<quint32> &segment : m_offsets)
-        offsets += qsizetype(segment.capacity() * sizeof(quint32));
+    qsizetype offsets = qsizetype(m_offsets.capacity() * sizeof(std::vector<quint16>));
+    for (const std::vector<quint16> &chunk : m_offsets)
+        offsets += qsizetype(chunk.capacity() * sizeof(quint16));
     return offsets + qsizetype(m_segmentBase.capacity() * sizeof(qint64) + m_segmentLine.capacity() * sizeof(qsizetype)
                                + m_checkX.capacity() * sizeof(qint64));
 }

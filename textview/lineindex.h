@@ -21,9 +21,9 @@ class QThreadPool;
 // Where the lines of a document start, and where each unit of a line sits.
 //
 // Lines end at LF, CR LF and a lone CR only. build() makes one pass over the
-// document, block by block, that records where each line starts (4 bytes a
-// line: a 32-bit offset from its segment's 64-bit base, a new segment every
-// SegmentLines lines or 2^32 units) and the pen position every
+// document, block by block, that records where each line starts (2 bytes a
+// line: a 16-bit offset from its segment's 64-bit base, a new segment once a
+// line starts 2^16 units or more past the base) and the pen position every
 // checkpoint step (4096 units; 8 bytes), so the width of the widest line is exact
 // and any point of a line of millions of units is found by a binary search
 // and a scan of at most a step. Widths come from the cell
@@ -36,7 +36,7 @@ class QThreadPool;
 class LineIndex {
 public:
     static constexpr qsizetype DefaultCheckpointStep = 4096;
-    static constexpr qsizetype SegmentLines = 65536;
+    static constexpr qint64 MaxSegmentUnits = qint64(1) << 16;
     static constexpr qsizetype DefaultPieceUnits = qsizetype(1) << 20;
 
     explicit LineIndex(const CellTable &cells);
@@ -59,14 +59,14 @@ public:
     // Reads from now on from `same`, which holds the units indexed (the file
     // a save wrote them to); the index stays.
     void replaceDocument(const DocumentBuffer &same);
-    // Units a segment may span before the next one begins (2^32; tests make
+    // Units a segment may span before the next one begins (2^16; tests make
     // it small to cross the boundary). Takes effect at the next build().
-    void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, qint64(1) << 32); }
+    void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, MaxSegmentUnits); }
     // Tests make these small so that every boundary is crossed; they take
     // effect at the next begin(). With 0 worker threads the whole pass runs
     // on the caller's thread.
     void setCheckpointStep(qsizetype units) { m_checkpointStep = qMax<qsizetype>(1, units); }
-    void setPieceUnits(qsizetype units) { m_pieceUnits = qMax<qsizetype>(1, units); }
+    void setPieceUnits(qsizetype units) { m_pieceUnits = qBound<qsizetype>(1, units, qsizetype(1) << 30); }
     void setWorkerThreads(int threads) { m_workers = qMax(0, threads); }
 
     qsizetype lineCount() const { return m_lineCount; }
@@ -108,6 +108,8 @@ public:
 private:
     static constexpr qsizetype WalkChunk = 4096;
     static constexpr qsizetype BuildChunk = qsizetype(1) << 16; // units read at a time by indexMore()
+    static constexpr qsizetype ChunkLines = qsizetype(1) << 15;  // line offsets a chunk holds
+    static constexpr qsizetype ReleaseBytes = qsizetype(1) << 22; // an index this large is handed back at begin()
 
     // Where the pass over the document has got to.
     struct Pass {
@@ -127,6 +129,10 @@ private:
     void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
     void pushLine(qsizetype start);
     qsizetype segmentOf(qsizetype line) const;
+    quint16 offsetOf(qsizetype line) const
+    {
+        return m_offsets[size_t(line / ChunkLines)][size_t(line % ChunkLines)];
+    }
     indexscan::Grid grid() const;
     void advanceTo(qsizetype target); // on this thread
     void setPassAt(qsizetype i, qint64 x);
@@ -136,12 +142,13 @@ private:
 
     const CellTable &m_cells;
     DocumentBuffer m_document;
-    qint64 m_segmentUnits = qint64(1) << 32;
+    qint64 m_segmentUnits = MaxSegmentUnits;
+    // Reserved for as many segments as the document can have, so they never move.
     std::vector<qint64> m_segmentBase;       // first unit of each segment's first line
     std::vector<qsizetype> m_segmentLine;    // each segment's first line
-    // Each line's first unit, from its segment's base, a vector a segment so
-    // that growing the index never copies more than one segment.
-    std::vector<std::vector<quint32>> m_offsets;
+    // Each line's first unit, from its segment's base, in chunks of ChunkLines
+    // reserved at their full size: growing the index never copies a line.
+    std::vector<std::vector<quint16>> m_offsets;
     qsizetype m_lineCount = 0;
     std::vector<qint64> m_checkX;            // pen x before unit k * m_checkpointStep, in its line
     qint64 m_maxWidth = 0;

@@ -110,7 +110,7 @@ public:
     void setMaximumScrollBarRange(int range);
 
     // Bytes the view holds beyond the shared text: indexMemory() grows with
-    // the document (4 bytes a line, 8 per 4096 units); memoryUsage() adds the
+    // the document (2 bytes a line, 8 per 4096 units); memoryUsage() adds the
     // glyph tables (about 0.8 MiB whatever the document).
     qsizetype indexMemory() const { return m_index.memoryUsage(); }
     qsizetype memoryUsage() const;
