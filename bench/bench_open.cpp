@@ -175,6 +175,7 @@ void BM_OpenCommand(benchmark::State &state)
     text1->repaint();
     const double encryptSeconds = double(timer.nsecsElapsed()) / 1e9;
     window.CloseFile();
+    QCoreApplication::processEvents(); // the closed document's index is freed once its view has painted
     const double peak = peakmemory::riseMiB([&] {
         open();
         indexAll();

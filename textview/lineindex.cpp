@@ -130,24 +130,34 @@ void LineIndex::begin(const DocumentBuffer &document)
     m_document = document;
     m_window.reset(&m_document);
     m_probe.reset(&m_document);
-    const bool large = memoryUsage() >= ReleaseBytes;
+    // The old tables go aside: freeing a large index takes milliseconds the
+    // first screen of the new document should not wait for.
+    Retired &retired = m_retired.emplace_back();
+    retired.large = memoryUsage() >= ReleaseBytes;
+    retired.segmentBase.swap(m_segmentBase);
+    retired.segmentLine.swap(m_segmentLine);
+    retired.offsets.swap(m_offsets);
+    retired.checkX.swap(m_checkX);
     // Segment bases lie at least m_segmentUnits apart, from 0 to the end.
     const size_t segments = size_t(m_document.size() / m_segmentUnits + 1);
-    m_segmentBase = std::vector<qint64>();
     m_segmentBase.reserve(segments);
-    m_segmentLine = std::vector<qsizetype>();
     m_segmentLine.reserve(segments);
-    m_offsets = std::vector<std::vector<quint16>>();
     m_lineCount = 0;
-    m_checkX = std::vector<qint64>(size_t(m_document.size() / m_checkpointStep + 1), 0);
-    // The chunks of a large index lie among other allocations on the heap,
-    // where freeing them keeps their pages: they go back to the system here.
-    if (large)
-        malloc_trim(0);
+    m_checkX.assign(size_t(m_document.size() / m_checkpointStep + 1), 0);
     m_pass = Pass{};
     m_pass.window.reset(&m_document);
     m_maxWidth = 0;
     pushLine(0);
+}
+
+void LineIndex::releaseRetired()
+{
+    const bool large = std::any_of(m_retired.begin(), m_retired.end(), [](const Retired &r) { return r.large; });
+    m_retired.clear();
+    // The chunks of a large index lie among other allocations on the heap,
+    // where freeing them keeps their pages: they go back to the system here.
+    if (large)
+        malloc_trim(0);
 }
 
 indexscan::Grid LineIndex::grid() const

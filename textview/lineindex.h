@@ -52,6 +52,9 @@ public:
     // Until then the lines are those found so far, the last one ending where
     // the index has got to.
     void begin(const DocumentBuffer &document);
+    // Frees the tables of the documents indexed before begin(), which keeps
+    // them until this is called (after the new first screen is shown).
+    void releaseRetired();
     bool indexMore(qint64 units);
     bool isComplete() const { return m_pass.state.i >= m_document.size(); }
     qsizetype indexedUnits() const { return m_pass.state.i; }
@@ -109,13 +112,21 @@ private:
     static constexpr qsizetype WalkChunk = 4096;
     static constexpr qsizetype BuildChunk = qsizetype(1) << 16; // units read at a time by indexMore()
     static constexpr qsizetype ChunkLines = qsizetype(1) << 15;  // line offsets a chunk holds
-    static constexpr qsizetype ReleaseBytes = qsizetype(1) << 22; // an index this large is handed back at begin()
+    static constexpr qsizetype ReleaseBytes = qsizetype(1) << 22; // an index this large is handed back to the system
 
     // Where the pass over the document has got to.
     struct Pass {
         indexscan::State state;
         qint64 widest = 0; // of the lines ended so far
         UnitWindow window{BuildChunk};
+    };
+    // The tables of an earlier document, kept until releaseRetired().
+    struct Retired {
+        bool large = false; // its pages go back to the system when freed
+        std::vector<qint64> segmentBase;
+        std::vector<qsizetype> segmentLine;
+        std::vector<std::vector<quint16>> offsets;
+        std::vector<qint64> checkX;
     };
     // A piece on its way from a worker.
     struct Pending {
@@ -151,6 +162,7 @@ private:
     std::vector<std::vector<quint16>> m_offsets;
     qsizetype m_lineCount = 0;
     std::vector<qint64> m_checkX;            // pen x before unit k * m_checkpointStep, in its line
+    std::vector<Retired> m_retired;
     qint64 m_maxWidth = 0;
     qsizetype m_checkpointStep = DefaultCheckpointStep;
     Pass m_pass;

@@ -138,6 +138,8 @@ void TextView::setDocument(const DocumentBuffer &document)
 void TextView::startIndexing(const DocumentBuffer &document)
 {
     m_index.begin(document);
+    // Once the new first screen is painted: the old index is freed then.
+    QTimer::singleShot(0, this, [this] { m_index.releaseRetired(); });
     if (document.isInFile() ? indexFirstScreen() : m_index.indexMore(document.size()))
         m_indexTimer->stop();
     else
