@@ -40,7 +40,7 @@ bool writeAll(QIODevice &file, const char *data, qint64 size)
 // A source's units, read a block at a time, low byte first.
 bool writeRead(QIODevice &file, const UnitSource &source, QString *failure)
 {
-    constexpr qsizetype chunk = 1 << 16;
+    constexpr qsizetype chunk = 1 << 20; // 2 MiB a read and a write
     std::vector<char16_t> units(static_cast<size_t>(chunk));
     for (qint64 at = 0; at < source.size; at += chunk) {
         const qsizetype count = qsizetype(std::min<qint64>(chunk, source.size - at));
