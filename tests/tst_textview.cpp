@@ -9,6 +9,7 @@
 #include "lineindex.h"
 #include "linenumbergutter.h"
 #include "textview.h"
+#include "testhelpers.h"
 #include "textviewactions.h"
 #include "unicodedocument.h"
 
@@ -553,10 +554,7 @@ void tst_TextView::fileIndexedInSlices()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.uni"));
     const QString text = manyLines(150000); // about 3 Mi units
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    file.close();
+    QVERIFY(testhelpers::writeAll(path, testhelpers::unicodeBytes(text)));
     auto opened = UnicodeFile::open(path);
     QVERIFY(opened.ok());
     TextView view;
@@ -606,10 +604,7 @@ void tst_TextView::ctrlEndWhileIndexing()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.uni"));
     const QString text = manyLines(150000);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    file.close();
+    QVERIFY(testhelpers::writeAll(path, testhelpers::unicodeBytes(text)));
     auto opened = UnicodeFile::open(path);
     QVERIFY(opened.ok());
     TextView view;
