@@ -41,6 +41,7 @@ class tst_LineIndex : public QObject {
 private Q_SLOTS:
     void piecesIndexAsOnePass_data();
     void piecesIndexAsOnePass();
+    void textLetGoAtOnce();
 };
 
 void tst_LineIndex::piecesIndexAsOnePass_data()
@@ -123,6 +124,25 @@ void tst_LineIndex::piecesIndexAsOnePass()
         const qint64 x = one.xAt(line, p);
         QCOMPARE(pieces.xAt(line, p), x);
         QCOMPARE(pieces.positionAtX(line, x + 3, false), one.positionAtX(line, x + 3, false));
+    }
+}
+
+// A text in memory is free again as soon as the index moves on to another
+// document, pieces still on their way included: the window transforms such a
+// text in place, and a piece still holding it would make that a second copy.
+void tst_LineIndex::textLetGoAtOnce()
+{
+    CellTable cells;
+    cells.setFont(QApplication::font());
+    for (int round = 0; round < 20; ++round) {
+        const QString text = logLines(2000);
+        LineIndex index(cells);
+        index.setWorkerThreads(3);
+        index.setPieceUnits(64);
+        index.begin(DocumentBuffer(text));
+        index.indexMore(64);
+        index.begin(DocumentBuffer());
+        QVERIFY(text.isDetached());
     }
 }
 

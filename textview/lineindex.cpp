@@ -271,8 +271,11 @@ void LineIndex::dispatchPieces()
         const qsizetype start = m_nextPiece * m_pieceUnits;
         const qsizetype end = qMin(n, start + m_pieceUnits);
         auto task = std::make_shared<std::packaged_task<IndexPiece()>>(
-            [document = m_document, cells = m_snapshot, grid = grid(), start, end, cancel = m_cancel] {
-                return IndexPiece::make(document, *cells, grid, start, end, *cancel);
+            [document = m_document, cells = m_snapshot, grid = grid(), start, end, cancel = m_cancel]() mutable {
+                IndexPiece piece = IndexPiece::make(document, *cells, grid, start, end, *cancel);
+                document.clear(); // let go of the text as soon as the piece is made
+                cells.reset();
+                return piece;
             });
         m_pending.push_back({start, task->get_future()});
         m_pool->start([task] { (*task)(); });
@@ -280,13 +283,17 @@ void LineIndex::dispatchPieces()
     }
 }
 
-// Pieces of a pass given up are never joined; their workers stop soon.
+// Pieces of a pass given up are never joined; their workers stop soon. A
+// text in memory is waited for (at most a checkpoint of units each), since
+// the caller may be about to change it in place, which must not copy it.
 void LineIndex::dropPending()
 {
     m_cancel->store(true);
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_pending.clear();
     m_nextPiece = 0;
+    if (m_pool && !m_document.isInFile())
+        m_pool->waitForDone();
 }
 
 void LineIndex::scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const
