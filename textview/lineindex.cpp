@@ -283,9 +283,9 @@ void LineIndex::dispatchPieces()
     }
 }
 
-// Pieces of a pass given up are never joined; their workers stop soon. A
-// text in memory is waited for (at most a checkpoint of units each), since
-// the caller may be about to change it in place, which must not copy it.
+// Pieces of a pass given up are never joined; their workers stop within
+// 64 Ki units. For a text in memory they are waited for, since the caller may
+// be about to change it in place, which must not copy it.
 void LineIndex::dropPending()
 {
     m_cancel->store(true);
