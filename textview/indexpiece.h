@@ -44,8 +44,8 @@ struct IndexPiece {
     qint64 bodyWidest = 0;             // of the lines ended after firstLineStart
 
     // Indexes [nominalStart, nominalEnd) of document, 0 < nominalStart and
-    // nominalEnd - nominalStart < 2^31; gives
-    // up soon after cancel is set (the piece is then of no use).
+    // nominalEnd - nominalStart < 2^31; gives up soon after cancel is set
+    // (the piece is then of no use).
     static IndexPiece make(const DocumentBuffer &document, const Cells &cells, indexscan::Grid grid,
                            qsizetype nominalStart, qsizetype nominalEnd, const std::atomic<bool> &cancel);
 };

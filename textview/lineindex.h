@@ -24,11 +24,11 @@ class QThreadPool;
 // document, block by block, that records where each line starts (2 bytes a
 // line: a 16-bit offset from its segment's 64-bit base, a new segment once a
 // line starts 2^16 units or more past the base) and the pen position every
-// checkpoint step (4096 units; 8 bytes), so the width of the widest line is exact
-// and any point of a line of millions of units is found by a binary search
-// and a scan of at most a step. Widths come from the cell
-// table; pen positions are in 1/64 pixel from the line's start. Only the
-// units a question needs are read from the document.
+// checkpoint step (4096 units; 8 bytes), so the width of the widest line is
+// exact and any point of a line of millions of units is found by a binary
+// search and a scan of at most a step. Widths come from the cell table; pen
+// positions are in 1/64 pixel from the line's start. Only the units a
+// question needs are read from the document.
 //
 // Past the first piece, the pass runs on worker threads a piece (1 Mi units)
 // at a time, several pieces ahead, and the pieces are joined in order on the
