@@ -37,6 +37,13 @@ protected:
     Run admin(const QStringList &arguments, const QByteArray &input = QByteArray(),
               const QString &outputFile = QString()) const
     {
+        return run(QStringLiteral(QUORVALE_ADMIN_PATH), arguments, input, outputFile);
+    }
+
+    // Any program (minisign too) in the same private folders.
+    Run run(const QString &program, const QStringList &arguments, const QByteArray &input = QByteArray(),
+            const QString &outputFile = QString()) const
+    {
         QProcess process;
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile);
@@ -46,7 +53,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("sys")));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir->path());
-        process.start(QStringLiteral(QUORVALE_ADMIN_PATH), arguments);
+        process.start(program, arguments);
         Run run;
         if (!process.waitForStarted())
             return run;

@@ -1,18 +1,16 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QDir>
+#include "adminharness.h"
+#include "testhelpers.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 // quorvale-admin keygen, sign, verify and encrypt --sign as a script runs
 // them, and against the minisign program where it is installed.
-class tst_AdminSigning : public QObject {
+class tst_AdminSigning : public QObject, protected AdminHarness {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -28,76 +26,23 @@ private Q_SLOTS:
     void interoperation();
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    Run run(const QString &program, const QStringList &arguments, const QByteArray &input = QByteArray()) const;
-    Run admin(const QStringList &arguments, const QByteArray &input = QByteArray()) const
-    {
-        return run(QStringLiteral(QUORVALE_ADMIN_PATH), arguments, input);
-    }
     // A key pair sign.key / sign.pub with keyPassword, made the fast way.
     void keygen(const QString &name = QStringLiteral("sign")) const;
     // The public key line keygen printed.
     QByteArray publicKeyLine(const QString &name = QStringLiteral("sign")) const;
     // A configuration with the admin password and these [signing] lines.
     void configure(const QByteArray &signing) const;
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
-    void write(const QString &relative, const QByteArray &bytes) const;
-    static QByteArray readAll(const QString &file);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+using testhelpers::readAll;
 
 static const QByteArray keyPassword = "k3y p\xC3\xA4ssword";
 static const QByteArray adminPassword = "Adm1n pass";
 
 void tst_AdminSigning::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
-    QVERIFY(QDir().mkpath(path(QStringLiteral("sys"))));
+    QVERIFY(prepare());
     write(QStringLiteral("doc.uni"), QByteArray("\xFF\xFEL\0o\0g\0", 8));
-}
-
-tst_AdminSigning::Run tst_AdminSigning::run(const QString &program, const QStringList &arguments,
-                                            const QByteArray &input) const
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("sys")));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForStarted())
-        return result;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
-void tst_AdminSigning::write(const QString &relative, const QByteArray &bytes) const
-{
-    QFile file(path(relative));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
-}
-
-QByteArray tst_AdminSigning::readAll(const QString &file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 void tst_AdminSigning::keygen(const QString &name) const
@@ -314,12 +259,12 @@ void tst_AdminSigning::interoperation()
     const QString document = path(QStringLiteral("doc.uni"));
     const QString secretFile = path(QStringLiteral("sign.key"));
     const QString publicFile = path(QStringLiteral("sign.pub"));
-    const QByteArray passwordLine = keyPassword + '\n';
+    const QByteArray keyPasswordLine = keyPassword + '\n';
 
     if (direction == QLatin1String("keygen key")) {
         const Run made = admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), secretFile,
                                 QStringLiteral("--password-stdin")},
-                               passwordLine);
+                               keyPasswordLine);
         QVERIFY2(made.exitCode == 0, made.err.constData());
     } else {
         // Only a key that signs here needs a password; -W saves the others' seconds.
@@ -327,14 +272,14 @@ void tst_AdminSigning::interoperation()
         QStringList generate{QStringLiteral("-G"), QStringLiteral("-p"), publicFile, QStringLiteral("-s"), secretFile};
         if (!encrypted)
             generate << QStringLiteral("-W");
-        const Run made = run(minisign, generate, encrypted ? passwordLine + passwordLine : QByteArray());
+        const Run made = run(minisign, generate, encrypted ? keyPasswordLine + keyPasswordLine : QByteArray());
         QVERIFY2(made.exitCode == 0, made.err.constData());
     }
 
     if (direction == QLatin1String("minisign key")) {
         const Run signedHere = admin({QStringLiteral("sign"), document, QStringLiteral("--secret-key"), secretFile,
                                       QStringLiteral("--password-stdin")},
-                                     passwordLine);
+                                     keyPasswordLine);
         QVERIFY2(signedHere.exitCode == 0, signedHere.err.constData());
         const Run checked = run(minisign, {QStringLiteral("-V"), QStringLiteral("-p"), publicFile,
                                            QStringLiteral("-m"), document});
@@ -344,7 +289,7 @@ void tst_AdminSigning::interoperation()
     QStringList sign{QStringLiteral("-S"), QStringLiteral("-s"), secretFile, QStringLiteral("-m"), document};
     if (direction == QLatin1String("minisign legacy"))
         sign << QStringLiteral("-l");
-    const Run signedThere = run(minisign, sign, passwordLine);
+    const Run signedThere = run(minisign, sign, keyPasswordLine);
     QVERIFY2(signedThere.exitCode == 0, signedThere.err.constData());
     const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), publicFile});
     QVERIFY2(checked.exitCode == 0, checked.err.constData());
