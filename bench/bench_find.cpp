@@ -15,6 +15,7 @@
 //   paint       a repaint of the first screen with its matches marked and
 //               without; goToLastLine: Ctrl+G's work for the last line
 #include "benchmain.h"
+#include "benchtexts.h"
 #include "docfile.h"
 #include "finder.h"
 #include "matchcounter.h"
@@ -32,22 +33,11 @@
 
 namespace {
 
-// Log lines of about 100 units, varied like a real service log.
+// Log lines (or one line) with one match of NEEDLEWORD 99 % of the way in.
 QString logDocument(int mib, bool oneLine)
 {
-    static const char *const levels[] = {"INFO ", "DEBUG", "WARN ", "INFO ", "ERROR", "INFO "};
-    const qsizetype units = qsizetype(mib) << 19;
-    QString text;
-    text.reserve(units + 256);
-    for (int i = 0; text.size() < units; ++i) {
-        text += QString::asprintf("2026-12-22 %02d:%02d:%02d.%03d %s [worker-%d] request id=%d path=/api/v1/items/%d "
-                                  "status=%d bytes=%d dur=%dms%c",
-                                  (i / 3600000) % 24, (i / 60000) % 60, (i / 1000) % 60, i % 1000, levels[i % 6],
-                                  i % 8, 100000 + i, (i * 7919) % 100000, i % 17 ? 200 : 404, (i * 31) % 65536,
-                                  i % 250, oneLine ? ' ' : '\n');
-    }
-    text.truncate(units);
-    text.replace(units / 100 * 99, 10, QStringLiteral("NEEDLEWORD"));
+    QString text = benchtexts::logDocument(mib, oneLine ? ' ' : '\n');
+    text.replace(text.size() / 100 * 99, 10, QStringLiteral("NEEDLEWORD"));
     return text;
 }
 

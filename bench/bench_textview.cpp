@@ -16,6 +16,7 @@
 // QPlainTextEdit runs only where it finishes within a minute (all log sizes,
 // encrypted up to 16 MiB). At the end a summary table is printed.
 #include "benchmain.h"
+#include "benchtexts.h"
 #include "cipher.h"
 #include "peakmemory.h"
 #include "textview.h"
@@ -47,24 +48,6 @@ const char *kindName(Kind kind)
     return kind == Kind::Log ? "log lines" : "encrypted";
 }
 
-// Log lines of about 100 units, varied like a real service log.
-QString logDocument(int mib)
-{
-    static const char *const levels[] = {"INFO ", "DEBUG", "WARN ", "INFO ", "ERROR", "INFO "};
-    const qsizetype units = qsizetype(mib) << 19;
-    QString text;
-    text.reserve(units + 256);
-    for (int i = 0; text.size() < units; ++i) {
-        text += QString::asprintf("2026-12-22 %02d:%02d:%02d.%03d %s [worker-%d] request id=%d path=/api/v1/items/%d "
-                                  "status=%d bytes=%d dur=%dms\n",
-                                  (i / 3600000) % 24, (i / 60000) % 60, (i / 1000) % 60, i % 1000, levels[i % 6],
-                                  i % 8, 100000 + i, (i * 7919) % 100000, i % 17 ? 200 : 404, (i * 31) % 65536,
-                                  i % 250);
-    }
-    text.truncate(units);
-    return text;
-}
-
 // One document at a time (a log and its encryption), so memory stays bounded.
 const QString &document(Kind kind, int mib)
 {
@@ -75,7 +58,7 @@ const QString &document(Kind kind, int mib)
         log.clear();
         encrypted.clear();
         malloc_trim(0);
-        log = logDocument(mib);
+        log = benchtexts::logDocument(mib);
         encrypted = EncryptText(log, u"k3y9s7q2m4x8w1v6b5n0c7z2l9j4h3d");
         cachedMiB = mib;
     }
