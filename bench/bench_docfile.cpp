@@ -200,14 +200,15 @@ void BM_RawWrite(benchmark::State &state, bool sync)
     addPeak(state, [&] { rawWrite(target, text, sync); });
 }
 
-void BM_WriteUnicodeFile(benchmark::State &state)
+// WriteUnicodeFile of source (a text, or a document read from its file) to
+// target, timed against a raw write with fdatasync of as many bytes.
+template <typename Source>
+void timeWrites(benchmark::State &state, const QString &target, const Source &source)
 {
     const qsizetype bytes = documentBytes(state);
-    const QString &text = document(bytes);
-    const QString target = scratchFile("write.uni");
     const auto start = Clock::now();
     for (auto _ : state) {
-        const auto written = WriteUnicodeFile(target, text);
+        const auto written = WriteUnicodeFile(target, source);
         if (!written.ok()) {
             state.SkipWithError(qPrintable(written.error().message()));
             break;
@@ -216,34 +217,26 @@ void BM_WriteUnicodeFile(benchmark::State &state)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["time_x_raw"] = seconds / rawSeconds("write", bytes);
-    addPeak(state, [&] { benchmark::DoNotOptimize(WriteUnicodeFile(target, text).ok()); });
+    addPeak(state, [&] { benchmark::DoNotOptimize(WriteUnicodeFile(target, source).ok()); });
+}
+
+void BM_WriteUnicodeFile(benchmark::State &state)
+{
+    timeWrites(state, scratchFile("write.uni"), document(documentBytes(state)));
 }
 
 // A document read from its file through a transform (Encrypt), streamed into
 // a new file block by block.
 void BM_WriteUnicodeDocument(benchmark::State &state)
 {
-    const qsizetype bytes = documentBytes(state);
-    auto opened = UnicodeFile::open(documentFile(bytes));
+    auto opened = UnicodeFile::open(documentFile(documentBytes(state)));
     if (!opened) {
         state.SkipWithError(qPrintable(opened.error().message()));
         return;
     }
     UnicodeDocument shown(opened.value());
     shown.encrypt(QStringLiteral("0123456789abcdefghijklmnopqrstu"));
-    const QString target = scratchFile("write-document.uni");
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        const auto written = WriteUnicodeFile(target, shown);
-        if (!written.ok()) {
-            state.SkipWithError(qPrintable(written.error().message()));
-            break;
-        }
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["time_x_raw"] = seconds / rawSeconds("write", bytes);
-    addPeak(state, [&] { benchmark::DoNotOptimize(WriteUnicodeFile(target, shown).ok()); });
+    timeWrites(state, scratchFile("write-document.uni"), shown);
 }
 
 void sizes(benchmark::internal::Benchmark *bench)
