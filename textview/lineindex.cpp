@@ -187,7 +187,8 @@ bool LineIndex::indexMore(qint64 units)
     const qsizetype target = qsizetype(qMin<qint64>(n, m_pass.state.i + qMax<qint64>(1, units)));
     // A short step (the first screen's) is done sooner alone than with
     // workers starting beside it.
-    if (units >= m_pieceUnits)
+    const bool withWorkers = units >= m_pieceUnits;
+    if (withWorkers)
         dispatchPieces();
     while (m_pass.state.i < target) {
         if (!m_pending.empty() && m_pending.front().nominalStart <= m_pass.state.i) {
@@ -198,7 +199,7 @@ bool LineIndex::indexMore(qint64 units)
             } catch (const std::bad_alloc &) {
                 advanceTo(target); // a worker ran out of memory: this thread goes on alone
             }
-            if (units >= m_pieceUnits)
+            if (withWorkers)
                 dispatchPieces();
         } else {
             advanceTo(m_pending.empty() ? target : qMin(target, m_pending.front().nominalStart));
