@@ -8,6 +8,8 @@
 // Exit status: 0 done, 1 failed (one line on stderr), 2 wrong command line.
 
 #include "admincommand.h"
+#include "adminoutput.h"
+#include "commandtable.h"
 #include "configuration.h"
 #include "quorvale_version.h"
 
@@ -15,8 +17,6 @@
 #include <QCoreApplication>
 
 #include <sodium.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -55,14 +55,6 @@ QString globalHelp(const QCommandLineParser &parser)
         commands += QStringLiteral("  %1%2\n").arg(command.name.leftJustified(9), command.summary);
     commands += QStringLiteral("  help     Show the help of a command: quorvale-admin help COMMAND.\n");
     return helpText(parser, QStringLiteral("Usage: quorvale-admin [--config FILE] COMMAND [options]")) + commands;
-}
-
-const AdminCommand *findCommand(const QString &name)
-{
-    const auto &commands = adminCommands();
-    const auto found = std::find_if(commands.cbegin(), commands.cend(),
-                                    [&](const AdminCommand &command) { return command.name == name; });
-    return found == commands.cend() ? nullptr : &*found;
 }
 
 // A parser holding the command's own options, and --config, which may also

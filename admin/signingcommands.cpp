@@ -2,16 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "signingcommands.h"
 
+#include "adminoutput.h"
 #include "configuration.h"
-#include "passwordhash.h"
 #include "passwordinput.h"
-#include "pipeline.h"
 #include "publickey.h"
+#include "signingsupport.h"
 #include "translate.h"
 #include "verifier.h"
 
 #include <QCommandLineParser>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -25,6 +24,13 @@ const QCommandLineOption passwordStdinOption(
     QStringLiteral("password-stdin"),
     QStringLiteral("Read the secret key's password from the first line of standard input instead of "
                    "asking on the terminal."));
+
+} // namespace
+
+// keygen --------------------------------------------------------------------
+
+namespace {
+
 const QCommandLineOption publicKeyFileOption(
     QStringLiteral("public-key"),
     QStringLiteral("Where to write the public key file (default: beside the secret key, ending in .pub)."),
@@ -35,29 +41,6 @@ const QCommandLineOption kdfStrengthOption(
     QStringLiteral("How costly the secret key's password is to try: sensitive (the default, as minisign: "
                    "scrypt with 1 GiB) or minimum (fast; for tests and demonstrations only)."),
     QStringLiteral("sensitive|minimum"), QStringLiteral("sensitive"));
-const QCommandLineOption trustedCommentOption(
-    QStringLiteral("trusted-comment"),
-    QStringLiteral("The signed comment (one line; default: timestamp:SECONDS<TAB>file:NAME<TAB>hashed, as "
-                   "minisign writes it)."),
-    QStringLiteral("TEXT"));
-const QCommandLineOption verifyKeyOption(
-    QStringLiteral("public-key"),
-    QStringLiteral("The public key: its base64 line or a public key file (default: [signing] publicKey of "
-                   "the configuration)."),
-    QStringLiteral("KEY"));
-
-// The password in guarded memory; the QString it was typed into is wiped.
-Result<SecureBytes> securePassword(Result<QString> typed)
-{
-    if (!typed)
-        return typed.error();
-    QString password = std::move(typed).value();
-    SecureBytes bytes = SecureBytes::fromUtf8(password);
-    passwordhash::wipe(password);
-    if (!bytes.isValid())
-        return Error{QString(), tr("out of memory")};
-    return bytes;
-}
 
 // Beside the user's configuration file, whatever --config names.
 QString defaultSecretKeyFile()
@@ -65,7 +48,7 @@ QString defaultSecretKeyFile()
     return QFileInfo(ConfigurationStore().writableFile()).dir().filePath(QStringLiteral("signing.key"));
 }
 
-// keygen --------------------------------------------------------------------
+} // namespace
 
 void addKeygenOptions(QCommandLineParser &parser)
 {
@@ -117,6 +100,16 @@ int runKeygen(const QCommandLineParser &parser, const ConfigurationStore &)
 
 // sign ----------------------------------------------------------------------
 
+namespace {
+
+const QCommandLineOption trustedCommentOption(
+    QStringLiteral("trusted-comment"),
+    QStringLiteral("The signed comment (one line; default: timestamp:SECONDS<TAB>file:NAME<TAB>hashed, as "
+                   "minisign writes it)."),
+    QStringLiteral("TEXT"));
+
+} // namespace
+
 void addSignOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("DOC"), QStringLiteral("The documents to sign, one or more."),
@@ -153,6 +146,16 @@ int runSign(const QCommandLineParser &parser, const ConfigurationStore &store)
 
 // verify --------------------------------------------------------------------
 
+namespace {
+
+const QCommandLineOption verifyKeyOption(
+    QStringLiteral("public-key"),
+    QStringLiteral("The public key: its base64 line or a public key file (default: [signing] publicKey of "
+                   "the configuration)."),
+    QStringLiteral("KEY"));
+
+} // namespace
+
 void addVerifyOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("DOC"), QStringLiteral("The document; its signature is DOC.minisig."));
@@ -179,129 +182,4 @@ int runVerify(const QCommandLineParser &parser, const ConfigurationStore &store)
         return fail(tr("%1: %2").arg(document, verdict.text()));
     printLine(tr("%1: %2").arg(document, verdict.text()));
     return ExitSuccess;
-}
-
-} // namespace
-
-const QCommandLineOption &secretKeyOption()
-{
-    static const QCommandLineOption option(
-        QStringLiteral("secret-key"),
-        QStringLiteral("The secret key file to sign with (default: [signing] secretKeyFile of the configuration)."),
-        QStringLiteral("FILE"));
-    return option;
-}
-
-Result<SecretKey> unlockSecretKey(const QCommandLineParser &parser, const Configuration *configuration,
-                                  bool passwordFromStdin)
-{
-    const QString file = parser.isSet(secretKeyOption()) ? parser.value(secretKeyOption())
-        : configuration                                  ? configuration->secretKeyFile
-                                                         : QString();
-    if (file.isEmpty())
-        return Error{QString(), tr("no secret key: set [signing] secretKeyFile in the configuration or give "
-                                   "--secret-key")};
-    auto encrypted = SecretKey::isEncrypted(file);
-    if (!encrypted)
-        return encrypted.error();
-    SecureBytes password;
-    if (encrypted.value()) {
-        auto typed = securePassword(PasswordInput(passwordFromStdin).read(tr("Password of the secret key: ")));
-        if (!typed)
-            return typed.error();
-        password = std::move(typed).value();
-    }
-    return SecretKey::readFile(file, password);
-}
-
-Result<void> signDocument(const SecretKey &key, const QString &document, const QString &trustedComment)
-{
-    const QByteArray comment = trustedComment.isEmpty()
-        ? SecretKey::defaultTrustedComment(document, QDateTime::currentDateTimeUtc())
-        : trustedComment.toUtf8();
-    auto signature = key.signFile(document, comment);
-    if (!signature)
-        return signature.error();
-    const QString target = verifier::signaturePathFor(document);
-    if (auto written = signature.value().write(target); !written)
-        return written;
-    printLine(tr("%1: signature written").arg(target));
-    return {};
-}
-
-void printSigningSettings(const Configuration &c)
-{
-    auto from = [](const QString &source) { return tr("from %1").arg(source); };
-    if (c.signingPublicKey.isEmpty())
-        printLine(tr("signing/publicKey: not set; documents' signatures are not checked"));
-    else
-        printLine(tr("signing/publicKey: key id %1, %2")
-                      .arg(PublicKey::fromLine(c.signingPublicKey.toLatin1()).value().keyId().toHex(),
-                           from(c.signingPublicKeySource)));
-    if (c.secretKeyFile.isEmpty())
-        printLine(tr("signing/secretKeyFile: not set; saves are not signed"));
-    else
-        printLine(tr("signing/secretKeyFile: %1, %2").arg(c.secretKeyFile, from(c.secretKeyFileSource)));
-}
-
-const QCommandLineOption &signOption()
-{
-    static const QCommandLineOption option(
-        QStringLiteral("sign"),
-        QStringLiteral("Also sign OUT into OUT.minisig with the secret key (--secret-key, or [signing] "
-                       "secretKeyFile); with --password-stdin its password is the second line."));
-    return option;
-}
-
-Result<std::optional<SecretKey>> signingKeyFor(const QCommandLineParser &parser, const Configuration &configuration,
-                                               bool passwordFromStdin, const QString &out)
-{
-    if (!parser.optionNames().contains(signOption().names().constFirst())) {
-        if (parser.optionNames().contains(secretKeyOption().names().constFirst()))
-            return Error{QString(), tr("--secret-key needs --sign")};
-        return std::optional<SecretKey>();
-    }
-    if (pipeline::isStandardStream(out))
-        return Error{QString(), tr("--sign writes OUT.minisig beside OUT: OUT must be a file, not -")};
-    auto key = unlockSecretKey(parser, &configuration, passwordFromStdin);
-    if (!key)
-        return key.error();
-    return std::optional<SecretKey>(std::move(key).value());
-}
-
-Result<void> signWritten(const std::optional<SecretKey> &key, const QString &document)
-{
-    if (pipeline::isStandardStream(document))
-        return {};
-    if (key)
-        return signDocument(*key, document);
-    const QString signature = verifier::signaturePathFor(document);
-    if (QFileInfo::exists(signature))
-        printLine(tr("warning: %1 no longer matches %2; sign it again (--sign) or remove it").arg(signature, document));
-    return {};
-}
-
-QList<AdminCommand> signingCommands()
-{
-    return {
-        {QStringLiteral("keygen"), QStringLiteral("Make a signing key pair (minisign's formats)."),
-         QStringLiteral("Makes a new Ed25519 key pair: the secret key file, encrypted with a password asked\n"
-                        "twice without echo (or read from standard input with --password-stdin), mode\n"
-                        "0600, and the public key file. Prints the public key line for the readers'\n"
-                        "configuration. Existing files are kept unless --force is given. minisign reads\n"
-                        "and writes the same files."),
-         QString(), 0, addKeygenOptions, runKeygen},
-        {QStringLiteral("sign"), QStringLiteral("Sign documents: DOC.minisig beside each."),
-         QStringLiteral("Signs each DOC, exactly as stored, with the secret key and writes DOC.minisig\n"
-                        "atomically (minisign's format, verifiable with minisign -V). The secret key's\n"
-                        "password is asked without echo, or read from standard input with\n"
-                        "--password-stdin."),
-         QStringLiteral("DOC..."), oneOrMoreArguments, addSignOptions, runSign},
-        {QStringLiteral("verify"), QStringLiteral("Check a document against DOC.minisig."),
-         QStringLiteral("Checks DOC, exactly as stored, against DOC.minisig with the public key. Exit\n"
-                        "status 0 and the trusted comment when the signature holds; 1 and one line\n"
-                        "saying why when it does not: no signature, signed by another key, the document\n"
-                        "altered, the trusted comment altered, or the signature file malformed."),
-         QStringLiteral("DOC"), 1, addVerifyOptions, runVerify},
-    };
 }

@@ -2,47 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "admincommand.h"
-#include "result.h"
-#include "secretkey.h"
+class ConfigurationStore;
+class QCommandLineParser;
 
-#include <QCommandLineOption>
-#include <QList>
-#include <QString>
+// keygen, sign and verify: detached signatures in minisign's formats. Each
+// command adds its options to the parser, then runs on what was parsed.
 
-#include <optional>
+void addKeygenOptions(QCommandLineParser &parser);
+int runKeygen(const QCommandLineParser &parser, const ConfigurationStore &store);
 
-struct Configuration;
+void addSignOptions(QCommandLineParser &parser);
+int runSign(const QCommandLineParser &parser, const ConfigurationStore &store);
 
-// keygen, sign and verify: detached signatures in minisign's formats.
-QList<AdminCommand> signingCommands();
-
-// check's lines for the two [signing] settings: value (the public key's id,
-// the secret key file's path) and where it comes from.
-void printSigningSettings(const Configuration &configuration);
-
-// --secret-key FILE, shared by sign and encrypt --sign.
-const QCommandLineOption &secretKeyOption();
-
-// The secret key to sign with: --secret-key, else [signing] secretKeyFile;
-// its password is asked (or read from standard input) only if it has one.
-Result<SecretKey> unlockSecretKey(const QCommandLineParser &parser, const Configuration *configuration,
-                                  bool passwordFromStdin);
-
-// --sign, for encrypt.
-const QCommandLineOption &signOption();
-
-// encrypt --sign: the secret key, unlocked before anything is written, so a
-// wrong password leaves OUT alone; nothing when --sign is not given. With
-// --password-stdin its password is the line after the administrator's.
-// OUT must then be a file, not standard output.
-Result<std::optional<SecretKey>> signingKeyFor(const QCommandLineParser &parser, const Configuration &configuration,
-                                               bool passwordFromStdin, const QString &out);
-
-// After document was written: signs it with key, or, without one, warns when
-// an old document.minisig beside it no longer matches.
-Result<void> signWritten(const std::optional<SecretKey> &key, const QString &document);
-
-// Signs document into document.minisig with the default trusted comment, or
-// with trustedComment when it is not empty; prints the file written.
-Result<void> signDocument(const SecretKey &key, const QString &document, const QString &trustedComment = QString());
+void addVerifyOptions(QCommandLineParser &parser);
+int runVerify(const QCommandLineParser &parser, const ConfigurationStore &store);

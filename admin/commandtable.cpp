@@ -1,0 +1,79 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandtable.h"
+
+#include "configcommands.h"
+#include "documentcommands.h"
+#include "signingcommands.h"
+
+#include <algorithm>
+
+const QList<AdminCommand> &adminCommands()
+{
+    static const QList<AdminCommand> commands{
+        {QStringLiteral("init"), QStringLiteral("Write a new configuration: key, password, start folder."),
+         QStringLiteral("Writes a configuration file: the cipher key, the administrator password (kept\n"
+                        "only as a salted argon2id hash), the start folder and the code page of ASCII\n"
+                        "files. The password is asked twice without echo, or read from standard input\n"
+                        "with --password-stdin. An existing file is kept unless --force is given. The\n"
+                        "file gets mode 0600 (0644 for an installation file under XDG_CONFIG_DIRS)."),
+         QString(), 0, addInitOptions, runInit},
+        {QStringLiteral("passwd"), QStringLiteral("Change the administrator password."),
+         QStringLiteral("Asks for the current administrator password, then for the new one twice, and\n"
+                        "writes the new password's hash to the configuration file."),
+         QString(), 0, addPasswdOptions, runPasswd},
+        {QStringLiteral("encrypt"), QStringLiteral("Encrypt a text file into a UNICODE document."),
+         QStringLiteral("Reads IN (8-bit text in the configured code page, or with --unicode a UNICODE\n"
+                        "document), encrypts it with the configured key and writes OUT as a UNICODE\n"
+                        "document. Asks for the administrator password and refuses a wrong one. IN or\n"
+                        "OUT may be -, standard input or output; a document is not written to a terminal.\n"
+                        "With --password-stdin and - as IN, the first line of standard input is the\n"
+                        "password."),
+         QStringLiteral("IN OUT"), 2, addEncryptOptions, runEncrypt},
+        {QStringLiteral("decrypt"), QStringLiteral("Decrypt a UNICODE document into a UNICODE document."),
+         QStringLiteral("Reads the UNICODE document IN, decrypts it with the configured key and writes\n"
+                        "OUT as a UNICODE document, or with --text as UTF-8 text. Asks for the\n"
+                        "administrator password and refuses a wrong one. IN or OUT may be -, standard\n"
+                        "input or output; a UNICODE document is not written to a terminal. With\n"
+                        "--password-stdin and - as IN, the first line of standard input is the password."),
+         QStringLiteral("IN OUT"), 2, addDecryptOptions, runDecrypt},
+        {QStringLiteral("cat"), QStringLiteral("Show documents as text on standard output."),
+         QStringLiteral("Reads each UNICODE document (- is standard input), decrypts it with the\n"
+                        "configured key and writes its text to standard output as UTF-8, with the\n"
+                        "document's own line ends, for pipes such as: quorvale-admin cat doc.uni |\n"
+                        "grep ERROR. Needs no password: reading a document in the window needs none."),
+         QStringLiteral("DOC..."), oneOrMoreArguments, addCatOptions, runCat},
+        {QStringLiteral("check"), QStringLiteral("Validate the configuration and show where each value comes from."),
+         QStringLiteral("Reads and validates the configuration and prints which file each value comes\n"
+                        "from. The key and the password hash are never printed."),
+         QString(), 0, addCheckOptions, runCheck},
+        {QStringLiteral("keygen"), QStringLiteral("Make a signing key pair (minisign's formats)."),
+         QStringLiteral("Makes a new Ed25519 key pair: the secret key file, encrypted with a password asked\n"
+                        "twice without echo (or read from standard input with --password-stdin), mode\n"
+                        "0600, and the public key file. Prints the public key line for the readers'\n"
+                        "configuration. Existing files are kept unless --force is given. minisign reads\n"
+                        "and writes the same files."),
+         QString(), 0, addKeygenOptions, runKeygen},
+        {QStringLiteral("sign"), QStringLiteral("Sign documents: DOC.minisig beside each."),
+         QStringLiteral("Signs each DOC, exactly as stored, with the secret key and writes DOC.minisig\n"
+                        "atomically (minisign's format, verifiable with minisign -V). The secret key's\n"
+                        "password is asked without echo, or read from standard input with\n"
+                        "--password-stdin."),
+         QStringLiteral("DOC..."), oneOrMoreArguments, addSignOptions, runSign},
+        {QStringLiteral("verify"), QStringLiteral("Check a document against DOC.minisig."),
+         QStringLiteral("Checks DOC, exactly as stored, against DOC.minisig with the public key. Exit\n"
+                        "status 0 and the trusted comment when the signature holds; 1 and one line\n"
+                        "saying why when it does not: no signature, signed by another key, the document\n"
+                        "altered, the trusted comment altered, or the signature file malformed."),
+         QStringLiteral("DOC"), 1, addVerifyOptions, runVerify},
+    };
+    return commands;
+}
+
+const AdminCommand *findCommand(const QString &name)
+{
+    const auto &commands = adminCommands();
+    const auto found = std::find_if(commands.cbegin(), commands.cend(),
+                                    [&](const AdminCommand &command) { return command.name == name; });
+    return found == commands.cend() ? nullptr : &*found;
+}

@@ -1,0 +1,112 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "signingsupport.h"
+
+#include "adminoutput.h"
+#include "configuration.h"
+#include "passwordhash.h"
+#include "passwordinput.h"
+#include "pipeline.h"
+#include "translate.h"
+#include "verifier.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QFileInfo>
+
+using quorvale::tr;
+
+Result<SecureBytes> securePassword(Result<QString> typed)
+{
+    if (!typed)
+        return typed.error();
+    QString password = std::move(typed).value();
+    SecureBytes bytes = SecureBytes::fromUtf8(password);
+    passwordhash::wipe(password);
+    if (!bytes.isValid())
+        return Error{QString(), tr("out of memory")};
+    return bytes;
+}
+
+const QCommandLineOption &secretKeyOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("secret-key"),
+        QStringLiteral("The secret key file to sign with (default: [signing] secretKeyFile of the configuration)."),
+        QStringLiteral("FILE"));
+    return option;
+}
+
+Result<SecretKey> unlockSecretKey(const QCommandLineParser &parser, const Configuration *configuration,
+                                  bool passwordFromStdin)
+{
+    const QString file = parser.isSet(secretKeyOption()) ? parser.value(secretKeyOption())
+        : configuration                                  ? configuration->secretKeyFile
+                                                         : QString();
+    if (file.isEmpty())
+        return Error{QString(), tr("no secret key: set [signing] secretKeyFile in the configuration or give "
+                                   "--secret-key")};
+    auto encrypted = SecretKey::isEncrypted(file);
+    if (!encrypted)
+        return encrypted.error();
+    SecureBytes password;
+    if (encrypted.value()) {
+        auto typed = securePassword(PasswordInput(passwordFromStdin).read(tr("Password of the secret key: ")));
+        if (!typed)
+            return typed.error();
+        password = std::move(typed).value();
+    }
+    return SecretKey::readFile(file, password);
+}
+
+Result<void> signDocument(const SecretKey &key, const QString &document, const QString &trustedComment)
+{
+    const QByteArray comment = trustedComment.isEmpty()
+        ? SecretKey::defaultTrustedComment(document, QDateTime::currentDateTimeUtc())
+        : trustedComment.toUtf8();
+    auto signature = key.signFile(document, comment);
+    if (!signature)
+        return signature.error();
+    const QString target = verifier::signaturePathFor(document);
+    if (auto written = signature.value().write(target); !written)
+        return written;
+    printLine(tr("%1: signature written").arg(target));
+    return {};
+}
+
+const QCommandLineOption &signOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("sign"),
+        QStringLiteral("Also sign OUT into OUT.minisig with the secret key (--secret-key, or [signing] "
+                       "secretKeyFile); with --password-stdin its password is the second line."));
+    return option;
+}
+
+Result<std::optional<SecretKey>> signingKeyFor(const QCommandLineParser &parser, const Configuration &configuration,
+                                               bool passwordFromStdin, const QString &out)
+{
+    if (!parser.optionNames().contains(signOption().names().constFirst())) {
+        if (parser.optionNames().contains(secretKeyOption().names().constFirst()))
+            return Error{QString(), tr("--secret-key needs --sign")};
+        return std::optional<SecretKey>();
+    }
+    if (pipeline::isStandardStream(out))
+        return Error{QString(), tr("--sign writes OUT.minisig beside OUT: OUT must be a file, not -")};
+    auto key = unlockSecretKey(parser, &configuration, passwordFromStdin);
+    if (!key)
+        return key.error();
+    return std::optional<SecretKey>(std::move(key).value());
+}
+
+Result<void> signWritten(const std::optional<SecretKey> &key, const QString &document)
+{
+    if (pipeline::isStandardStream(document))
+        return {};
+    if (key)
+        return signDocument(*key, document);
+    const QString signature = verifier::signaturePathFor(document);
+    if (QFileInfo::exists(signature))
+        printLine(tr("warning: %1 no longer matches %2; sign it again (--sign) or remove it").arg(signature, document));
+    return {};
+}
