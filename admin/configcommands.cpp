@@ -114,6 +114,42 @@ Result<QString> readKeyFile(const QString &path)
     return key;
 }
 
+// The cipher key: from --key-file, else a fresh one.
+Result<QString> cipherKey(const QCommandLineParser &parser)
+{
+    if (parser.isSet(keyFileOption))
+        return readKeyFile(parser.value(keyFileOption));
+    return freshKey();
+}
+
+// The start folder, absolute and clean: --start-folder, else the home folder.
+Result<QString> startFolder(const QCommandLineParser &parser)
+{
+    const QString folder = parser.isSet(startFolderOption) ? parser.value(startFolderOption) : QDir::homePath();
+    if (folder.isEmpty())
+        return Error{QString(), tr("--start-folder needs a folder")};
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// The configuration init writes, but for its password hash.
+Result<Configuration> initialConfiguration(const QCommandLineParser &parser)
+{
+    Configuration configuration;
+    auto key = cipherKey(parser);
+    if (!key)
+        return key.error();
+    configuration.key = std::move(key).value();
+    auto folder = startFolder(parser);
+    if (!folder)
+        return folder.error();
+    configuration.startFolder = std::move(folder).value();
+    configuration.codePage = parser.value(codePageOption);
+    if (!isKnownCodePage(configuration.codePage))
+        return Error{QString(), tr("\"%1\" is not a code page known here (for example %2)")
+                                    .arg(configuration.codePage, QString::fromLatin1(defaultCodePage))};
+    return configuration;
+}
+
 } // namespace
 
 void addInitOptions(QCommandLineParser &parser)
@@ -132,26 +168,10 @@ int runInit(const QCommandLineParser &parser, const ConfigurationStore &store)
     if (QFileInfo::exists(target) && !parser.isSet(forceOption))
         return fail(tr("%1: a configuration exists already; add --force to replace it").arg(target));
 
-    Configuration configuration;
-    if (parser.isSet(keyFileOption)) {
-        auto key = readKeyFile(parser.value(keyFileOption));
-        if (!key)
-            return fail(key.error().message());
-        configuration.key = std::move(key).value();
-    } else {
-        configuration.key = freshKey();
-    }
-
-    const QString folder = parser.isSet(startFolderOption) ? parser.value(startFolderOption) : QDir::homePath();
-    if (folder.isEmpty())
-        return fail(tr("--start-folder needs a folder"));
-    configuration.startFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-
-    configuration.codePage = parser.value(codePageOption);
-    if (!isKnownCodePage(configuration.codePage))
-        return fail(tr("\"%1\" is not a code page known here (for example %2)")
-                        .arg(configuration.codePage, QString::fromLatin1(defaultCodePage)));
-
+    auto initial = initialConfiguration(parser);
+    if (!initial)
+        return fail(initial.error().message());
+    Configuration configuration = std::move(initial).value();
     auto hash = newPasswordHash(parser, *strength);
     if (!hash)
         return fail(hash.error().message());

@@ -51,6 +51,19 @@ bool given(const QCommandLineParser &parser, const QCommandLineOption &option)
     return parser.optionNames().contains(option.names().constFirst());
 }
 
+// IN's text; bytes not valid in its code page were replaced, which stderr says.
+Result<QString> readInput(const QString &in, Encoding encoding, const QString &codePage)
+{
+    TextReadNotes notes;
+    auto read = pipeline::readText(in, encoding, codePage, &notes);
+    if (read && notes.replaced > 0)
+        printDiagnostic(tr("%1: %2 bytes not valid in %3 were replaced by U+FFFD")
+                            .arg(in)
+                            .arg(notes.replaced)
+                            .arg(notes.encoding));
+    return read;
+}
+
 int transformFile(const QCommandLineParser &parser, const ConfigurationStore &store, Encoding encoding,
                   void (*transformInPlace)(QString &, QStringView))
 {
@@ -71,15 +84,9 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
 
     const QString codePage = given(parser, readCodePageOption) ? parser.value(readCodePageOption)
                                                                : configuration.codePage;
-    TextReadNotes notes;
-    auto read = pipeline::readText(in, encoding, codePage, &notes);
+    auto read = readInput(in, encoding, codePage);
     if (!read)
         return fail(read.error().message());
-    if (notes.replaced > 0)
-        printDiagnostic(tr("%1: %2 bytes not valid in %3 were replaced by U+FFFD")
-                            .arg(in)
-                            .arg(notes.replaced)
-                            .arg(notes.encoding));
     // In place: a large document is held once, not twice.
     QString text = std::move(read).value();
     transformInPlace(text, configuration.key);

@@ -48,6 +48,35 @@ QString defaultSecretKeyFile()
     return QFileInfo(ConfigurationStore().writableFile()).dir().filePath(QStringLiteral("signing.key"));
 }
 
+// The secret key file to write, as an absolute path.
+QString secretKeyFileFor(const QCommandLineParser &parser)
+{
+    const QString file = parser.isSet(secretKeyOption()) ? parser.value(secretKeyOption()) : defaultSecretKeyFile();
+    return QFileInfo(file).absoluteFilePath();
+}
+
+// --public-key, else the secret key file's name with .pub in place of .key.
+QString publicKeyFileFor(const QCommandLineParser &parser, const QString &secretFile)
+{
+    const QString file = parser.value(publicKeyFileOption);
+    if (!file.isEmpty())
+        return file;
+    return (secretFile.endsWith(QLatin1String(".key")) ? secretFile.chopped(4) : secretFile) + QStringLiteral(".pub");
+}
+
+// Refuses to replace a key file without --force, and makes the secret key's folder.
+Result<void> prepareKeyFiles(const QCommandLineParser &parser, const QString &secretFile, const QString &publicFile)
+{
+    for (const QString &file : {secretFile, publicFile}) {
+        if (QFileInfo(file).exists() && !parser.isSet(forceOption))
+            return Error{QString(), tr("%1: exists already; add --force to replace it").arg(file)};
+    }
+    const QString folder = QFileInfo(secretFile).absolutePath();
+    if (!QDir().mkpath(folder))
+        return Error{QString(), tr("%1: cannot create the folder").arg(folder)};
+    return {};
+}
+
 } // namespace
 
 void addKeygenOptions(QCommandLineParser &parser)
@@ -64,19 +93,10 @@ int runKeygen(const QCommandLineParser &parser, const ConfigurationStore &)
     const QString strength = parser.value(kdfStrengthOption);
     if (strength != QLatin1String("sensitive") && strength != QLatin1String("minimum"))
         return usageError(tr("--kdf-strength takes sensitive or minimum"), QStringLiteral("keygen"));
-    const QString secretFile = QFileInfo(parser.isSet(secretKeyOption()) ? parser.value(secretKeyOption())
-                                                                         : defaultSecretKeyFile())
-                                   .absoluteFilePath();
-    QString publicFile = parser.value(publicKeyFileOption);
-    if (publicFile.isEmpty())
-        publicFile = (secretFile.endsWith(QLatin1String(".key")) ? secretFile.chopped(4) : secretFile)
-            + QStringLiteral(".pub");
-    for (const QString &file : {secretFile, publicFile}) {
-        if (QFileInfo(file).exists() && !parser.isSet(forceOption))
-            return fail(tr("%1: exists already; add --force to replace it").arg(file));
-    }
-    if (!QDir().mkpath(QFileInfo(secretFile).absolutePath()))
-        return fail(tr("%1: cannot create the folder").arg(QFileInfo(secretFile).absolutePath()));
+    const QString secretFile = secretKeyFileFor(parser);
+    const QString publicFile = publicKeyFileFor(parser, secretFile);
+    if (auto prepared = prepareKeyFiles(parser, secretFile, publicFile); !prepared)
+        return fail(prepared.error().message());
 
     auto password = securePassword(PasswordInput(parser.isSet(passwordStdinOption))
                                        .readNew(tr("Password for the new secret key: "), tr("Repeat the password: ")));
