@@ -74,9 +74,42 @@ QString commandHelp(const AdminCommand &command)
     return helpText(parser, usageLine(command));
 }
 
-void printHelp(const QString &help)
+// Prints a help text and ends the program with success.
+int showHelp(const QString &help)
 {
     printLine(help.endsWith(QLatin1Char('\n')) ? help.chopped(1) : help);
+    return ExitSuccess;
+}
+
+int unknownCommand(const QString &name)
+{
+    return usageError(QStringLiteral("unknown command \"%1\"").arg(name), QString());
+}
+
+// --help COMMAND.
+int showCommandHelp(const QString &name)
+{
+    const AdminCommand *command = findCommand(name);
+    if (!command)
+        return unknownCommand(name);
+    return showHelp(commandHelp(*command));
+}
+
+// What is wrong with the number of arguments given to command; empty when nothing is.
+QString argumentCountError(const AdminCommand &command, qsizetype given)
+{
+    if (command.argumentCount < 0)
+        return given == 0 ? QStringLiteral("%1 takes one or more arguments (%2)").arg(command.name, command.arguments)
+                          : QString();
+    if (given == command.argumentCount)
+        return QString();
+    if (command.argumentCount == 0)
+        return QStringLiteral("%1 takes no arguments").arg(command.name);
+    return QStringLiteral("%1 takes %2 arguments (%3), not %4")
+        .arg(command.name)
+        .arg(command.argumentCount)
+        .arg(command.arguments)
+        .arg(given);
 }
 
 int runCommand(const AdminCommand &command, const QStringList &arguments, const QString &globalConfig)
@@ -85,24 +118,10 @@ int runCommand(const AdminCommand &command, const QStringList &arguments, const 
     setUpCommandParser(parser, command);
     if (!parser.parse(QStringList{QStringLiteral("quorvale-admin")} + arguments))
         return usageError(withoutFullStop(parser.errorText()), command.name);
-    if (parser.isSet(helpOption)) {
-        printHelp(helpText(parser, usageLine(command)));
-        return ExitSuccess;
-    }
-    const qsizetype given = parser.positionalArguments().size();
-    if (command.argumentCount < 0 && given == 0)
-        return usageError(QStringLiteral("%1 takes one or more arguments (%2)").arg(command.name, command.arguments),
-                          command.name);
-    if (command.argumentCount >= 0 && given != command.argumentCount) {
-        return usageError(command.argumentCount == 0
-                              ? QStringLiteral("%1 takes no arguments").arg(command.name)
-                              : QStringLiteral("%1 takes %2 arguments (%3), not %4")
-                                    .arg(command.name)
-                                    .arg(command.argumentCount)
-                                    .arg(command.arguments)
-                                    .arg(given),
-                          command.name);
-    }
+    if (parser.isSet(helpOption))
+        return showHelp(helpText(parser, usageLine(command)));
+    if (const QString wrong = argumentCountError(command, parser.positionalArguments().size()); !wrong.isEmpty())
+        return usageError(wrong, command.name);
 
     const QString configFile = parser.isSet(configOption) ? parser.value(configOption) : globalConfig;
     if (parser.isSet(configOption) && configFile.isEmpty())
@@ -111,13 +130,9 @@ int runCommand(const AdminCommand &command, const QStringList &arguments, const 
     return command.run(parser, store);
 }
 
-int execute()
+// Global options end at the command's name; the rest belongs to the command.
+void setUpGlobalParser(QCommandLineParser &parser)
 {
-    if (sodium_init() < 0)
-        return fail(QStringLiteral("cannot initialise libsodium"));
-
-    // Global options end at the command's name; the rest belongs to the command.
-    QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The administrator's tool of Quorvale: sets up the configuration, encrypts,\n"
                        "decrypts and shows log documents, and signs and verifies them, from scripts."));
@@ -125,6 +140,27 @@ int execute()
     parser.addOption(helpOption);
     parser.addVersionOption();
     parser.addOption(configOption);
+}
+
+// "help" alone, or "help COMMAND".
+int runHelp(const QCommandLineParser &parser, const QStringList &words)
+{
+    if (words.size() == 1)
+        return showHelp(globalHelp(parser));
+    const AdminCommand *command = words.size() == 2 ? findCommand(words.at(1)) : nullptr;
+    if (!command)
+        return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt, cat, check, keygen, sign or verify"),
+                          QString());
+    return showHelp(commandHelp(*command));
+}
+
+int execute()
+{
+    if (sodium_init() < 0)
+        return fail(QStringLiteral("cannot initialise libsodium"));
+
+    QCommandLineParser parser;
+    setUpGlobalParser(parser);
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(withoutFullStop(parser.errorText()), QString());
     if (parser.isSet(QStringLiteral("version"))) {
@@ -133,39 +169,20 @@ int execute()
     }
 
     const QStringList words = parser.positionalArguments();
-    if (words.isEmpty()) {
-        if (parser.isSet(helpOption)) {
-            printHelp(globalHelp(parser));
-            return ExitSuccess;
-        }
-        return usageError(QStringLiteral("no command given"), QString());
-    }
+    if (words.isEmpty())
+        return parser.isSet(helpOption) ? showHelp(globalHelp(parser))
+                                        : usageError(QStringLiteral("no command given"), QString());
     if (parser.isSet(configOption) && parser.value(configOption).isEmpty())
         return usageError(QStringLiteral("--config needs a file name"), QString());
 
     const QString name = words.first();
-    if (parser.isSet(helpOption)) {
-        const AdminCommand *command = findCommand(name);
-        if (!command)
-            return usageError(QStringLiteral("unknown command \"%1\"").arg(name), QString());
-        printHelp(commandHelp(*command));
-        return ExitSuccess;
-    }
-    if (name == QLatin1String("help")) {
-        if (words.size() == 1) {
-            printHelp(globalHelp(parser));
-            return ExitSuccess;
-        }
-        const AdminCommand *command = words.size() == 2 ? findCommand(words.at(1)) : nullptr;
-        if (!command)
-            return usageError(QStringLiteral("help takes one command: init, passwd, encrypt, decrypt, cat, check, keygen, sign or verify"),
-                              QString());
-        printHelp(commandHelp(*command));
-        return ExitSuccess;
-    }
+    if (parser.isSet(helpOption))
+        return showCommandHelp(name);
+    if (name == QLatin1String("help"))
+        return runHelp(parser, words);
     const AdminCommand *command = findCommand(name);
     if (!command)
-        return usageError(QStringLiteral("unknown command \"%1\"").arg(name), QString());
+        return unknownCommand(name);
     return runCommand(*command, words.mid(1), parser.value(configOption));
 }
 
