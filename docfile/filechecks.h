@@ -3,6 +3,7 @@
 #pragma once
 
 #include "result.h"
+#include "systemerror.h"
 
 #include <QString>
 
@@ -38,8 +39,7 @@ struct WriteTarget {
 // and the like name another process's open file, not a file to replace).
 Result<WriteTarget> inspectWriteTarget(const QString &path);
 
-// The system's wording of errno value code.
-QString systemReason(int code);
+using quorvale::systemReason;
 
 // The file a chain of symbolic links at path names (path itself when it is no
 // link), as an absolute path; a save writes there, so the link stays a link.

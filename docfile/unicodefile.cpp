@@ -35,7 +35,7 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsiz
                                                        qsizetype cachedBlocks)
 {
     if (path.isEmpty())
-        return Error{path, tr("no file name given")};
+        return Error{path, tr("no file name given"), ErrorKind::Invalid};
     if (auto usable = filechecks::checkNameUsable(path); !usable)
         return usable.error();
     const Result<int> opened = filechecks::openRegularForReading(path);

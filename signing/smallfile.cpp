@@ -48,7 +48,7 @@ Result<QByteArray> read(const QString &path)
 Result<void> write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
 {
     if (path.isEmpty())
-        return Error{path, tr("no file name given")};
+        return Error{path, tr("no file name given"), ErrorKind::Invalid};
     // A folder, a device or a FIFO is not replaced by a regular file.
     if (auto target = filechecks::inspectWriteTarget(path); !target)
         return target.error();
