@@ -3,6 +3,7 @@
 #include "docfile.h"
 #include "filechecks.h"
 #include "plaintextdecoder.h"
+#include "regularfile.h"
 #include "translate.h"
 #include "unicodewriter.h"
 
@@ -16,9 +17,6 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -133,14 +131,9 @@ Result<QString> ReadTextFile(const QString &path, Encoding encoding, const QStri
     if (auto created = createIfMissing(path); !created)
         return created.error();
 
-    const Result<int> fd = filechecks::openRegularForReading(path);
-    if (!fd)
-        return fd.error();
     QFile file;
-    if (!file.open(fd.value(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd.value());
-        return Error{path, file.errorString()};
-    }
+    if (auto opened = regularfile::open(file, path); !opened)
+        return opened.error();
     Result<QString> text = readOpenFile(file, encoding, codePage, notes);
     if (!text)
         return Error{path, text.error().reason, text.error().kind};

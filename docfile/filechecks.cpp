@@ -11,7 +11,6 @@
 #include <limits>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
@@ -110,26 +109,6 @@ Result<void> checkNameUsable(const QString &path)
         current = parent;
     }
     return {};
-}
-
-Result<int> openRegularForReading(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return Error{path, systemReason(errno)};
-    struct stat info {};
-    QString refusal;
-    if (::fstat(fd, &info) != 0)
-        refusal = systemReason(errno);
-    else if (S_ISDIR(info.st_mode))
-        refusal = tr("is a folder, not a file");
-    else if (!S_ISREG(info.st_mode))
-        refusal = tr("is not a regular file");
-    if (!refusal.isEmpty()) {
-        ::close(fd);
-        return Error{path, refusal};
-    }
-    return fd;
 }
 
 qint64 memoryLimit()

@@ -16,10 +16,6 @@ namespace filechecks {
 // program with U+FFFD in it; writing that name back would make another file.
 Result<void> checkNameUsable(const QString &path);
 
-// Opens a regular file for reading without blocking on a FIFO or a device.
-// Returns the descriptor; the caller owns it.
-Result<int> openRegularForReading(const QString &path);
-
 // Whether bytes more bytes can be had from memory (RAM and swap, and the
 // process's address-space limit).
 bool fitsInMemory(qint64 bytes);

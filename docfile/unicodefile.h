@@ -3,6 +3,7 @@
 #pragma once
 
 #include "result.h"
+#include "uniquefd.h"
 
 #include <QMutex>
 #include <QString>
@@ -62,14 +63,14 @@ private:
         friend bool operator==(const Identity &, const Identity &) = default;
     };
 
-    UnicodeFile(const QString &path, int fd, Identity identity, qint64 firstUnit, qint64 size,
+    UnicodeFile(const QString &path, UniqueFd fd, Identity identity, qint64 firstUnit, qint64 size,
                 qsizetype blockUnits, qsizetype cachedBlocks);
     int readFromFile(qint64 at, char16_t *out, qsizetype n) const;
     void noteFailure(int error) const;
     const Block *block(qint64 index) const; // nullptr when it cannot be read
 
     QString m_path;
-    int m_fd = -1;
+    UniqueFd m_fd;
     Identity m_identity; // at the open
     qint64 m_firstUnit = 0; // 1 when the file starts with FF FE
     qint64 m_size = 0;

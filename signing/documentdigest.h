@@ -24,8 +24,8 @@ public:
     Digest finish();
 
     // Reads the regular file at path in blocks and hashes it; a folder, FIFO
-    // or device is refused unopened. Between blocks it gives up once *stop
-    // is true (a check nobody waits for any more).
+    // or device is refused without blocking on it. Between blocks it gives up
+    // once *stop is true (a check nobody waits for any more).
     static Result<Digest> ofFile(const QString &path, const std::atomic<bool> *stop = nullptr);
 
 private:
