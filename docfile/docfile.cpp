@@ -186,10 +186,10 @@ Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &docume
     unicodewriter::UnitSource source;
     source.size = document.size();
     source.read = [reading](qint64 at, char16_t *out, qsizetype n, QString *failure) {
-        if (reading->read(at, out, n))
-            return true;
-        *failure = reading->file()->failure();
-        return false;
+        const Result<void> read = reading->read(at, out, n);
+        if (!read)
+            *failure = read.error().reason;
+        return read.ok();
     };
     // Written over in place, the file would no longer hold what is shown.
     if (document.file() && document.file()->isFileAt(path)) {

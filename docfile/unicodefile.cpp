@@ -4,6 +4,7 @@
 
 #include "filechecks.h"
 #include "regularfile.h"
+#include "systemerror.h"
 #include "translate.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@
 
 namespace {
 
-using filechecks::systemReason;
+using quorvale::systemError;
 using quorvale::tr;
 
 template <typename Identity>
@@ -88,7 +89,7 @@ bool UnicodeFile::isFileAt(const QString &path) const
 QString UnicodeFile::failure() const
 {
     const QMutexLocker lock(&m_mutex);
-    return m_failure;
+    return m_failure.reason;
 }
 
 // Reads n units from the file into out: 0, an errno value, or -1 where the
@@ -116,9 +117,10 @@ int UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
 }
 
 // The caller holds the lock.
-void UnicodeFile::noteFailure(int error) const
+const Error &UnicodeFile::noteFailure(int error) const
 {
-    m_failure = error > 0 ? systemReason(error) : tr("the file is shorter than when it was opened");
+    m_failure = error > 0 ? systemError(m_path, error) : Error{m_path, tr("the file is shorter than when it was opened")};
+    return m_failure;
 }
 
 const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
@@ -144,10 +146,10 @@ const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
     return &*found;
 }
 
-bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
+Result<void> UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
 {
     Q_ASSERT(at >= 0 && n >= 0 && at + n <= m_size);
-    bool ok = true;
+    Result<void> outcome;
     while (n > 0) {
         const qint64 index = at / m_blockUnits;
         const qsizetype offset = qsizetype(at - index * m_blockUnits);
@@ -170,21 +172,20 @@ bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
                 std::copy_n(b->units.data() + offset, count, out);
             } else {
                 std::fill_n(out, count, char16_t(0));
-                ok = false;
+                outcome = m_failure; // block() has just noted it
             }
         }
         if (direct) {
             if (const int error = readFromFile(at, out, count)) {
                 const QMutexLocker lock(&m_mutex);
-                noteFailure(error);
-                ok = false;
+                outcome = noteFailure(error);
             }
         }
         at += count;
         out += count;
         n -= count;
     }
-    return ok;
+    return outcome;
 }
 
 qsizetype UnicodeFile::memoryUsage() const
