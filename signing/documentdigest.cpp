@@ -38,7 +38,7 @@ DocumentDigest::Digest DocumentDigest::finish()
     return digest;
 }
 
-Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path, const std::atomic<bool> *stop)
+Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path, const CancelToken &cancel)
 {
     QFile file;
     if (auto opened = regularfile::open(file, path); !opened) {
@@ -52,7 +52,7 @@ Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path, const
     const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
     DocumentDigest digest;
     for (;;) {
-        if (stop && stop->load(std::memory_order_relaxed))
+        if (cancel.isCancelled())
             return Error{path, tr("the check was stopped"), ErrorKind::Cancelled};
         const qint64 got = file.read(block.get(), blockSize);
         if (got < 0)
