@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentsigning.h"
 
+#include "background.h"
 #include "passwordhash.h"
 #include "translate.h"
 #include "verifier.h"
@@ -63,7 +64,7 @@ void DocumentSigning::startCheck(const QString &path, QObject *context, std::fun
     if (!m_publicKey)
         return;
     m_stop = CancelToken();
-    m_pending = std::async(std::launch::async, [path, key = *m_publicKey, stop = m_stop, context, deliver] {
+    m_pending = quorvale::runInBackground(m_pool, [path, key = *m_publicKey, stop = m_stop, context, deliver] {
         const auto before = identity(path);
         Note note = noteFor(verifier::verifyFile(path, key, stop), QFileInfo(path).fileName());
         if (identity(path) != before)

@@ -11,6 +11,7 @@
 #include "verdict.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <future>
@@ -69,4 +70,5 @@ private:
     std::optional<SecretKey> m_key;
     CancelToken m_stop; // of the running check
     std::future<void> m_pending;
+    QThreadPool m_pool; // the check's thread
 };
