@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "passwordinput.h"
 
-#include "filechecks.h"
 #include "passwordhash.h"
+#include "systemerror.h"
 #include "translate.h"
-
+#include "uniquefd.h"
 
 #include <sodium.h>
 
@@ -85,19 +85,14 @@ Result<QString> readFromStdin()
 
 Result<QString> readFromTerminal(const QString &prompt)
 {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return Error{QString(), tr("no terminal to ask for the password on; use --password-stdin")};
+    const UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    const int fd = tty.get();
     termios quiet;
-    if (tcgetattr(fd, &savedTty) != 0) {
-        ::close(fd);
+    if (!tty || tcgetattr(fd, &savedTty) != 0)
         return Error{QString(), tr("no terminal to ask for the password on; use --password-stdin")};
-    }
     const QByteArray promptBytes = prompt.toLocal8Bit();
-    if (::write(fd, promptBytes.constData(), size_t(promptBytes.size())) < 0) {
-        ::close(fd);
-        return Error{QStringLiteral("/dev/tty"), filechecks::systemReason(errno)};
-    }
+    if (::write(fd, promptBytes.constData(), size_t(promptBytes.size())) < 0)
+        return quorvale::systemError(QStringLiteral("/dev/tty"), errno);
 
     quiet = savedTty;
     quiet.c_lflag &= tcflag_t(~ECHO);
@@ -115,7 +110,6 @@ Result<QString> readFromTerminal(const QString &prompt)
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
         std::signal(signal, SIG_DFL);
     ttyFd = -1;
-    ::close(fd);
     if (!sawAnything)
         return Error{QString(), tr("no password typed")};
     return lineToPassword(buffer, length, QStringLiteral("/dev/tty"));

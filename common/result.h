@@ -8,11 +8,24 @@
 #include <optional>
 #include <utility>
 
+// What sort of failure an Error is, so a caller can choose its words by it
+// instead of by the reason's text.
+enum class ErrorKind {
+    Io,         // the system failed (a read, a write, a rename); the default
+    NotFound,   // the file or a folder on its way does not exist
+    Permission, // the system refused access
+    NotRegular, // a folder, a FIFO, a device or a socket where a file is wanted
+    TooLarge,   // more than the reader takes, or than memory holds
+    Invalid,    // the name or the contents are not what is wanted
+    Cancelled,  // given up on request
+};
+
 // What went wrong, for the user: the file (or setting) concerned and the
 // system's reason, kept apart so a caller can word its own message.
 struct Error {
     QString path;
     QString reason;
+    ErrorKind kind = ErrorKind::Io;
 
     QString message() const { return path.isEmpty() ? reason : path + QStringLiteral(": ") + reason; }
 };

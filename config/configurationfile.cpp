@@ -3,6 +3,7 @@
 #include "configurationfile.h"
 
 #include "filechecks.h"
+#include "regularfile.h"
 #include "translate.h"
 
 #include <QDir>
@@ -27,16 +28,6 @@ namespace {
 using quorvale::tr;
 
 using filechecks::systemReason;
-
-// Closes a file descriptor when it goes out of scope.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // A user private group (named after its owner, the owner's primary group, no
 // other member) is the owner alone: writable by it is writable by the owner,
@@ -108,38 +99,17 @@ QByteArray sectionOf(const QByteArray &line)
 
 Result<Contents> readRegularFile(const QString &path, bool bytes)
 {
-    auto opened = filechecks::openRegularForReading(path);
-    // A refusal reads "is not a regular file" and the like; a system error gets a verb.
-    if (!opened)
-        return Error{path, opened.error().reason.startsWith(QLatin1String("is "))
-                               ? opened.error().reason
-                               : tr("cannot be read (%1)").arg(opened.error().reason)};
-    const Descriptor file{opened.value()};
-    struct stat status;
-    if (::fstat(file.fd, &status) != 0)
-        return Error{path, tr("cannot be read (%1)").arg(systemReason(errno))};
-    if (status.st_size > maxBytes)
-        return Error{path, tr("is larger than %1 bytes, more than such a file holds").arg(maxBytes)};
-
-    Contents contents;
-    contents.othersCanRead = status.st_mode & (S_IRGRP | S_IROTH);
-    if (!bytes)
-        return contents;
-    contents.bytes.resize(qsizetype(maxBytes) + 1);
-    qsizetype length = 0;
-    for (;;) {
-        const ssize_t got = ::read(file.fd, contents.bytes.data() + length, size_t(contents.bytes.size() - length));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Error{path, tr("cannot be read (%1)").arg(systemReason(errno))};
-        if (got == 0)
-            break;
-        length += got;
-        if (length > maxBytes) // it grew while read
-            return Error{path, tr("is larger than %1 bytes, more than such a file holds").arg(maxBytes)};
+    auto read = regularfile::readSmall(path, {.maxBytes = maxBytes, .bytes = bytes});
+    if (!read) {
+        // A refusal reads "is not a regular file" and the like; a system error gets a verb.
+        const Error &error = read.error();
+        if (error.kind == ErrorKind::NotRegular || error.kind == ErrorKind::TooLarge)
+            return error;
+        return Error{path, tr("cannot be read (%1)").arg(error.reason), error.kind};
     }
-    contents.bytes.truncate(length);
+    Contents contents;
+    contents.othersCanRead = read.value().mode & (S_IRGRP | S_IROTH);
+    contents.bytes = std::move(read).value().bytes;
     return contents;
 }
 

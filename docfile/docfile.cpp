@@ -3,6 +3,7 @@
 #include "docfile.h"
 #include "filechecks.h"
 #include "plaintextdecoder.h"
+#include "regularfile.h"
 #include "translate.h"
 #include "unicodewriter.h"
 
@@ -16,9 +17,6 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -95,13 +93,15 @@ Result<QString> readOpenFile(QFile &file, Encoding encoding, const QString &code
     // A plain byte can become one 2-byte unit; a document's bytes are its units.
     const qint64 needed = encoding == Encoding::Unicode ? size : 2 * size;
     if (!filechecks::fitsInMemory(needed))
-        return Error{QString(), tr("is too large to open: it needs %1 MiB of memory, and %2 MiB can be had")
-                                          .arg(needed >> 20)
-                                          .arg(filechecks::memoryLimit() >> 20)};
+        return Error{QString(),
+                     tr("is too large to open: it needs %1 MiB of memory, and %2 MiB can be had")
+                         .arg(needed >> 20)
+                         .arg(filechecks::memoryLimit() >> 20),
+                     ErrorKind::TooLarge};
     try {
         return encoding == Encoding::Unicode ? readUnicode(file, size) : readPlain(file, size, codePage, notes);
     } catch (const std::bad_alloc &) {
-        return Error{QString(), tr("there is not enough memory to open it (%1 bytes)").arg(size)};
+        return Error{QString(), tr("there is not enough memory to open it (%1 bytes)").arg(size), ErrorKind::TooLarge};
     }
 }
 
@@ -122,33 +122,28 @@ Result<QString> ReadTextFile(const QString &path, Encoding encoding, const QStri
     if (notes)
         *notes = TextReadNotes{};
     if (path.isEmpty())
-        return Error{path, tr("no file name given")};
+        return Error{path, tr("no file name given"), ErrorKind::Invalid};
     // A bad setting is found before anything is created on disk.
     if (encoding == Encoding::Ascii && !isKnownCodePage(codePage))
-        return Error{path, tr("unknown code page \"%1\"").arg(codePage)};
+        return Error{path, tr("unknown code page \"%1\"").arg(codePage), ErrorKind::Invalid};
     if (auto usable = filechecks::checkNameUsable(path); !usable)
         return usable.error();
     if (auto created = createIfMissing(path); !created)
         return created.error();
 
-    const Result<int> fd = filechecks::openRegularForReading(path);
-    if (!fd)
-        return fd.error();
     QFile file;
-    if (!file.open(fd.value(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd.value());
-        return Error{path, file.errorString()};
-    }
+    if (auto opened = regularfile::open(file, path); !opened)
+        return opened.error();
     Result<QString> text = readOpenFile(file, encoding, codePage, notes);
     if (!text)
-        return Error{path, text.error().reason};
+        return Error{path, text.error().reason, text.error().kind};
     return text;
 }
 
 Result<UnicodeDocument> OpenUnicodeDocument(const QString &path)
 {
     if (path.isEmpty())
-        return Error{path, tr("no file name given")};
+        return Error{path, tr("no file name given"), ErrorKind::Invalid};
     if (auto usable = filechecks::checkNameUsable(path); !usable)
         return usable.error();
     if (auto created = createIfMissing(path); !created)
@@ -164,7 +159,7 @@ namespace {
 Result<void> writeUnicode(const QString &path, const unicodewriter::UnitSource &source)
 {
     if (path.isEmpty())
-        return Error{path, tr("no file name given")};
+        return Error{path, tr("no file name given"), ErrorKind::Invalid};
     if (auto usable = filechecks::checkNameUsable(path); !usable)
         return usable.error();
     const Result<filechecks::WriteTarget> target = filechecks::inspectWriteTarget(path);
@@ -191,10 +186,10 @@ Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &docume
     unicodewriter::UnitSource source;
     source.size = document.size();
     source.read = [reading](qint64 at, char16_t *out, qsizetype n, QString *failure) {
-        if (reading->read(at, out, n))
-            return true;
-        *failure = reading->file()->failure();
-        return false;
+        const Result<void> read = reading->read(at, out, n);
+        if (!read)
+            *failure = read.error().reason;
+        return read.ok();
     };
     // Written over in place, the file would no longer hold what is shown.
     if (document.file() && document.file()->isFileAt(path)) {

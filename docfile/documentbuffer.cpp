@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-bool DocumentBuffer::read(qint64 at, char16_t *out, qsizetype n) const
+Result<void> DocumentBuffer::read(qint64 at, char16_t *out, qsizetype n) const
 {
     if (m_inFile)
         return m_document.read(at, out, n);
     std::copy_n(memoryUnits() + at, n, out);
-    return true;
+    return {};
 }
 
 QString DocumentBuffer::text(qint64 at, qsizetype n) const

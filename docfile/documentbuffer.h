@@ -29,8 +29,8 @@ public:
     }
     const QString &memoryText() const { return m_text; } // empty for a document in a file
 
-    // Units [at, at + n), as shown; false where a file could not be read.
-    bool read(qint64 at, char16_t *out, qsizetype n) const;
+    // Units [at, at + n), as shown; a failure where a file could not be read.
+    Result<void> read(qint64 at, char16_t *out, qsizetype n) const;
     QString text(qint64 at, qsizetype n) const;
     // The whole document; for one in memory its own buffer, shared.
     QString text() const;

@@ -8,11 +8,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
@@ -80,11 +78,6 @@ bool linksIntoProc(const QString &path)
 
 } // namespace
 
-QString systemReason(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 QString linkTarget(const QString &path)
 {
     QString target = QFileInfo(path).absoluteFilePath();
@@ -96,7 +89,8 @@ QString linkTarget(const QString &path)
 Result<void> checkNameUsable(const QString &path)
 {
     const Error unusable{path, tr("the name cannot be used: the system holds it in bytes that are not "
-                                  "valid UTF-8 (rename the file)")};
+                                  "valid UTF-8 (rename the file)"),
+                         ErrorKind::Invalid};
     if (QFile::decodeName(QFile::encodeName(path)) != path)
         return unusable;
     if (!path.contains(QChar(QChar::ReplacementCharacter)))
@@ -115,26 +109,6 @@ Result<void> checkNameUsable(const QString &path)
         current = parent;
     }
     return {};
-}
-
-Result<int> openRegularForReading(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return Error{path, systemReason(errno)};
-    struct stat info {};
-    QString refusal;
-    if (::fstat(fd, &info) != 0)
-        refusal = systemReason(errno);
-    else if (S_ISDIR(info.st_mode))
-        refusal = tr("is a folder, not a file");
-    else if (!S_ISREG(info.st_mode))
-        refusal = tr("is not a regular file");
-    if (!refusal.isEmpty()) {
-        ::close(fd);
-        return Error{path, refusal};
-    }
-    return fd;
 }
 
 qint64 memoryLimit()
@@ -157,18 +131,20 @@ bool fitsInMemory(qint64 bytes)
 Result<WriteTarget> inspectWriteTarget(const QString &path)
 {
     if (linksIntoProc(path))
-        return Error{path, tr("is a link to a file another program has open (such as /dev/stdout), "
-                              "not a file that can be replaced")};
+        return Error{path,
+                     tr("is a link to a file another program has open (such as /dev/stdout), "
+                        "not a file that can be replaced"),
+                     ErrorKind::NotRegular};
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT)
             return WriteTarget{};
-        return Error{path, systemReason(errno)};
+        return quorvale::systemError(path, errno);
     }
     if (S_ISDIR(info.st_mode))
-        return Error{path, tr("is a folder, not a file")};
+        return Error{path, tr("is a folder, not a file"), ErrorKind::NotRegular};
     if (!S_ISREG(info.st_mode))
-        return Error{path, tr("is not a regular file: only regular files are replaced")};
+        return Error{path, tr("is not a regular file: only regular files are replaced"), ErrorKind::NotRegular};
     return WriteTarget{true, info.st_nlink, info.st_uid, info.st_gid, info.st_mode, qint64(info.st_size)};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "result.h"
+#include "systemerror.h"
 
 #include <QString>
 
@@ -14,10 +15,6 @@ namespace filechecks {
 // A name the system holds in bytes that are not valid UTF-8 reaches the
 // program with U+FFFD in it; writing that name back would make another file.
 Result<void> checkNameUsable(const QString &path);
-
-// Opens a regular file for reading without blocking on a FIFO or a device.
-// Returns the descriptor; the caller owns it.
-Result<int> openRegularForReading(const QString &path);
 
 // Whether bytes more bytes can be had from memory (RAM and swap, and the
 // process's address-space limit).
@@ -38,8 +35,7 @@ struct WriteTarget {
 // and the like name another process's open file, not a file to replace).
 Result<WriteTarget> inspectWriteTarget(const QString &path);
 
-// The system's wording of errno value code.
-QString systemReason(int code);
+using quorvale::systemReason;
 
 // The file a chain of symbolic links at path names (path itself when it is no
 // link), as an absolute path; a save writes there, so the link stays a link.

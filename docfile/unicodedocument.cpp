@@ -8,14 +8,14 @@ UnicodeDocument::UnicodeDocument(std::shared_ptr<const UnicodeFile> file, UnitTr
 {
 }
 
-bool UnicodeDocument::read(qint64 at, char16_t *out, qsizetype n) const
+Result<void> UnicodeDocument::read(qint64 at, char16_t *out, qsizetype n) const
 {
     Q_ASSERT(at >= 0 && n >= 0 && at + n <= size());
     if (n == 0)
-        return true;
-    const bool ok = m_file->read(at, out, n);
+        return {};
+    Result<void> read = m_file->read(at, out, n);
     m_transform.apply(out, out, n, at);
-    return ok;
+    return read;
 }
 
 QString UnicodeDocument::text(qint64 at, qsizetype n) const

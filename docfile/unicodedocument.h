@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "result.h"
 #include "unicodefile.h"
 #include "unittransform.h"
 
@@ -28,9 +29,9 @@ public:
     void encrypt(QStringView key) { m_transform.encrypt(key); }
     void decrypt(QStringView key) { m_transform.decrypt(key); }
 
-    // Units [at, at + n) as shown; false (and 0 units from there) where the
-    // file could not be read.
-    bool read(qint64 at, char16_t *out, qsizetype n) const;
+    // Units [at, at + n) as shown; a failure (and 0 units from there) where
+    // the file could not be read.
+    Result<void> read(qint64 at, char16_t *out, qsizetype n) const;
     QString text(qint64 at, qsizetype n) const;
     QString text() const { return text(0, qsizetype(size())); } // the whole document
 

@@ -3,6 +3,8 @@
 #include "unicodefile.h"
 
 #include "filechecks.h"
+#include "regularfile.h"
+#include "systemerror.h"
 #include "translate.h"
 
 #include <QFile>
@@ -13,13 +15,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-using filechecks::systemReason;
+using quorvale::systemError;
 using quorvale::tr;
 
 template <typename Identity>
@@ -35,34 +36,28 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsiz
                                                        qsizetype cachedBlocks)
 {
     if (path.isEmpty())
-        return Error{path, tr("no file name given")};
+        return Error{path, tr("no file name given"), ErrorKind::Invalid};
     if (auto usable = filechecks::checkNameUsable(path); !usable)
         return usable.error();
-    const Result<int> opened = filechecks::openRegularForReading(path);
+    Result<regularfile::Opened> opened = regularfile::open(path);
     if (!opened)
         return opened.error();
-    const int fd = opened.value();
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return Error{path, systemReason(error)};
-    }
+    auto [fd, info] = std::move(opened).value();
     qint64 units = qint64(info.st_size) / 2;
     char16_t first = 0;
     qint64 firstUnit = 0;
-    if (units > 0 && ::pread(fd, &first, 2, 0) == 2 && qFromLittleEndian(first) == 0xFEFF) {
+    if (units > 0 && ::pread(fd.get(), &first, 2, 0) == 2 && qFromLittleEndian(first) == 0xFEFF) {
         firstUnit = 1;
         --units;
     }
     return std::shared_ptr<UnicodeFile>(
-        new UnicodeFile(path, fd, identityOf<Identity>(info), firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
+        new UnicodeFile(path, std::move(fd), identityOf<Identity>(info), firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
 }
 
-UnicodeFile::UnicodeFile(const QString &path, int fd, Identity identity, qint64 firstUnit, qint64 size,
+UnicodeFile::UnicodeFile(const QString &path, UniqueFd fd, Identity identity, qint64 firstUnit, qint64 size,
                          qsizetype blockUnits, qsizetype cachedBlocks)
     : m_path(path)
-    , m_fd(fd)
+    , m_fd(std::move(fd))
     , m_identity(identity)
     , m_firstUnit(firstUnit)
     , m_size(size)
@@ -71,16 +66,13 @@ UnicodeFile::UnicodeFile(const QString &path, int fd, Identity identity, qint64 
 {
 }
 
-UnicodeFile::~UnicodeFile()
-{
-    ::close(m_fd);
-}
+UnicodeFile::~UnicodeFile() = default;
 
 bool UnicodeFile::changedOnDisk() const
 {
     struct stat opened {};
     struct stat named {};
-    if (::fstat(m_fd, &opened) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
+    if (::fstat(m_fd.get(), &opened) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
         return true;
     return !(identityOf<Identity>(opened) == m_identity) || named.st_dev != opened.st_dev
         || named.st_ino != opened.st_ino;
@@ -90,14 +82,14 @@ bool UnicodeFile::isFileAt(const QString &path) const
 {
     struct stat opened {};
     struct stat named {};
-    return ::fstat(m_fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
+    return ::fstat(m_fd.get(), &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
         && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 QString UnicodeFile::failure() const
 {
     const QMutexLocker lock(&m_mutex);
-    return m_failure;
+    return m_failure.reason;
 }
 
 // Reads n units from the file into out: 0, an errno value, or -1 where the
@@ -109,7 +101,7 @@ int UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
     const qint64 wanted = qint64(n) * 2;
     qint64 filled = 0;
     while (filled < wanted) {
-        const ssize_t got = ::pread(m_fd, bytes + filled, size_t(wanted - filled),
+        const ssize_t got = ::pread(m_fd.get(), bytes + filled, size_t(wanted - filled),
                                     off_t((m_firstUnit + at) * 2 + filled));
         if (got < 0 && errno == EINTR)
             continue;
@@ -125,9 +117,10 @@ int UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
 }
 
 // The caller holds the lock.
-void UnicodeFile::noteFailure(int error) const
+const Error &UnicodeFile::noteFailure(int error) const
 {
-    m_failure = error > 0 ? systemReason(error) : tr("the file is shorter than when it was opened");
+    m_failure = error > 0 ? systemError(m_path, error) : Error{m_path, tr("the file is shorter than when it was opened")};
+    return m_failure;
 }
 
 const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
@@ -153,10 +146,10 @@ const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
     return &*found;
 }
 
-bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
+Result<void> UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
 {
     Q_ASSERT(at >= 0 && n >= 0 && at + n <= m_size);
-    bool ok = true;
+    Result<void> outcome;
     while (n > 0) {
         const qint64 index = at / m_blockUnits;
         const qsizetype offset = qsizetype(at - index * m_blockUnits);
@@ -179,21 +172,20 @@ bool UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
                 std::copy_n(b->units.data() + offset, count, out);
             } else {
                 std::fill_n(out, count, char16_t(0));
-                ok = false;
+                outcome = m_failure; // block() has just noted it
             }
         }
         if (direct) {
             if (const int error = readFromFile(at, out, count)) {
                 const QMutexLocker lock(&m_mutex);
-                noteFailure(error);
-                ok = false;
+                outcome = noteFailure(error);
             }
         }
         at += count;
         out += count;
         n -= count;
     }
-    return ok;
+    return outcome;
 }
 
 qsizetype UnicodeFile::memoryUsage() const

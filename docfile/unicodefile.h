@@ -3,6 +3,7 @@
 #pragma once
 
 #include "result.h"
+#include "uniquefd.h"
 
 #include <QMutex>
 #include <QString>
@@ -35,9 +36,10 @@ public:
     qsizetype blockUnits() const { return m_blockUnits; }
 
     // Copies units [at, at + n) as stored into out. A read the file cannot
-    // give (it shrank, the disk failed) fills the rest with 0 and returns
-    // false; failure() says why.
-    bool read(qint64 at, char16_t *out, qsizetype n) const;
+    // give (it shrank, the disk failed) fills the rest with 0 and fails.
+    Result<void> read(qint64 at, char16_t *out, qsizetype n) const;
+    // The reason of the last read that failed, from any thread, for whoever
+    // watches the file without making the reads; empty while none has failed.
     QString failure() const;
     // Whether the file was cut, grown or written to, or its name now names
     // another file, since the open.
@@ -62,14 +64,14 @@ private:
         friend bool operator==(const Identity &, const Identity &) = default;
     };
 
-    UnicodeFile(const QString &path, int fd, Identity identity, qint64 firstUnit, qint64 size,
+    UnicodeFile(const QString &path, UniqueFd fd, Identity identity, qint64 firstUnit, qint64 size,
                 qsizetype blockUnits, qsizetype cachedBlocks);
     int readFromFile(qint64 at, char16_t *out, qsizetype n) const;
-    void noteFailure(int error) const;
+    const Error &noteFailure(int error) const;
     const Block *block(qint64 index) const; // nullptr when it cannot be read
 
     QString m_path;
-    int m_fd = -1;
+    UniqueFd m_fd;
     Identity m_identity; // at the open
     qint64 m_firstUnit = 0; // 1 when the file starts with FF FE
     qint64 m_size = 0;
@@ -78,5 +80,5 @@ private:
     mutable QMutex m_mutex; // the cache and the failure; reads of the file itself run unlocked
     mutable std::vector<Block> m_blocks;
     mutable quint64 m_uses = 0;
-    mutable QString m_failure;
+    mutable Error m_failure; // of the last read that failed
 };

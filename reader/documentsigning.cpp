@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentsigning.h"
 
+#include "background.h"
 #include "passwordhash.h"
 #include "translate.h"
 #include "verifier.h"
@@ -62,18 +63,18 @@ void DocumentSigning::startCheck(const QString &path, QObject *context, std::fun
     stopCheck();
     if (!m_publicKey)
         return;
-    m_stop = std::make_shared<std::atomic<bool>>(false);
-    m_pending = std::async(std::launch::async, [path, key = *m_publicKey, stop = m_stop, context, deliver] {
+    m_stop = CancelToken();
+    m_pending = quorvale::runInBackground(m_pool, [path, key = *m_publicKey, stop = m_stop, context, deliver] {
         const auto before = identity(path);
-        Note note = noteFor(verifier::verifyFile(path, key, stop.get()), QFileInfo(path).fileName());
+        Note note = noteFor(verifier::verifyFile(path, key, stop), QFileInfo(path).fileName());
         if (identity(path) != before)
             note = {InfoBar::Level::Warning,
                     tr("The document changed while it was opened: open it again to check its signature")};
         // stopCheck() waits for this thread, so context is still there; a note
         // queued before a stop is dropped when it arrives.
-        if (!stop->load())
+        if (!stop.isCancelled())
             QMetaObject::invokeMethod(context, [stop, deliver, note] {
-                if (!stop->load())
+                if (!stop.isCancelled())
                     deliver(note);
             }, Qt::QueuedConnection);
     });
@@ -81,8 +82,7 @@ void DocumentSigning::startCheck(const QString &path, QObject *context, std::fun
 
 void DocumentSigning::stopCheck()
 {
-    if (m_stop)
-        m_stop->store(true);
+    m_stop.cancel();
     if (m_pending.valid())
         m_pending.wait();
 }

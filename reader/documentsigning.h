@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "canceltoken.h"
 #include "commondialog.h"
 #include "configuration.h"
 #include "infobar.h"
@@ -10,11 +11,10 @@
 #include "verdict.h"
 
 #include <QString>
+#include <QThreadPool>
 
-#include <atomic>
 #include <functional>
 #include <future>
-#include <memory>
 #include <optional>
 
 class QObject;
@@ -68,6 +68,7 @@ private:
     std::optional<PublicKey> m_publicKey;
     QString m_secretKeyFile;
     std::optional<SecretKey> m_key;
-    std::shared_ptr<std::atomic<bool>> m_stop; // of the running check
+    CancelToken m_stop; // of the running check
     std::future<void> m_pending;
+    QThreadPool m_pool; // the check's thread
 };

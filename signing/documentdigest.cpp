@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentdigest.h"
 
+#include "regularfile.h"
 #include "sodiumready.h"
 #include "translate.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -38,21 +38,22 @@ DocumentDigest::Digest DocumentDigest::finish()
     return digest;
 }
 
-Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path, const std::atomic<bool> *stop)
+Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path, const CancelToken &cancel)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Error{path, tr("no such file")};
-    if (!info.isFile())
-        return Error{path, tr("is not a regular file")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Error{path, file.errorString()};
+    QFile file;
+    if (auto opened = regularfile::open(file, path); !opened) {
+        Error error = opened.error();
+        if (error.kind == ErrorKind::NotFound)
+            error.reason = tr("no such file");
+        else if (error.kind == ErrorKind::NotRegular)
+            error.reason = tr("is not a regular file");
+        return error;
+    }
     const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
     DocumentDigest digest;
     for (;;) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            return Error{path, tr("the check was stopped")};
+        if (cancel.isCancelled())
+            return Error{path, tr("the check was stopped"), ErrorKind::Cancelled};
         const qint64 got = file.read(block.get(), blockSize);
         if (got < 0)
             return Error{path, file.errorString()};

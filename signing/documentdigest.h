@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "canceltoken.h"
 #include "result.h"
 
 #include <QByteArrayView>
@@ -10,7 +11,6 @@
 #include <sodium.h>
 
 #include <array>
-#include <atomic>
 
 // The BLAKE2b-512 hash of a document file, which an "ED" signature signs.
 // Fed in blocks, so a document of any size is hashed without holding it.
@@ -24,9 +24,9 @@ public:
     Digest finish();
 
     // Reads the regular file at path in blocks and hashes it; a folder, FIFO
-    // or device is refused unopened. Between blocks it gives up once *stop
-    // is true (a check nobody waits for any more).
-    static Result<Digest> ofFile(const QString &path, const std::atomic<bool> *stop = nullptr);
+    // or device is refused without blocking on it. Between blocks it gives up
+    // once cancel is cancelled (a check nobody waits for any more).
+    static Result<Digest> ofFile(const QString &path, const CancelToken &cancel = {});
 
 private:
     crypto_generichash_state m_state;

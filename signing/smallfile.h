@@ -16,7 +16,7 @@ namespace smallfile {
 inline constexpr qint64 maximumSize = 16 * 1024;
 
 // Reads a regular file of at most maximumSize bytes. A folder, a FIFO or a
-// device is refused before it is opened, so nothing blocks on it.
+// device is refused without blocking on it.
 Result<QByteArray> read(const QString &path);
 
 // Writes bytes to path through QSaveFile, with the given permissions from

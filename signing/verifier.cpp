@@ -96,25 +96,25 @@ Verdict checkDigest(const SignatureFile &signature, const DocumentDigest::Digest
 }
 
 Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key,
-                      const std::atomic<bool> *stop)
+                      const CancelToken &cancel)
 {
     if (!QFileInfo(documentPath).isFile())
         return verdictOf(Verdict::Kind::Unreadable, tr("%1 is not a regular file").arg(documentPath));
     if (signature.algorithm == SignatureFile::Algorithm::Legacy)
         return checkLegacy(signature, documentPath, key);
-    auto digest = DocumentDigest::ofFile(documentPath, stop);
+    auto digest = DocumentDigest::ofFile(documentPath, cancel);
     if (!digest)
         return verdictOf(Verdict::Kind::Unreadable, digest.error().message());
     return checkDigest(signature, digest.value(), key);
 }
 
 Verdict verifyFile(const QString &documentPath, const QString &signaturePath, const PublicKey &key,
-                   const std::atomic<bool> *stop)
+                   const CancelToken &cancel)
 {
     auto signature = readSignature(signaturePath, key);
     if (auto *verdict = std::get_if<Verdict>(&signature))
         return *verdict;
-    return checkDocument(std::get<SignatureFile>(signature), documentPath, key, stop);
+    return checkDocument(std::get<SignatureFile>(signature), documentPath, key, cancel);
 }
 
 } // namespace verifier

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "canceltoken.h"
 #include "documentdigest.h"
 #include "publickey.h"
 #include "signaturefile.h"
@@ -9,7 +10,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <variant>
 
 // Checks a document file, exactly as stored, against its detached signature.
@@ -22,12 +22,12 @@ namespace verifier {
 QString signaturePathFor(const QString &documentPath);
 
 // The whole check of documentPath against signaturePath.
-// A check stopped through *stop (see DocumentDigest::ofFile) is Unreadable.
+// A check stopped through cancel (see DocumentDigest::ofFile) is Unreadable.
 Verdict verifyFile(const QString &documentPath, const QString &signaturePath, const PublicKey &key,
-                   const std::atomic<bool> *stop = nullptr);
-inline Verdict verifyFile(const QString &documentPath, const PublicKey &key, const std::atomic<bool> *stop = nullptr)
+                   const CancelToken &cancel = {});
+inline Verdict verifyFile(const QString &documentPath, const PublicKey &key, const CancelToken &cancel = {})
 {
-    return verifyFile(documentPath, signaturePathFor(documentPath), key, stop);
+    return verifyFile(documentPath, signaturePathFor(documentPath), key, cancel);
 }
 
 // The first steps alone, before the document is read: the parsed signature
@@ -40,6 +40,6 @@ Verdict checkDigest(const SignatureFile &signature, const DocumentDigest::Digest
 // The last steps, reading the document (hashed in blocks for "ED"; mapped,
 // not copied, for a legacy "Ed" signature, which covers the whole file).
 Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key,
-                      const std::atomic<bool> *stop = nullptr);
+                      const CancelToken &cancel = {});
 
 } // namespace verifier

@@ -219,9 +219,11 @@ void tst_UnicodeDocument::fileCutShortFailsTheRead()
     const UnicodeDocument document(opened.value());
     char16_t units[600];
     QVERIFY(document.read(0, units, 400));
-    QVERIFY(!document.read(400, units, 600));
+    const Result<void> cut = document.read(400, units, 600);
+    QVERIFY(!cut);
     QCOMPARE(units[599], char16_t(0));
     QVERIFY(!opened.value()->failure().isEmpty());
+    QCOMPARE(cut.error().reason, opened.value()->failure());
 }
 
 QTEST_GUILESS_MAIN(tst_UnicodeDocument)

@@ -77,7 +77,7 @@ private:
 } // namespace
 
 IndexPiece IndexPiece::make(const DocumentBuffer &document, const Cells &cells, indexscan::Grid grid,
-                            qsizetype nominalStart, qsizetype nominalEnd, const std::atomic<bool> &cancel)
+                            qsizetype nominalStart, qsizetype nominalEnd, const CancelToken &cancel)
 {
     constexpr qsizetype CancelCheckUnits = qsizetype(1) << 16;
     Q_ASSERT(nominalStart > 0 && nominalStart < nominalEnd && nominalEnd <= grid.size
@@ -89,7 +89,7 @@ IndexPiece IndexPiece::make(const DocumentBuffer &document, const Cells &cells, 
     const qsizetype first = nominalStart - 1;
     const qsizetype last = std::min(grid.size, nominalEnd + 1);
     std::vector<char16_t> buffer;
-    if (cancel.load())
+    if (cancel.isCancelled())
         return piece;
     const char16_t *units = document.memoryUnits();
     if (units) {
@@ -108,7 +108,7 @@ IndexPiece IndexPiece::make(const DocumentBuffer &document, const Cells &cells, 
     grid.tabWidth = cells.tabWidth;
     PieceSink sink(piece, units, first, cells.boxAdvance);
     indexscan::State state = indexscan::State::at(grid, piece.start, 0);
-    for (qsizetype stop = piece.start; state.i < nominalEnd && !cancel.load();) {
+    for (qsizetype stop = piece.start; state.i < nominalEnd && !cancel.isCancelled();) {
         stop = std::min(nominalEnd, stop + CancelCheckUnits);
         if (!indexscan::scan(sink, grid, state, stop))
             break;

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "canceltoken.h"
 #include "documentbuffer.h"
 #include "indexscan.h"
 
-#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -47,5 +47,5 @@ struct IndexPiece {
     // nominalEnd - nominalStart < 2^31; gives up soon after cancel is set
     // (the piece is then of no use).
     static IndexPiece make(const DocumentBuffer &document, const Cells &cells, indexscan::Grid grid,
-                           qsizetype nominalStart, qsizetype nominalEnd, const std::atomic<bool> &cancel);
+                           qsizetype nominalStart, qsizetype nominalEnd, const CancelToken &cancel);
 };

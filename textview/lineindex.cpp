@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lineindex.h"
 
+#include "background.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -271,15 +273,13 @@ void LineIndex::dispatchPieces()
         }
         const qsizetype start = m_nextPiece * m_pieceUnits;
         const qsizetype end = qMin(n, start + m_pieceUnits);
-        auto task = std::make_shared<std::packaged_task<IndexPiece()>>(
+        m_pending.push_back({start, quorvale::runInBackground(*m_pool,
             [document = m_document, cells = m_snapshot, grid = grid(), start, end, cancel = m_cancel]() mutable {
-                IndexPiece piece = IndexPiece::make(document, *cells, grid, start, end, *cancel);
+                IndexPiece piece = IndexPiece::make(document, *cells, grid, start, end, cancel);
                 document.clear(); // let go of the text as soon as the piece is made
                 cells.reset();
                 return piece;
-            });
-        m_pending.push_back({start, task->get_future()});
-        m_pool->start([task] { (*task)(); });
+            })});
         ++m_nextPiece;
     }
 }
@@ -289,8 +289,8 @@ void LineIndex::dispatchPieces()
 // be about to change it in place, which must not copy it.
 void LineIndex::dropPending()
 {
-    m_cancel->store(true);
-    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel.cancel();
+    m_cancel = CancelToken();
     m_pending.clear();
     m_nextPiece = 0;
     if (m_pool && !m_document.isInFile())

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "canceltoken.h"
 #include "celltable.h"
 #include "documentbuffer.h"
 #include "indexpiece.h"
@@ -10,7 +11,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <deque>
 #include <future>
 #include <memory>
@@ -175,7 +175,7 @@ private:
     std::deque<Pending> m_pending;
     std::shared_ptr<const IndexPiece::Cells> m_snapshot;
     quint64 m_snapshotGeneration = 0;
-    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+    CancelToken m_cancel;
     std::unique_ptr<QThreadPool> m_pool;
     mutable UnitWindow m_window{WalkChunk}; // walks
     mutable UnitWindow m_probe{256};            // single units
