@@ -136,9 +136,9 @@ void frmReader::createMenus()
     m_file = menuBar()->addMenu(u"&File"_s);
     m_file->setObjectName(u"m_file"_s);
     item(m_file, m_open_a, "m_open_a", u"Open &ASCII"_s, QKeySequence(Qt::CTRL | Qt::Key_N),
-         [this] { OpenFile(AsciiFile); });
+         [this] { OpenFile(OpenFlag::Ascii); });
     item(m_file, m_open_e, "m_open_e", u"Open &UNICODE"_s, QKeySequence(Qt::CTRL | Qt::Key_U),
-         [this] { OpenFile(UnicodeFile); });
+         [this] { OpenFile(OpenFlag::Unicode); });
     item(m_file, m_save, "m_save", u"&Save"_s, QKeySequence(Qt::CTRL | Qt::Key_S), &frmReader::SaveRule);
     item(m_file, m_saveas, "m_saveas", u"Sa&ve As"_s, QKeySequence(Qt::CTRL | Qt::Key_A),
          &frmReader::ShowDialogThenSaveFile);
@@ -258,9 +258,9 @@ void frmReader::Toolbar1_ButtonClick(const QString &caption)
 void frmReader::Toolbar1_ButtonMenuClick(int index)
 {
     if (index == 1)
-        OpenFile(AsciiFile);
+        OpenFile(OpenFlag::Ascii);
     else if (index == 2)
-        OpenFile(UnicodeFile);
+        OpenFile(OpenFlag::Unicode);
 }
 
 // Layout rule. Positions are kept in twips (single precision, as the rule

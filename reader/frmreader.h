@@ -77,8 +77,11 @@ public:
 
     CommonDialog CommonDialog1;
 
-    // OpenFile's flag; any value other than UnicodeFile opens as ASCII.
-    enum OpenFlag : qint32 { AsciiFile = 0, UnicodeFile = 1 };
+    // The values OpenFile's flag is given; any value other than Unicode opens as ASCII.
+    struct OpenFlag {
+        static constexpr qint32 Ascii = 0;
+        static constexpr qint32 Unicode = 1;
+    };
 
     // Commands.
     void OpenFile(const qint32 &flag);

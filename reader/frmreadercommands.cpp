@@ -103,7 +103,7 @@ void frmReader::showEncodingNote(const TextReadNotes &notes)
 
 void frmReader::OpenFile(const qint32 &flag)
 {
-    const bool unicode = flag == UnicodeFile;
+    const bool unicode = flag == OpenFlag::Unicode;
     CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
     CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
     CommonDialog1.InitDir = OpenInitDir;
