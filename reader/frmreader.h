@@ -35,6 +35,7 @@
 #include "documentsigning.h"
 #include "docfile.h"
 #include "documentbuffer.h"
+#include "twips.h"
 
 #include <QLineF>
 #include <QList>
@@ -65,11 +66,11 @@ public:
 
     // State, under the names the rest of the program knows them by.
     DocumentBuffer buf;
-    qint16 offset = 0;
+    Twips offset;  // the gap the layout rule leaves around Text1
     QString OpenInitDir;
     QString SaveInitDir;
-    qint16 xMargin = 0;
-    qint16 yMargin = 0;
+    Twips xMargin; // the print position's offset from Text1's left
+    Twips yMargin; // and from its top
     bool adminMode = false;
     QString keyString;
     QString passWord; // the administrator password's hash

@@ -214,9 +214,9 @@ void tst_frmReader::startUpState()
     QCOMPARE(sizePanel(), u"0 Bytes"_s);
     QCOMPARE(messagePanel(), u"Ready"_s);
     QCOMPARE(m_window->pos(), QPoint(0, 0));
-    QCOMPARE(m_window->offset, qint16(200));
-    QCOMPARE(m_window->xMargin, qint16(2835));
-    QCOMPARE(m_window->yMargin, qint16(3402));
+    QCOMPARE(m_window->offset.count, qint16(200));
+    QCOMPARE(m_window->xMargin.count, qint16(2835));
+    QCOMPARE(m_window->yMargin.count, qint16(3402));
     QCOMPARE(m_window->OpenInitDir, m_dir->path());
     QCOMPARE(m_window->SaveInitDir, m_dir->path());
     QCOMPARE(m_window->keyString, key);
