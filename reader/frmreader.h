@@ -73,7 +73,9 @@ public:
     Twips yMargin; // and from its top
     bool adminMode = false;
     QString keyString;
-    QString passWord; // the administrator password's hash
+    // The configured hash of the administrator password, never the password:
+    // what the log-in dialog checks a typed password against.
+    QString passWord;
     QString codePage; // of ASCII files
 
     CommonDialog CommonDialog1;
