@@ -137,7 +137,7 @@ void BM_OpenCommand(benchmark::State &state)
     auto *text1 = window.findChild<TextView *>(QStringLiteral("Text1"));
     auto open = [&] {
         dialogs.answerFile(path);
-        window.OpenFile(frmReader::UnicodeFile);
+        window.OpenFile(frmReader::OpenFlag::Unicode);
         text1->repaint(); // paints the first screen now
     };
     auto indexAll = [&] {

@@ -55,7 +55,9 @@ DialogService::FileAnswer QtDialogService::chooseFile(QWidget *parent, const Fil
 DialogResult QtDialogService::choosePrinter(QWidget *parent, QPrinter &printer, const QString &title,
                                             qint32 flags)
 {
-    Q_UNUSED(flags); // 264: a device context is always available, and no page range is offered
+    // A QPrinter can always be drawn on, and no page range is ever offered:
+    // the window's flags (ReturnDeviceContext | NoPageNumbers) ask for no more.
+    Q_UNUSED(flags);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(title);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

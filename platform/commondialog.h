@@ -76,7 +76,13 @@ public:
     QString FileName;
     QString FileTitle;
     bool CancelError = false; // set before the print dialog; every cancel returns Cancelled anyway
-    qint32 Flags = 0;         // given to the print dialog (264: no page range)
+    qint32 Flags = 0;         // given to the print dialog: PrinterFlag's bits
+
+    // Bits of Flags for the print dialog.
+    struct PrinterFlag {
+        static constexpr qint32 NoPageNumbers = 0x8;         // offer no page range
+        static constexpr qint32 ReturnDeviceContext = 0x100; // the chosen printer can be drawn on at once
+    };
 
     DialogResult ShowOpen();
     DialogResult ShowSave();

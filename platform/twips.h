@@ -7,6 +7,12 @@
 class QScreen;
 class QWidget;
 
+// A whole number of twips held in a 16-bit signed integer, the form the
+// window's layout and print constants take (at most 32767 twips, 57.8 cm).
+struct Twips {
+    qint16 count = 0;
+};
+
 // Twips (1440 to the inch) to pixels and back, through the logical dots per
 // inch of a screen: that is the DPI the toolkit scales fonts by, and widget
 // coordinates are device-independent pixels, so a layout given in twips keeps

@@ -31,6 +31,16 @@ namespace {
 constexpr double startWidthTwips = 8500;
 constexpr int startHeightPixels = 600;
 
+// Start values of offset, xMargin and yMargin.
+constexpr Twips textOffset{200};
+constexpr Twips printMarginX{2835}; // 5 cm
+constexpr Twips printMarginY{3402}; // 6 cm
+
+// Where the separator lines run, in twips below the client area's top:
+// Line2 just below Line1, whatever the toolbar's height.
+constexpr float line1Top = 630;
+constexpr float line2Below = 20;
+
 } // namespace
 
 frmReader::frmReader(const Configuration &configuration, DialogService &dialogs, PrinterObject &printer,
@@ -49,12 +59,12 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
     OpenInitDir = configuration.startFolder;
     SaveInitDir = configuration.startFolder;
     buf.clear();
-    offset = 200;
+    offset = textOffset;
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, u"Ready"_s);
     placeAtStart();
-    xMargin = 2835;
-    yMargin = 3402;
+    xMargin = printMarginX;
+    yMargin = printMarginY;
     keyString = configuration.key;
     codePage = configuration.codePage;
     adminMode = false;
@@ -136,9 +146,9 @@ void frmReader::createMenus()
     m_file = menuBar()->addMenu(u"&File"_s);
     m_file->setObjectName(u"m_file"_s);
     item(m_file, m_open_a, "m_open_a", u"Open &ASCII"_s, QKeySequence(Qt::CTRL | Qt::Key_N),
-         [this] { OpenFile(AsciiFile); });
+         [this] { OpenFile(OpenFlag::Ascii); });
     item(m_file, m_open_e, "m_open_e", u"Open &UNICODE"_s, QKeySequence(Qt::CTRL | Qt::Key_U),
-         [this] { OpenFile(UnicodeFile); });
+         [this] { OpenFile(OpenFlag::Unicode); });
     item(m_file, m_save, "m_save", u"&Save"_s, QKeySequence(Qt::CTRL | Qt::Key_S), &frmReader::SaveRule);
     item(m_file, m_saveas, "m_saveas", u"Sa&ve As"_s, QKeySequence(Qt::CTRL | Qt::Key_A),
          &frmReader::ShowDialogThenSaveFile);
@@ -258,9 +268,9 @@ void frmReader::Toolbar1_ButtonClick(const QString &caption)
 void frmReader::Toolbar1_ButtonMenuClick(int index)
 {
     if (index == 1)
-        OpenFile(AsciiFile);
+        OpenFile(OpenFlag::Ascii);
     else if (index == 2)
-        OpenFile(UnicodeFile);
+        OpenFile(OpenFlag::Unicode);
 }
 
 // Layout rule. Positions are kept in twips (single precision, as the rule
@@ -271,11 +281,11 @@ void frmReader::layoutClientArea(float scaleWidth, float scaleHeight)
     constexpr float scaleTop = 0;
     const float toolbarHeight = float(twips::fromPixelsY(Toolbar1->height(), this));
     const float statusHeight = float(twips::fromPixelsY(StatusBar1->height(), this));
-    const qint16 twoOffset = qint16(2 * offset);
+    const qint16 twoOffset = qint16(2 * offset.count);
 
     // A negative width or height is refused: the text area keeps its previous one.
-    m_text1.moveLeft(scaleLeft + float(offset));
-    m_text1.moveTop(toolbarHeight + scaleTop + float(offset));
+    m_text1.moveLeft(scaleLeft + float(offset.count));
+    m_text1.moveTop(toolbarHeight + scaleTop + float(offset.count));
     if (const float width = scaleWidth - float(twoOffset); width >= 0)
         m_text1.setWidth(width);
     if (m_text1.width() <= 0)
@@ -284,8 +294,8 @@ void frmReader::layoutClientArea(float scaleWidth, float scaleHeight)
         m_text1.setHeight(height);
     if (m_text1.height() <= 0)
         m_text1.setHeight(1);
-    m_line1 = QLineF(scaleLeft, 630, scaleWidth, 630);
-    m_line2 = QLineF(m_line1.x1(), m_line1.y1() + 20, m_line1.x2(), m_line1.y2() + 20);
+    m_line1 = QLineF(scaleLeft, line1Top, scaleWidth, line1Top);
+    m_line2 = QLineF(m_line1.x1(), m_line1.y1() + line2Below, m_line1.x2(), m_line1.y2() + line2Below);
 
     placeText1();
     placeLine(Line1, m_line1);

@@ -35,6 +35,7 @@
 #include "documentsigning.h"
 #include "docfile.h"
 #include "documentbuffer.h"
+#include "twips.h"
 
 #include <QLineF>
 #include <QList>
@@ -65,20 +66,25 @@ public:
 
     // State, under the names the rest of the program knows them by.
     DocumentBuffer buf;
-    qint16 offset = 0;
+    Twips offset;  // the gap the layout rule leaves around Text1
     QString OpenInitDir;
     QString SaveInitDir;
-    qint16 xMargin = 0;
-    qint16 yMargin = 0;
+    Twips xMargin; // the print position's offset from Text1's left
+    Twips yMargin; // and from its top
     bool adminMode = false;
     QString keyString;
-    QString passWord; // the administrator password's hash
+    // The configured hash of the administrator password, never the password:
+    // what the log-in dialog checks a typed password against.
+    QString passWord;
     QString codePage; // of ASCII files
 
     CommonDialog CommonDialog1;
 
-    // OpenFile's flag; any value other than UnicodeFile opens as ASCII.
-    enum OpenFlag : qint32 { AsciiFile = 0, UnicodeFile = 1 };
+    // The values OpenFile's flag is given; any value other than Unicode opens as ASCII.
+    struct OpenFlag {
+        static constexpr qint32 Ascii = 0;
+        static constexpr qint32 Unicode = 1;
+    };
 
     // Commands.
     void OpenFile(const qint32 &flag);

@@ -103,7 +103,7 @@ void frmReader::showEncodingNote(const TextReadNotes &notes)
 
 void frmReader::OpenFile(const qint32 &flag)
 {
-    const bool unicode = flag == UnicodeFile;
+    const bool unicode = flag == OpenFlag::Unicode;
     CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
     CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
     CommonDialog1.InitDir = OpenInitDir;
@@ -284,12 +284,12 @@ void frmReader::PrintFile()
         return;
     CommonDialog1.DialogTitle = u"Print"_s;
     CommonDialog1.CancelError = true;
-    CommonDialog1.Flags = 264;
+    CommonDialog1.Flags = CommonDialog::PrinterFlag::ReturnDeviceContext | CommonDialog::PrinterFlag::NoPageNumbers;
     const DialogResult shown = CommonDialog1.ShowPrinter(m_printer.printer());
     if (shown == DialogResult::Cancelled)
         return;
-    m_printer.CurrentX = float(m_text1.left()) + float(xMargin);
-    m_printer.CurrentY = float(m_text1.top()) + float(yMargin);
+    m_printer.CurrentX = float(m_text1.left()) + float(xMargin.count);
+    m_printer.CurrentY = float(m_text1.top()) + float(yMargin.count);
     SetPrinterFont(*Text1);
     if (shown != DialogResult::Confirmed)
         return; // no printer was chosen: prepared, but nothing to print to

@@ -214,9 +214,9 @@ void tst_frmReader::startUpState()
     QCOMPARE(sizePanel(), u"0 Bytes"_s);
     QCOMPARE(messagePanel(), u"Ready"_s);
     QCOMPARE(m_window->pos(), QPoint(0, 0));
-    QCOMPARE(m_window->offset, qint16(200));
-    QCOMPARE(m_window->xMargin, qint16(2835));
-    QCOMPARE(m_window->yMargin, qint16(3402));
+    QCOMPARE(m_window->offset.count, qint16(200));
+    QCOMPARE(m_window->xMargin.count, qint16(2835));
+    QCOMPARE(m_window->yMargin.count, qint16(3402));
     QCOMPARE(m_window->OpenInitDir, m_dir->path());
     QCOMPARE(m_window->SaveInitDir, m_dir->path());
     QCOMPARE(m_window->keyString, key);
@@ -452,9 +452,9 @@ void tst_frmReader::openDialogFailed()
     const QString path = m_dir->filePath(u"first.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"first"_s, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     m_dialogs->answerFile(DialogResult::Failed);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QCOMPARE(m_window->buf, u"first"_s);
     QCOMPARE(messagePanel(), u"first.uni"_s);
     QCOMPARE(m_window->CommonDialog1.FileName, path);
@@ -467,7 +467,7 @@ void tst_frmReader::closeWhileOpening()
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"text"_s, key))));
     m_dialogs->answerFile(path);
     QMetaObject::invokeMethod(m_window.get(), &frmReader::CloseFile, Qt::QueuedConnection);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QVERIFY(m_window->buf.isEmpty());
     QVERIFY(text1()->text().isEmpty());
     QCOMPARE(messagePanel(), u"Ready"_s);
@@ -480,7 +480,7 @@ void tst_frmReader::printDialogFailed()
     const QString path = m_dir->filePath(u"doc.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"to print"_s, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     const QString pdf = m_dir->filePath(u"never.pdf"_s);
     m_printer->printer().setOutputFormat(QPrinter::PdfFormat);
     m_printer->printer().setOutputFileName(pdf);
@@ -539,14 +539,14 @@ void tst_frmReader::openFailure()
     const QString good = m_dir->filePath(u"good.uni"_s);
     QVERIFY(writeAll(good, unicodeBytes(EncryptText(u"previous document"_s, key))));
     m_dialogs->answerFile(good);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QCOMPARE(m_window->buf, u"previous document"_s);
 
     // A failed read shows the failure: no document, and the previous one is
     // not decrypted a second time.
     const QString bad = m_dir->filePath(name);
     m_dialogs->answerFile(bad);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QVERIFY(m_window->buf.isEmpty());
     QVERIFY(text1()->text().isEmpty());
     const QString expectedStart = u"Cannot open "_s + QFileInfo(bad).fileName() + u": "_s;
@@ -562,7 +562,7 @@ void tst_frmReader::openEmptyFile()
     // opens as an empty document.
     const QString path = m_dir->filePath(u"new.uni"_s);
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QVERIFY(QFile::exists(path));
     QVERIFY(m_window->buf.isEmpty());
     QCOMPARE(messagePanel(), u"new.uni"_s);
@@ -683,7 +683,7 @@ void tst_frmReader::wrongKeyNote()
     const QString expected = u"This does not look like text: was it encrypted with another key?"_s;
 
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QCOMPARE(bar->topics().isEmpty(), !note);
     if (note)
         QCOMPARE(bar->text(bar->topics().constFirst()), expected);
@@ -693,7 +693,7 @@ void tst_frmReader::wrongKeyNote()
 
     // The next open and Close take the note away.
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QCOMPARE(bar->topics().size(), note ? 1 : 0);
     m_window->CloseFile();
     QVERIFY(bar->topics().isEmpty());
@@ -711,7 +711,7 @@ void tst_frmReader::saveRule()
     QVERIFY(m_dialogs->fileRequests.isEmpty());
 
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     m_window->EncryptFile();
 
     // A current file: written at once, as UNICODE, without a dialog.
@@ -746,7 +746,7 @@ void tst_frmReader::saveOntoTheShownFile()
     QVERIFY(writeAll(path, unicodeBytes(plain)));
     m_window->switchToAdminMode();
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QVERIFY(m_window->buf.isInFile());
     const auto opened = m_window->buf.document().file();
     m_window->EncryptFile();
@@ -777,7 +777,7 @@ void tst_frmReader::saveFailure()
     QVERIFY(writeAll(path, unicodeBytes(u"stored"_s)));
     m_window->switchToAdminMode();
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     const QString message = messagePanel();
     const QString size = sizePanel();
 
@@ -969,7 +969,7 @@ void tst_frmReader::printCancelled()
     const QString path = m_dir->filePath(u"doc.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"to print"_s, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     const float x = m_printer->CurrentX;
     const QString family = m_printer->FontName;
 
@@ -993,7 +993,7 @@ void tst_frmReader::printToPdf()
     const QString path = m_dir->filePath(u"doc.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QFont font(u"DejaVu Sans Mono"_s, 11);
     font.setItalic(true);
     font.setUnderline(true);

@@ -96,7 +96,7 @@ void tst_ReaderFiles::openGood()
     const QString good = m_dir->filePath(u"good.uni"_s);
     QVERIFY(writeAll(good, unicodeBytes(EncryptText(u"previous document"_s, key))));
     m_dialogs->answerFile(good);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QCOMPARE(panel(ReaderStatusBar::SizePanel), u"36 Bytes"_s);
 }
 
@@ -140,7 +140,7 @@ void tst_ReaderFiles::openShows()
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     m_dialogs->answerFile(QFile::decodeName(raw));
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QCOMPARE(panel(ReaderStatusBar::MessagePanel), message);
     QCOMPARE(panel(ReaderStatusBar::SizePanel), size);
     // However narrow the panel, all of the message can be read.
@@ -156,7 +156,7 @@ void tst_ReaderFiles::encodingNote()
     const QString broken = m_dir->filePath(u"broken.txt"_s);
     QVERIFY(writeAll(broken, "caf\xC3\xA9 \xFF\xFE"));
     m_dialogs->answerFile(broken);
-    m_window->OpenFile(frmReader::AsciiFile);
+    m_window->OpenFile(frmReader::OpenFlag::Ascii);
     QCOMPARE(m_window->buf, u"café \uFFFD\uFFFD"_s);
     InfoBar *bar = text1()->infoBar();
     QCOMPARE(bar->text(u"encoding"_s), u"2 bytes of this file are not valid in UTF-8 and are shown as \uFFFD."_s);
@@ -166,10 +166,10 @@ void tst_ReaderFiles::encodingNote()
     const QString clean = m_dir->filePath(u"clean.txt"_s);
     QVERIFY(writeAll(clean, "caf\xC3\xA9"));
     m_dialogs->answerFile(clean);
-    m_window->OpenFile(frmReader::AsciiFile);
+    m_window->OpenFile(frmReader::OpenFlag::Ascii);
     QVERIFY(bar->text(u"encoding"_s).isEmpty());
     m_dialogs->answerFile(broken);
-    m_window->OpenFile(frmReader::AsciiFile);
+    m_window->OpenFile(frmReader::OpenFlag::Ascii);
     QVERIFY(!bar->text(u"encoding"_s).isEmpty());
     m_window->CloseFile();
     QVERIFY(bar->text(u"encoding"_s).isEmpty());
@@ -230,7 +230,7 @@ void tst_ReaderFiles::commandsWaitForThePrint()
     const QString path = m_dir->filePath(u"doc.uni"_s);
     QVERIFY(writeAll(path, unicodeBytes(EncryptText(plain, key))));
     m_dialogs->answerFile(path);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_VERIFY(text1()->hasFocus());

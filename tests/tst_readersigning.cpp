@@ -130,7 +130,7 @@ void tst_ReaderSigning::sign(const QString &file, const QByteArray &trustedComme
 void tst_ReaderSigning::open(const QString &file)
 {
     m_dialogs->answerFile(file);
-    m_window->OpenFile(frmReader::UnicodeFile);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
 }
 
 void tst_ReaderSigning::openShowsVerdict_data()
