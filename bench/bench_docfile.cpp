@@ -6,9 +6,12 @@
 // /tmp), so reads come from the page cache.
 //
 // Counters:
-//   time_x_raw  time of the call / time of raw/readAll (reads) or of
-//               raw/write+fdatasync (writes: QSaveFile::commit syncs the data
-//               before it renames the file) for the same size, best of 5 runs
+//   raw_ms      a raw read (readAll) or raw write (write+fdatasync: QSaveFile::commit
+//               syncs the data before it renames the file) of the same size,
+//               made in each iteration beside the call (which goes first alternates)
+//   time_x_raw  the call's time / that iteration's raw_ms, the geometric mean
+//               over the iterations (the second of two writes is often the
+//               slower, so the turns cancel out); the time shown is the call's alone
 //   peak_MiB    how far the resident set rose above where it stood before one
 //               call (VmHWM after resetting it through /proc/self/clear_refs)
 //   peak_x_doc  peak_MiB / the document's size: 1.0 is one copy of the text
@@ -23,8 +26,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -86,15 +89,41 @@ void addPeak(benchmark::State &state, const std::function<void()> &run)
     state.counters["peak_x_doc"] = peakMiB / double(documentBytes(state) >> 20);
 }
 
-double bestSeconds(const std::function<void()> &run)
+double secondsOf(const std::function<bool()> &run, bool *ok)
 {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    const auto start = Clock::now();
+    *ok = run() && *ok;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Times call and its floor (a raw read or write of the same bytes) in every
+// iteration, taking turns at going first, so that each ratio is of the same
+// moment: the iteration's time is the call's, and the counters are the floor's
+// mean and the ratios' geometric mean. A failure skips with error as it is then.
+void timeAgainstFloor(benchmark::State &state, const std::function<bool()> &call, const std::function<bool()> &floor,
+                      const QString &error)
+{
+    double floorSeconds = 0, logRatios = 0;
+    bool floorFirst = false;
+    for (auto _ : state) {
+        bool ok = true;
+        double raw = floorFirst ? secondsOf(floor, &ok) : 0;
+        const double seconds = secondsOf(call, &ok);
+        if (!floorFirst)
+            raw = secondsOf(floor, &ok);
+        if (!ok) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.SetIterationTime(seconds);
+        floorSeconds += raw;
+        logRatios += std::log(seconds / raw);
+        floorFirst = !floorFirst;
     }
-    return best;
+    state.SetBytesProcessed(state.iterations() * documentBytes(state));
+    state.counters["raw_ms"] = benchmark::Counter(floorSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    if (state.iterations() > 0)
+        state.counters["time_x_raw"] = std::exp(logRatios / double(state.iterations()));
 }
 
 QByteArray rawReadAll(const QString &path)
@@ -117,22 +146,6 @@ bool rawWrite(const QString &path, const QString &text, bool sync)
     if (sync)
         ok = ::fdatasync(file.handle()) == 0 && ok;
     return ok;
-}
-
-// Seconds of one raw call for this size, measured once and kept.
-double rawSeconds(const char *kind, qsizetype bytes)
-{
-    static QMap<QByteArray, double> cache;
-    const QByteArray cacheKey = QByteArray(kind) + QByteArray::number(bytes);
-    if (!cache.contains(cacheKey)) {
-        const QString path = documentFile(bytes);
-        const QString &text = document(bytes);
-        const QString target = scratchFile("raw-baseline.uni");
-        cache[cacheKey] = std::strcmp(kind, "read") == 0
-            ? bestSeconds([&] { benchmark::DoNotOptimize(rawReadAll(path).constData()); })
-            : bestSeconds([&] { rawWrite(target, text, true); });
-    }
-    return cache.value(cacheKey);
 }
 
 void BM_RawReadAll(benchmark::State &state)
@@ -171,18 +184,17 @@ void BM_ReadTextFile(benchmark::State &state)
 {
     const qsizetype bytes = documentBytes(state);
     const QString path = documentFile(bytes);
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        const auto read = ReadTextFile(path, Encoding::Unicode);
-        if (!read.ok() || read.value().size() != bytes / 2) {
-            state.SkipWithError("ReadTextFile failed");
-            break;
-        }
-        benchmark::DoNotOptimize(read.value().constData());
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["time_x_raw"] = seconds / rawSeconds("read", bytes);
+    const auto read = [&] {
+        const auto text = ReadTextFile(path, Encoding::Unicode);
+        benchmark::DoNotOptimize(text.ok() ? text.value().constData() : nullptr);
+        return text.ok() && text.value().size() == bytes / 2;
+    };
+    const auto raw = [&] {
+        const QByteArray all = rawReadAll(path);
+        benchmark::DoNotOptimize(all.constData());
+        return !all.isEmpty();
+    };
+    timeAgainstFloor(state, read, raw, QStringLiteral("ReadTextFile or the raw read failed"));
     addPeak(state, [&] { benchmark::DoNotOptimize(ReadTextFile(path, Encoding::Unicode).ok()); });
 }
 
@@ -205,18 +217,18 @@ void BM_RawWrite(benchmark::State &state, bool sync)
 template <typename Source>
 void timeWrites(benchmark::State &state, const QString &target, const Source &source)
 {
-    const qsizetype bytes = documentBytes(state);
-    const auto start = Clock::now();
-    for (auto _ : state) {
+    const QString &text = document(documentBytes(state));
+    const QString rawTarget = scratchFile("raw-beside-write.uni");
+    QString failure = QStringLiteral("the raw write failed");
+    const auto write = [&] {
         const auto written = WriteUnicodeFile(target, source);
-        if (!written.ok()) {
-            state.SkipWithError(qPrintable(written.error().message()));
-            break;
-        }
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["time_x_raw"] = seconds / rawSeconds("write", bytes);
+        if (!written.ok())
+            failure = written.error().message();
+        return written.ok();
+    };
+    timeAgainstFloor(state, write, [&] { return rawWrite(rawTarget, text, true); }, failure);
+    if (state.error_occurred())
+        return;
     addPeak(state, [&] { benchmark::DoNotOptimize(WriteUnicodeFile(target, source).ok()); });
 }
 
@@ -244,22 +256,29 @@ void sizes(benchmark::internal::Benchmark *bench)
     bench->ArgName("MiB")->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// For the calls timed beside their floor: the time shown is the call's alone.
+void pairedSizes(benchmark::internal::Benchmark *bench)
+{
+    bench->ArgName("MiB")->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 } // namespace
 
 BENCHMARK(BM_RawReadPreallocated)->Name("raw/read-preallocated")->Apply(sizes);
 BENCHMARK(BM_RawReadAll)->Name("raw/readAll")->Apply(sizes);
-BENCHMARK(BM_ReadTextFile)->Name("ReadTextFile/UNICODE")->Apply(sizes);
+BENCHMARK(BM_ReadTextFile)->Name("ReadTextFile/UNICODE")->Apply(pairedSizes);
 BENCHMARK_CAPTURE(BM_RawWrite, plain, false)->Name("raw/write")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_RawWrite, sync, true)->Name("raw/write+fdatasync")->Apply(sizes);
-BENCHMARK(BM_WriteUnicodeFile)->Name("WriteUnicodeFile")->Apply(sizes);
-BENCHMARK(BM_WriteUnicodeDocument)->Name("WriteUnicodeFile/document-in-file")->Apply(sizes);
-// A document shown from its file is saved at any size: 1 GiB as well.
+BENCHMARK(BM_WriteUnicodeFile)->Name("WriteUnicodeFile")->Apply(pairedSizes);
+BENCHMARK(BM_WriteUnicodeDocument)->Name("WriteUnicodeFile/document-in-file")->Apply(pairedSizes);
+// A document shown from its file is saved at any size: 1 GiB as well, in an
+// even number of iterations, half of them with the raw write first.
 BENCHMARK(BM_WriteUnicodeDocument)
     ->Name("WriteUnicodeFile/document-in-file")
     ->ArgName("MiB")
     ->Arg(1024)
-    ->Iterations(2)
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -16,7 +16,16 @@
 //                reads of 256 MiB, each into a new buffer)
 //   verdict_ms   with verification: to the signature's verdict in the info bar
 //                (the check runs on its own thread; the open does not wait)
-//   peak_x_file  how far the resident set rose during one open, over the file's size
+//   peak_MiB     how far the resident set rose from the window shown, nothing
+//                opened yet, to the document indexed (and its verdict shown):
+//                the first open in a process of its own, so the worker threads
+//                it starts count with their stacks and malloc arenas, which
+//                later opens find resident
+//   peak_x_file  peak_MiB over the file's size
+//   process_peak_MiB  that process's peak resident set (VmHWM), everything in
+//                it counted
+//   again_x_file how far the resident set rose during a later open in the
+//                benchmark's own window (workers started), over the file's size
 #include "benchmain.h"
 #include "cipher.h"
 #include "docfile.h"
@@ -33,13 +42,19 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 const QString key = QStringLiteral("0123456789abcdefghijklmnopqrstu");
+// bench_open FIRST_OPEN DOC PUBLIC_KEY: opens DOC once and prints two
+// figures in MiB: the resident set's rise, and the process's peak.
+constexpr const char *FirstOpen = "--first-open-peak";
 
 QTemporaryDir &folder()
 {
@@ -109,6 +124,134 @@ QString signDocument(const QString &path)
     return QString::fromLatin1(signer.value().publicKey().line());
 }
 
+// The reader's window with a scripted open dialog that confirms path.
+class ReaderWindow {
+public:
+    ReaderWindow(const QString &path, const QString &publicKey)
+        : m_path(path)
+    {
+        m_configuration.signingPublicKey = publicKey;
+        m_configuration.key = key;
+        m_configuration.passwordHash = QStringLiteral("unused");
+        m_configuration.startFolder = QFileInfo(path).path();
+        m_configuration.codePage = QStringLiteral("windows-1252");
+        m_window = std::make_unique<frmReader>(m_configuration, m_dialogs, m_printer);
+        m_window->show();
+        QCoreApplication::processEvents();
+        m_text1 = m_window->findChild<TextView *>(QStringLiteral("Text1"));
+    }
+
+    frmReader &window() { return *m_window; }
+    TextView &text1() { return *m_text1; }
+
+    void open()
+    {
+        m_dialogs.answerFile(m_path);
+        m_window->OpenFile(frmReader::OpenFlag::Unicode);
+        m_text1->repaint(); // paints the first screen now
+    }
+    void indexAll()
+    {
+        while (!m_text1->isIndexComplete())
+            QCoreApplication::processEvents();
+    }
+    void waitForVerdict()
+    {
+        const QString checking = DocumentSigning::checkingNote().text;
+        while (!m_configuration.signingPublicKey.isEmpty()
+               && m_text1->infoBar()->text(QStringLiteral("signature")) == checking)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+
+private:
+    QString m_path;
+    Configuration m_configuration;
+    ScriptedDialogService m_dialogs;
+    PrinterObject m_printer;
+    std::unique_ptr<frmReader> m_window;
+    TextView *m_text1 = nullptr;
+};
+
+// The child's side of firstOpenPeak(): prints the rise and the peak.
+int printFirstOpenPeak(const QString &path, const QString &publicKey)
+{
+    ReaderWindow reader(path, publicKey);
+    const double rise = peakmemory::riseMiB([&] {
+        reader.open();
+        reader.indexAll();
+        reader.waitForVerdict();
+    });
+    const double peak = double(peakmemory::statusKiB("VmHWM")) / 1024.0;
+    std::printf("%.3f %.3f\n", rise, peak);
+    return rise < 0 ? 1 : 0;
+}
+
+// Runs this program again to open path once in a process that has opened
+// nothing before: {rise, peak} in MiB, or nothing.
+std::vector<double> firstOpenPeak(const QString &path, const QString &publicKey)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(FirstOpen), path, publicKey});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2)
+        return {};
+    return {figures[0].toDouble(), figures[1].toDouble()};
+}
+
+struct OpenTimes {
+    double firstScreen, open, verdict, encryptFirst, encrypt;
+};
+
+// One open timed to its first screen, its whole index and its verdict, then
+// Encrypt of the shown document to its first screen painted again: the first
+// time, and again with the shown units' glyphs measured.
+OpenTimes timeOpen(ReaderWindow &reader)
+{
+    OpenTimes times{};
+    QElapsedTimer timer;
+    reader.window().CloseFile();
+    timer.start();
+    reader.open();
+    times.firstScreen = double(timer.nsecsElapsed()) / 1e9;
+    reader.indexAll();
+    times.open = double(timer.nsecsElapsed()) / 1e9;
+    reader.waitForVerdict();
+    times.verdict = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    reader.window().EncryptFile();
+    reader.text1().repaint();
+    times.encryptFirst = double(timer.nsecsElapsed()) / 1e9;
+    reader.window().DecryptFile();
+    reader.text1().repaint();
+    timer.restart();
+    reader.window().EncryptFile();
+    reader.text1().repaint();
+    times.encrypt = double(timer.nsecsElapsed()) / 1e9;
+    return times;
+}
+
+void addPeaks(benchmark::State &state, ReaderWindow &reader, const QString &path, const QString &publicKey)
+{
+    const double fileMiB = double(QFileInfo(path).size() >> 20);
+    reader.window().CloseFile();
+    QCoreApplication::processEvents(); // the closed document's index is freed once its view has painted
+    state.counters["again_x_file"] = peakmemory::riseMiB([&] {
+        reader.open();
+        reader.indexAll();
+    }) / fileMiB;
+    const std::vector<double> first = firstOpenPeak(path, publicKey);
+    if (first.empty()) {
+        state.SetLabel("peak not measured: the first-open process failed");
+        return;
+    }
+    state.counters["peak_MiB"] = first[0];
+    state.counters["peak_x_file"] = first[0] / fileMiB;
+    state.counters["process_peak_MiB"] = first[1];
+}
+
 void BM_OpenCommand(benchmark::State &state)
 {
     const QString path = encryptedDocument(qsizetype(state.range(0)) << 20);
@@ -122,74 +265,24 @@ void BM_OpenCommand(benchmark::State &state)
         state.SkipWithError("cannot sign the document");
         return;
     }
-    Configuration configuration;
-    configuration.signingPublicKey = publicKey;
-    configuration.key = key;
-    configuration.passwordHash = QStringLiteral("unused");
-    configuration.startFolder = folder().path();
-    configuration.codePage = QStringLiteral("windows-1252");
-    ScriptedDialogService dialogs;
-    PrinterObject printer;
-    frmReader window(configuration, dialogs, printer);
-    window.show();
-    QCoreApplication::processEvents();
-
-    auto *text1 = window.findChild<TextView *>(QStringLiteral("Text1"));
-    auto open = [&] {
-        dialogs.answerFile(path);
-        window.OpenFile(frmReader::OpenFlag::Unicode);
-        text1->repaint(); // paints the first screen now
-    };
-    auto indexAll = [&] {
-        while (!text1->isIndexComplete())
-            QCoreApplication::processEvents();
-    };
+    ReaderWindow reader(path, publicKey);
     for (auto _ : state) {
-        window.CloseFile();
-        open();
-        indexAll();
+        reader.window().CloseFile();
+        reader.open();
+        reader.indexAll();
     }
     const double rawSeconds = rawReadSeconds(path);
-    QElapsedTimer timer;
-    window.CloseFile();
-    timer.start();
-    open();
-    const double firstScreenSeconds = double(timer.nsecsElapsed()) / 1e9;
-    indexAll();
-    const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
-    const QString checking = DocumentSigning::checkingNote().text;
-    while (verified && text1->infoBar()->text(QStringLiteral("signature")) == checking)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    const double verdictSeconds = double(timer.nsecsElapsed()) / 1e9;
-    // Encrypt of the document shown, to its first screen painted again.
-    timer.restart();
-    window.EncryptFile();
-    text1->repaint();
-    const double encryptFirstSeconds = double(timer.nsecsElapsed()) / 1e9;
-    // Again, the shown units' glyphs now measured: the transform and the
-    // index of the first screen.
-    window.DecryptFile();
-    text1->repaint();
-    timer.restart();
-    window.EncryptFile();
-    text1->repaint();
-    const double encryptSeconds = double(timer.nsecsElapsed()) / 1e9;
-    window.CloseFile();
-    QCoreApplication::processEvents(); // the closed document's index is freed once its view has painted
-    const double peak = peakmemory::riseMiB([&] {
-        open();
-        indexAll();
-    });
+    const OpenTimes times = timeOpen(reader);
+    addPeaks(state, reader, path, publicKey);
 
     state.counters["raw_read_ms"] = rawSeconds * 1e3;
-    state.counters["first_screen_ms"] = firstScreenSeconds * 1e3;
-    state.counters["open_ms"] = openSeconds * 1e3;
-    state.counters["encrypt_first_ms"] = encryptFirstSeconds * 1e3;
-    state.counters["encrypt_ms"] = encryptSeconds * 1e3;
+    state.counters["first_screen_ms"] = times.firstScreen * 1e3;
+    state.counters["open_ms"] = times.open * 1e3;
+    state.counters["encrypt_first_ms"] = times.encryptFirst * 1e3;
+    state.counters["encrypt_ms"] = times.encrypt * 1e3;
     if (verified)
-        state.counters["verdict_ms"] = verdictSeconds * 1e3;
-    state.counters["x_raw_read"] = openSeconds / rawSeconds;
-    state.counters["peak_x_file"] = peak / double(QFileInfo(path).size() >> 20);
+        state.counters["verdict_ms"] = times.verdict * 1e3;
+    state.counters["x_raw_read"] = times.open / rawSeconds;
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 // 1 MiB to 1 GiB, signed and not; with QUORVALE_BENCH_LARGE set (scripts/bench
@@ -208,4 +301,12 @@ BENCHMARK(BM_OpenCommand)->Apply(openSizes)->Unit(benchmark::kMillisecond)->Iter
 
 } // namespace
 
-QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION()
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], FirstOpen) == 0) {
+        benchmain::useOffscreenUnlessSet();
+        QApplication app(argc, argv);
+        return printFirstOpenPeak(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    return benchmain::runWithApplication(argc, argv);
+}

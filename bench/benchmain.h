@@ -11,10 +11,15 @@
 // another, then Google Benchmark with its own command line options.
 namespace benchmain {
 
-inline int runWithApplication(int argc, char **argv)
+inline void useOffscreenUnlessSet()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+inline int runWithApplication(int argc, char **argv)
+{
+    useOffscreenUnlessSet();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -10,8 +10,9 @@
 #   peak    the peak resident set (VmHWM) of the first program, at its end
 #   bench/realwindow.sh [--runs N] [MIB...]   (default: 1 run of 1024 MiB)
 # Documents larger than 1 GiB are deleted after their runs (they are quick to make).
-# Paints are seen by bench/paintwatch polling the window every 2 ms; the times
-# start before the xdotool that presses the key, so include its start-up.
+# Paints, windows and the focus are seen by bench/paintwatch polling every
+# millisecond; the times start before the xdotool that presses the key, so
+# include its start-up.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,7 @@ runs=1 sizes=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) runs=$2; shift ;;
-        -h|--help) sed -n '4,14p' "$0"; exit 0 ;;
+        -h|--help) sed -n '4,15p' "$0"; exit 0 ;;
         *) sizes+=("$1") ;;
     esac
     shift
@@ -36,16 +37,14 @@ if [ -z "${QUORVALE_IN_XVFB:-}" ]; then
 fi
 # shellcheck source=bench/benchdata.sh
 source "$root/bench/benchdata.sh"
+# shellcheck source=bench/xwindow.sh
+source "$root/bench/xwindow.sh"
 bench_setup "$admin"
 export QT_QPA_PLATFORM=xcb
 unset QT_FATAL_WARNINGS
 
 text=(0.1 0.35 0.5 0.3)    # inside the text area, below its first lines
 view=(0.02 0.14 0.955 0.77) # the text area with its scroll bars
-now() { date +%s%N; }
-ms() { echo $((($2 - $1) / 1000000)); }
-press() { xdotool key --clearmodifiers "$@"; }
-window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
 # Presses keys in the main window and prints when the view has changed.
 changed_after() {
     local watcher start
@@ -83,12 +82,12 @@ for mib in "${sizes[@]}"; do
     bench_log "$admin" "$mib"
     for ((run = 1; run <= runs; run++)); do
         "$quorvale" & pid=$!
-        main=$(window Quorvale)
-        xdotool windowfocus --sync "$main"
+        main=$(window '^Quorvale$')
+        focus "$main"
         press ctrl+u
-        dialog=$(window "Open a UNICODE File")
+        dialog=$(window '^Open a UNICODE File$')
         xdotool windowmove "$dialog" 0 1000 # off the screen: only the main window is watched
-        xdotool windowfocus --sync "$dialog"
+        focus "$dialog"
         xdotool type --delay 5 "$document"
         "$watch" change "$main" "${text[@]}" > "$work/painted" & watcher=$!
         sleep 0.3
@@ -96,19 +95,19 @@ for mib in "${sizes[@]}"; do
         press Return
         wait "$watcher"
         enter=$(ms "$start" "$(cat "$work/painted")")
-        xdotool windowfocus --sync "$main"
+        focus "$main"
         end=$(ms "$start" "$(to_end)")
         changed_after ctrl+Home >/dev/null
         ctrlend=$(changed_after ctrl+End)
         peak=$(quit "$pid")
 
-        timeout 20 "$watch" text Quorvale "${text[@]}" > "$work/launched" & watcher=$!
+        timeout 20 "$watch" text '^Quorvale$' "${text[@]}" > "$work/launched" & watcher=$!
         sleep 0.3
         start=$(now)
         "$quorvale" "$document" & pid=$!
         launch=- # a build that does not open FILE shows an empty window
         wait "$watcher" && launch=$(ms "$start" "$(cat "$work/launched")")
-        xdotool windowfocus --sync "$(window Quorvale)"
+        focus "$(window '^Quorvale$')"
         quit "$pid" >/dev/null
         printf '%-8s %5s %8s %8s %8s %8s %8s\n' "$mib" "$run" "$enter" "$end" "$ctrlend" "$launch" "$peak"
     done
