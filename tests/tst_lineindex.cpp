@@ -4,7 +4,7 @@
 #include "lineindex.h"
 #include "unicodedocument.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -80,7 +80,7 @@ void tst_LineIndex::piecesIndexAsOnePass()
     constexpr qsizetype Step = 5;
 
     CellTable oneCells;
-    oneCells.setFont(QApplication::font());
+    oneCells.setFont(QGuiApplication::font());
     LineIndex one(oneCells);
     one.setWorkerThreads(0);
     one.setCheckpointStep(Step);
@@ -99,7 +99,7 @@ void tst_LineIndex::piecesIndexAsOnePass()
         document = DocumentBuffer(UnicodeDocument(opened.value()));
     }
     CellTable piecesCells;
-    piecesCells.setFont(QApplication::font());
+    piecesCells.setFont(QGuiApplication::font());
     if (measured) {
         LineIndex warm(piecesCells);
         warm.build(DocumentBuffer(text));
@@ -133,7 +133,7 @@ void tst_LineIndex::piecesIndexAsOnePass()
 void tst_LineIndex::textLetGoAtOnce()
 {
     CellTable cells;
-    cells.setFont(QApplication::font());
+    cells.setFont(QGuiApplication::font());
     for (int round = 0; round < 20; ++round) {
         const QString text = logLines(2000);
         LineIndex index(cells);
