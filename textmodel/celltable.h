@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "linerule.h"
+
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -17,7 +19,7 @@
 // kept in a per-unit table (about 0.8 MiB whatever the text). Units that
 // would not show (0, unpaired surrogates, controls, marks, format
 // characters, missing glyphs) get a visible cell: a control picture or a box
-// with the unit's hex code. Tabs stop every 8 space widths.
+// with the unit's hex code. Tabs stop as linerule.h says.
 class CellTable {
 public:
     // Advances are in 1/64 pixel. Negative entries of advances() mark units
@@ -46,8 +48,7 @@ public:
     // The cell at s[i] (not a tab or line end), resolving it on first sight;
     // *length is 1 or 2 units, and a pair ends before end.
     Cell cellAt(const char16_t *s, qsizetype i, qsizetype end, int *length) const;
-    qint64 nextTabStop(qint64 x) const { return tabStop(x, m_tabWidth); }
-    static qint64 tabStop(qint64 x, qint64 tabWidth) { return (x / tabWidth + 1) * tabWidth; }
+    qint64 nextTabStop(qint64 x) const { return linerule::tabStop(x, m_tabWidth); }
     qint64 tabWidth() const { return m_tabWidth; }
     qint32 boxAdvance() const { return m_boxAdvance; } // of an unpaired surrogate, among others
     // Changes whenever an entry of advances() does.
