@@ -45,7 +45,9 @@ void CellTable::setFont(const QFont &font)
     m_boxDigitWidth = 0;
     for (const QPointF &a : advances)
         m_boxDigitWidth = qMax(m_boxDigitWidth, a.x());
-    m_boxAdvance = qMax(qint32(subpixel::fromPixels(3)), subpixel::fromPixelsF(2 * m_boxDigitWidth + 4));
+    m_box = {qMax(qint32(subpixel::fromPixels(3)), subpixel::fromPixelsF(2 * m_boxDigitWidth + 4)), Glyph{}};
+    if (m_standIn != 0)
+        m_box = resolve(m_standIn); // the hex box again where no font has it
 
     m_spaceAdvance = resolve(U' ').advance;
     if (m_spaceAdvance <= 0)
@@ -55,7 +57,7 @@ void CellTable::setFont(const QFont &font)
 
 CellTable::Cell CellTable::boxCell() const
 {
-    return {m_boxAdvance, Glyph{0, 0, CellKind::Box}};
+    return m_box;
 }
 
 // A glyph for the code point, or for its control picture; a box for a
