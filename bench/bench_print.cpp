@@ -4,8 +4,9 @@
 // position the window gives the printer, in a 10 pt font.
 // "peak_MiB" is the peak resident memory while printing beyond what the
 // process held before (the document included), from VmHWM after resetting it;
-// a printout that streams page by page keeps it flat as the document grows
-// (-1: the kernel refused to reset the peak).
+// a printout that streams page by page keeps it flat as the document grows,
+// but for its line index (2 bytes a line; -1: the kernel refused to reset
+// the peak).
 #include "benchmain.h"
 #include "peakmemory.h"
 #include "printerobject.h"
@@ -91,7 +92,7 @@ void BM_Print(benchmark::State &state, QString (*make)(qsizetype), const char *f
 
 BENCHMARK_CAPTURE(BM_Print, logs, logDocument, "DejaVu Sans Mono")
     ->Name("PrintDocument/logs")->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond);
-// A kerned proportional font: each printed line is also shaped to fit it.
+// A kerned proportional font, printed a cell at a time as the view shows it.
 BENCHMARK_CAPTURE(BM_Print, proportional, logDocument, "DejaVu Serif")
     ->Name("PrintDocument/logs-proportional")->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Print, oneline, singleLine, "DejaVu Sans Mono")

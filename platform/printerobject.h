@@ -42,14 +42,17 @@ public:
     QPrinter &printer() { return m_printer; }
     QFont font() const;
 
-    // Prints text as one job. Lines end at LF, CR LF or a lone CR; a line
-    // wider than the column is cut at the right margin and goes on in the next
-    // line; tabs stop every 8 space widths from the left margin; control
-    // characters, unpaired surrogates and noncharacters print as visible
-    // stand-ins (U+2400.., U+FFFD). Works through the text one page at a time,
-    // so memory does not grow with the document. Fails with the output file
-    // (or printer name) as path when the job cannot start or a page cannot be
-    // added.
+    // Prints text as one job, its lines laid out by the text model as the
+    // text view lays them out: they end where the view's do (LF, CR LF, a
+    // lone CR), every unit is one cell at its own pen position (no kerning),
+    // tabs stop every 8 space widths from the left margin; a line wider than
+    // the column is cut at the right margin and goes on in the next line.
+    // Control characters print as their control pictures where the fonts
+    // have them, and what the view shows as a box (unpaired surrogates,
+    // noncharacters, marks, units no font has) as U+FFFD. The text is read
+    // and indexed as the pages need it; memory grows only by the line index
+    // (2 bytes a line). Fails with the output file (or printer name) as path
+    // when the job cannot start or a page cannot be added.
     //
     // progress, when given, is called after every page with the units printed
     // so far and the total; returning false cancels the job.

@@ -6,6 +6,8 @@
 #include "programicon.h"
 #include "readerstatusbar.h"
 #include "textview.h"
+#include "textviewaccessible.h"
+#include "textviewactions.h"
 #include "twips.h"
 
 #include <QAction>
@@ -122,6 +124,8 @@ void frmReader::createClientArea()
     Text1 = new TextView(m_client);
     Text1->setObjectName(u"Text1"_s);
     Text1->setFont(QApplication::font());
+    new TextViewActions(Text1); // its context menu, find, zoom and line numbers, a child of Text1
+    TextViewAccessible::installFactory();
 
     StatusBar1 = new ReaderStatusBar(m_client);
     StatusBar1->setObjectName(u"StatusBar1"_s);

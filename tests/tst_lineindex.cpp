@@ -4,7 +4,7 @@
 #include "lineindex.h"
 #include "unicodedocument.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -41,6 +41,8 @@ class tst_LineIndex : public QObject {
 private Q_SLOTS:
     void piecesIndexAsOnePass_data();
     void piecesIndexAsOnePass();
+    void standInTakesTheBoxesPlace_data();
+    void standInTakesTheBoxesPlace();
     void textLetGoAtOnce();
 };
 
@@ -80,7 +82,7 @@ void tst_LineIndex::piecesIndexAsOnePass()
     constexpr qsizetype Step = 5;
 
     CellTable oneCells;
-    oneCells.setFont(QApplication::font());
+    oneCells.setFont(QGuiApplication::font());
     LineIndex one(oneCells);
     one.setWorkerThreads(0);
     one.setCheckpointStep(Step);
@@ -99,7 +101,7 @@ void tst_LineIndex::piecesIndexAsOnePass()
         document = DocumentBuffer(UnicodeDocument(opened.value()));
     }
     CellTable piecesCells;
-    piecesCells.setFont(QApplication::font());
+    piecesCells.setFont(QGuiApplication::font());
     if (measured) {
         LineIndex warm(piecesCells);
         warm.build(DocumentBuffer(text));
@@ -127,13 +129,55 @@ void tst_LineIndex::piecesIndexAsOnePass()
     }
 }
 
+void tst_LineIndex::standInTakesTheBoxesPlace_data()
+{
+    QTest::addColumn<QString>("unit");
+
+    QTest::newRow("lone high surrogate") << units({0xD800});
+    QTest::newRow("lone low surrogate") << units({0xDC00});
+    QTest::newRow("C1 control") << units({0x0085});
+    QTest::newRow("combining mark") << units({0x0301});
+    QTest::newRow("U+FFFF") << units({0xFFFF});
+}
+
+// With a stand-in (the printer's U+FFFD), a unit the view shows as a hex box
+// is the stand-in's glyph in the stand-in's width, on this thread as in the
+// pieces the workers index.
+void tst_LineIndex::standInTakesTheBoxesPlace()
+{
+    QFETCH(QString, unit);
+    CellTable cells;
+    cells.setStandIn(U'\uFFFD');
+    cells.setFont(QGuiApplication::font());
+    int length = 0;
+    const CellTable::Cell standIn = cells.cellAt(u"\uFFFD", 0, 1, &length);
+    if (standIn.glyph.kind != CellTable::CellKind::Glyph)
+        QSKIP("No font has U+FFFD");
+    const char16_t boxed = unit[0].unicode();
+    const CellTable::Cell cell = cells.cellAt(&boxed, 0, 1, &length);
+    QCOMPARE(cell.glyph.kind, CellTable::CellKind::Glyph);
+    QCOMPARE(cell.glyph.index, standIn.glyph.index);
+    QCOMPARE(cell.advance, standIn.advance);
+
+    constexpr int Count = 500;
+    const QString text = (QStringLiteral("a") + unit).repeated(Count);
+    LineIndex index(cells);
+    index.setWorkerThreads(3);
+    index.setPieceUnits(7);
+    index.begin(DocumentBuffer(text));
+    while (!index.indexMore(21)) {
+    }
+    const qint64 a = cells.cellAt(u"a", 0, 1, &length).advance;
+    QCOMPARE(index.maxWidth(), Count * (a + standIn.advance));
+}
+
 // A text in memory is free again as soon as the index moves on to another
 // document, pieces still on their way included: the window transforms such a
 // text in place, and a piece still holding it would make that a second copy.
 void tst_LineIndex::textLetGoAtOnce()
 {
     CellTable cells;
-    cells.setFont(QApplication::font());
+    cells.setFont(QGuiApplication::font());
     for (int round = 0; round < 20; ++round) {
         const QString text = logLines(2000);
         LineIndex index(cells);

@@ -10,6 +10,7 @@
 #include "linenumbergutter.h"
 #include "textview.h"
 #include "testhelpers.h"
+#include "textviewaccessible.h"
 #include "textviewactions.h"
 #include "unicodedocument.h"
 
@@ -332,6 +333,7 @@ void tst_TextView::windowShortcutsPassThrough()
 
     QMainWindow window;
     auto *view = new TextView;
+    new TextViewActions(view); // whose keys must not take the window's either
     window.setCentralWidget(view);
     QAction action(QStringLiteral("command"));
     action.setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key(key)));
@@ -763,6 +765,7 @@ void tst_TextView::focusFrame()
 
 void tst_TextView::accessibleText()
 {
+    TextViewAccessible::installFactory();
     TextView view;
     const QString text = units({u'a', 0, u'\r', u'\n', 0xD800, u'b'});
     view.setText(text);
@@ -827,13 +830,14 @@ void tst_TextView::findBarKeys()
     QFETCH(bool, open);
 
     TextView view;
+    auto *actions = new TextViewActions(&view);
     view.resize(500, 300);
     view.setText(u"alpha ERROR one\nbeta error two\ngamma ERROR three"_qs);
     view.show();
     QVERIFY(QTest::qWaitForWindowActive(&view));
     view.setFocus();
     QTRY_VERIFY(view.hasFocus());
-    FindBar *bar = view.actions()->findBar();
+    FindBar *bar = actions->findBar();
     const QMap<QString, QPair<int, Qt::KeyboardModifiers>> keys = {
         {u"ctrl+f"_qs, {Qt::Key_F, Qt::ControlModifier}},  {u"ctrl+g"_qs, {Qt::Key_G, Qt::ControlModifier}},
         {u"enter"_qs, {Qt::Key_Return, Qt::NoModifier}},   {u"shift+enter"_qs, {Qt::Key_Return, Qt::ShiftModifier}},
@@ -877,6 +881,7 @@ void tst_TextView::findBarKeys()
 void tst_TextView::matchesAndCaretDrawn()
 {
     TextView view;
+    new TextViewActions(&view);
     view.resize(400, 200);
     view.setText(u"xx ab xx ab"_qs);
     view.show();
@@ -909,6 +914,7 @@ void tst_TextView::matchesAndCaretDrawn()
 void tst_TextView::zoom()
 {
     TextView view;
+    new TextViewActions(&view);
     QFont font = view.font();
     font.setPointSizeF(10);
     view.setFont(font);
@@ -944,9 +950,10 @@ void tst_TextView::zoom()
 void tst_TextView::contextMenu()
 {
     TextView view;
+    auto *actions = new TextViewActions(&view);
     view.setText(u"some text"_qs);
     view.setSelection(0, 4);
-    std::unique_ptr<QMenu> menu(view.actions()->createMenu());
+    std::unique_ptr<QMenu> menu(actions->createMenu());
     QStringList items;
     for (QAction *action : menu->actions()) {
         if (!action->isSeparator())
@@ -963,19 +970,20 @@ void tst_TextView::contextMenu()
 void tst_TextView::lineNumbers()
 {
     TextView view;
+    auto *actions = new TextViewActions(&view);
     view.resize(400, 300);
     view.setText(manyLines(12'345));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    LineNumberGutter *gutter = view.actions()->gutter();
+    LineNumberGutter *gutter = actions->gutter();
     QVERIFY(!gutter->isVisible());
     const int left = view.viewport()->x();
-    view.actions()->setLineNumbersShown(true);
+    actions->setLineNumbersShown(true);
     QVERIFY(gutter->isVisible());
     QVERIFY(gutter->width() >= view.fontMetrics().horizontalAdvance(u"12345"_qs));
     QCOMPARE(view.viewport()->x(), left + gutter->width());
     QCOMPARE(gutter->geometry().right() + 1, view.viewport()->x());
-    view.actions()->setLineNumbersShown(false);
+    actions->setLineNumbersShown(false);
     QCOMPARE(view.viewport()->x(), left);
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "findbar.h"
 
+#include "linerule.h"
 #include "textview.h"
 
 #include <QAccessible>
@@ -12,6 +13,8 @@
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -140,7 +143,9 @@ void FindBar::openFind()
     const QString selected = m_view->hasSelection() && m_view->selectionEnd() - m_view->selectionStart() < 1000
         ? m_view->selectedText()
         : QString();
-    if (!selected.isEmpty() && !selected.contains(u'\n') && !selected.contains(u'\r'))
+    const bool oneLine
+        = std::none_of(selected.cbegin(), selected.cend(), [](QChar c) { return linerule::isLineEnd(c.unicode()); });
+    if (!selected.isEmpty() && oneLine)
         m_field->setText(selected);
     show(false);
     m_field->setFocus();

@@ -2,31 +2,46 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "matchpainter.h"
 
-#include "finder.h"
-#include "textview.h"
+#include "celltable.h"
+#include "lineindex.h"
+#include "subpixel.h"
 
 #include <QPainter>
+#include <QPalette>
 
-void paintMatches(QPainter &painter, const TextView &view, const Finder &finder)
+MatchPainter::MatchPainter(const LineIndex &index, const CellTable &cells, const Finder::Lines &lines)
+    : m_index(index)
+    , m_cells(cells)
+    , m_lines(lines)
+{
+}
+
+void MatchPainter::paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
+                         const Finder &finder) const
 {
     if (!finder.isSearchable())
         return;
-    QColor colour = view.palette().color(QPalette::Highlight);
+    QColor colour = palette.color(QPalette::Highlight);
     colour.setAlpha(80);
-    const QWidget *viewport = view.viewport();
-    const int lineHeight = view.lineHeight();
-    const qsizetype rows = viewport->height() / lineHeight + 2;
-    const qsizetype last = qMin(view.firstVisibleLine() + rows, view.lineCount());
-    for (qsizetype line = view.firstVisibleLine(); line < last; ++line) {
-        const qsizetype start = view.lineStart(line);
-        const int y = view.cursorRect(start).center().y();
+    const int lineHeight = m_cells.lineHeight();
+    const qsizetype rows = slice.size.height() / lineHeight + 2;
+    const qsizetype last = qMin(slice.firstLine + rows, m_index.lineCount());
+    const qint64 right = slice.origin + subpixel::fromPixels(slice.size.width());
+    for (qsizetype line = slice.firstLine; line < last; ++line) {
+        const qsizetype start = m_index.lineStart(line);
+        const qint64 top = slice.top + (line - slice.firstLine) * lineHeight;
+        // A position's x in the viewport, as the caret is placed.
+        const auto xOf = [&](qsizetype position) {
+            constexpr qint64 limit = 1 << 30;
+            return int(qBound(-limit, subpixel::toPixelsRound(m_index.xAt(line, position) - slice.origin), limit));
+        };
         // Matches that begin left of the edge may still reach into view.
-        const qsizetype from = view.positionAt(QPoint(0, y)) - start - finder.pattern().size();
-        const qsizetype to = view.positionAt(QPoint(viewport->width(), y)) - start + 1;
-        finder.scanLine(view.lines(), line, qMax<qsizetype>(0, from), to, [&](const Finder::Match &match) {
-            const QRect a = view.cursorRect(start + match.column);
-            const QRect b = view.cursorRect(start + match.column + match.length);
-            painter.fillRect(QRect(a.topLeft(), QPoint(b.x() - 1, a.bottom())), colour);
+        const qsizetype from = m_index.positionAtX(line, slice.origin, true) - start - finder.pattern().size();
+        const qsizetype to = m_index.positionAtX(line, right, true) - start + 1;
+        finder.scanLine(m_lines, line, qMax<qsizetype>(0, from), to, [&](const Finder::Match &match) {
+            const int a = xOf(start + match.column);
+            const int b = xOf(start + match.column + match.length);
+            painter.fillRect(QRect(QPoint(a, int(top)), QPoint(b - 1, int(top) + lineHeight - 1)), colour);
             return true;
         });
     }

@@ -2,11 +2,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-class Finder;
-class QPainter;
-class TextView;
+#include "finder.h"
+#include "textviewpainter.h"
 
-// Marks every match of finder's pattern on the visible part of each visible
-// line of view, in the palette's highlight colour made lighter, before the
-// text is drawn over it.
-void paintMatches(QPainter &painter, const TextView &view, const Finder &finder);
+class CellTable;
+class LineIndex;
+class QPainter;
+class QPalette;
+
+// Marks every match of a finder's pattern on the visible part of each
+// visible line of a slice, in the palette's highlight colour made lighter,
+// before the text is drawn over it. Reads the lines as the finder does.
+class MatchPainter {
+public:
+    MatchPainter(const LineIndex &index, const CellTable &cells, const Finder::Lines &lines);
+
+    void paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
+               const Finder &finder) const;
+
+private:
+    const LineIndex &m_index;
+    const CellTable &m_cells;
+    const Finder::Lines &m_lines;
+};

@@ -5,9 +5,6 @@
 #include "filewatch.h"
 #include "lazytextmimedata.h"
 #include "subpixel.h"
-#include "textviewaccessible.h"
-#include "textviewactions.h"
-#include "matchpainter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,7 +69,6 @@ TextView::TextView(QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_copyLimit(defaultCopyLimit())
 {
-    TextViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -96,7 +92,6 @@ TextView::TextView(QWidget *parent)
         if (m_endPending)
             ensureVisible(m_cursor);
     });
-    m_actions = new TextViewActions(this);
 }
 
 void TextView::setEdgeMargins(int left, int bottom)
@@ -327,10 +322,11 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    const TextViewPainter::Slice slice{m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(),
+                                       selectionStart(), selectionEnd()};
     if (m_highlight)
-        paintMatches(painter, *this, *m_highlight);
-    m_painter.paint(painter, palette(),
-                    {m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(), selectionStart(), selectionEnd()});
+        m_matchPainter.paint(painter, palette(), slice, *m_highlight);
+    m_painter.paint(painter, palette(), slice);
     // The caret: a thin bar, not blinking, while the keyboard is here.
     if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
         painter.fillRect(cursorRect(m_cursor).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));

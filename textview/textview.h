@@ -6,6 +6,7 @@
 #include "documentlines.h"
 #include "infobar.h"
 #include "lineindex.h"
+#include "matchpainter.h"
 #include "textviewpainter.h"
 
 #include <QAbstractScrollArea>
@@ -16,7 +17,6 @@ class FileWatch;
 class Finder;
 class QTimer;
 class QMimeData;
-class TextViewActions;
 class QPainter;
 
 // A read-only view of a document that stays fast on any document.
@@ -24,19 +24,34 @@ class QPainter;
 // The view shares the document it is given (a text in memory or a file read
 // through its transform; no copy), reads only the units it shows or is asked
 // for, and never changes a unit.
-// Lines end at LF, CR LF and a lone CR only; nothing wraps. The work is
-// split three ways:
+// Lines end at LF, CR LF and a lone CR only (textmodel/linerule.h); nothing
+// wraps. The model, in textmodel/ (no widgets; the printer lays out its
+// lines through it too):
 //
 //   CellTable        what each unit shows as in the widget's font (a glyph,
 //                    a control picture or a hex box) and its advance
-//   LineIndex        one pass over the text at setText(): line starts, pen
-//                    checkpoints every 4096 units, the widest line; position
-//                    <-> pen x within a line
-//   TextViewPainter  draws the visible slice and the selection
+//   LineIndex        one pass over the text, begun at setDocument(): a text
+//                    in memory at once, a file to its first screen and then
+//                    in slices between events, pieces of it on worker
+//                    threads; line starts, pen checkpoints every 4096 units,
+//                    the widest line; position <-> pen x within a line
+//   DocumentLines    the lines as the Finder (and its MatchCounter) reads them
 //
-// TextView itself is the widget: scroll bars, selection, keys, mouse and
-// clipboard. Every unit is one cell at its own pen position, so a glyph, the
-// selection and the scroll range always agree.
+// Here, drawn over it:
+//
+//   TextViewPainter  draws the visible slice and the selection
+//   MatchPainter     marks the finder's matches on the visible lines
+//   TextView         the widget: scroll bars, selection, mouse and clipboard
+//                    (textview.cpp), keys (textviewkeys.cpp); it owns its
+//                    InfoBar, the FileWatch that posts to it, and offers
+//                    copies as LazyTextMimeData
+//
+// Every unit is one cell at its own pen position, so a glyph, the selection
+// and the scroll range always agree. The view knows nothing of the pieces
+// built around it by whoever owns it: TextViewActions (the context menu,
+// find, go to line, zoom, line numbers; it makes the FindBar and the
+// LineNumberGutter) and the accessible interface, once
+// TextViewAccessible::installFactory() has been called.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
 // does not fit a scroll bar (above setMaximumScrollBarRange()), the bar moves in
@@ -45,8 +60,8 @@ class QPainter;
 // There is no editing. A thin caret shows where the keyboard is: a click
 // and the plain movement keys move it, Shift with them extends the selection
 // from it, Ctrl+Up/Down scroll. Ctrl+C (QKeySequence::Copy) copies. Other
-// shortcuts (Ctrl+A, Ctrl+X, Ctrl+N, Ctrl+S, ...) are left to the window;
-// TextViewActions adds find, go to line, zoom and the context menu.
+// shortcuts (Ctrl+A, Ctrl+X, Ctrl+N, Ctrl+S, ...) are left to the window
+// and to the TextViewActions its owner adds.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -126,8 +141,6 @@ public:
     const Finder::Lines &lines() const { return m_lines; }
     // Marks every match of finder's pattern on the visible lines (null: none).
     void setMatchHighlight(const Finder *finder);
-    // Find, go to line, zoom, line numbers and the context menu.
-    TextViewActions *actions() const { return m_actions; }
     // Room left of and below the text for the line numbers and the find bar.
     void setEdgeMargins(int left, int bottom);
 
@@ -157,7 +170,7 @@ protected:
 private:
     enum class Move { PreviousChar, NextChar, PreviousLine, NextLine, LineStart, LineEnd,
                       PreviousPage, NextPage, DocumentStart, DocumentEnd };
-    // In the order of the key tables in textview.cpp.
+    // In the order of the key tables in textviewkeys.cpp.
     static constexpr Move Moves[] = {
         Move::PreviousChar, Move::NextChar, Move::PreviousLine, Move::NextLine, Move::LineStart,
         Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
@@ -198,11 +211,11 @@ private:
     int m_wheelRemainderY = 0;
 
     InfoBar *m_infoBar = nullptr;
-    TextViewActions *m_actions = nullptr;
     int m_infoHeight = 0;
     int m_edgeLeft = 0;
     int m_edgeBottom = 0;
     DocumentLines m_lines{m_index};
+    MatchPainter m_matchPainter{m_index, m_cells, m_lines};
     const Finder *m_highlight = nullptr;
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file

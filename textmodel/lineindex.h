@@ -7,6 +7,7 @@
 #include "documentbuffer.h"
 #include "indexpiece.h"
 #include "indexscan.h"
+#include "linerule.h"
 #include "unitwindow.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ class QThreadPool;
 
 // Where the lines of a document start, and where each unit of a line sits.
 //
-// Lines end at LF, CR LF and a lone CR only. build() makes one pass over the
+// Lines end as linerule.h says. build() makes one pass over the
 // document, block by block, that records where each line starts (2 bytes a
 // line: a 16-bit offset from its segment's 64-bit base, a new segment once a
 // line starts 2^16 units or more past the base) and the pen position every
@@ -194,7 +195,7 @@ LineIndex::WalkEnd LineIndex::walk(qsizetype p, qint64 x, qsizetype end, Take ta
             step.position = p;
             step.x = x;
             step.unit = s[p - base];
-            step.tab = step.unit == u'\t';
+            step.tab = linerule::isTab(step.unit);
             if (step.tab) {
                 step.width = m_cells.nextTabStop(x) - x;
             } else {

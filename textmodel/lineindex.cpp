@@ -65,9 +65,8 @@ qsizetype LineIndex::lineEnd(qsizetype index) const
     if (index + 1 >= lineCount())
         return m_pass.state.i; // the document's end, or as far as it is indexed
     const qsizetype next = lineStart(index + 1);
-    if (m_probe.at(next - 1) == u'\n' && next - 2 >= lineStart(index) && m_probe.at(next - 2) == u'\r')
-        return next - 2;
-    return next - 1;
+    const bool crLf = next - 2 >= lineStart(index) && linerule::isCrLf(m_probe.at(next - 2), m_probe.at(next - 1));
+    return next - (crLf ? 2 : 1);
 }
 
 // The segment by its base, then the last of its lines starting at or before

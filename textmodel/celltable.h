@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "linerule.h"
+
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -17,7 +19,7 @@
 // kept in a per-unit table (about 0.8 MiB whatever the text). Units that
 // would not show (0, unpaired surrogates, controls, marks, format
 // characters, missing glyphs) get a visible cell: a control picture or a box
-// with the unit's hex code. Tabs stop every 8 space widths.
+// with the unit's hex code (or a stand-in's glyph, see setStandIn()). Tabs stop as linerule.h says.
 class CellTable {
 public:
     // Advances are in 1/64 pixel. Negative entries of advances() mark units
@@ -40,16 +42,18 @@ public:
 
     // Forgets every resolved cell and measures again in font.
     void setFont(const QFont &font);
+    // From the next setFont() on, a box is the glyph of ucs in its own width
+    // (the printer's U+FFFD), unless no font has one; 0 for the hex box.
+    void setStandIn(char32_t ucs) { m_standIn = ucs; }
 
     // The advance of each BMP unit, or one of the negative marks above.
     const qint32 *advances() const { return m_advance.data(); }
     // The cell at s[i] (not a tab or line end), resolving it on first sight;
     // *length is 1 or 2 units, and a pair ends before end.
     Cell cellAt(const char16_t *s, qsizetype i, qsizetype end, int *length) const;
-    qint64 nextTabStop(qint64 x) const { return tabStop(x, m_tabWidth); }
-    static qint64 tabStop(qint64 x, qint64 tabWidth) { return (x / tabWidth + 1) * tabWidth; }
+    qint64 nextTabStop(qint64 x) const { return linerule::tabStop(x, m_tabWidth); }
     qint64 tabWidth() const { return m_tabWidth; }
-    qint32 boxAdvance() const { return m_boxAdvance; } // of an unpaired surrogate, among others
+    qint32 boxAdvance() const { return m_box.advance; } // of an unpaired surrogate, among others
     // Changes whenever an entry of advances() does.
     quint64 generation() const { return m_generation; }
     qint32 spaceAdvance() const { return m_spaceAdvance; }
@@ -83,7 +87,8 @@ private:
     QRawFont m_boxFont;
     quint32 m_boxDigits[16] = {};
     qreal m_boxDigitWidth = 0;
-    qint32 m_boxAdvance = 0;
+    char32_t m_standIn = 0;
+    Cell m_box; // what a unit without a glyph of its own shows as
     qint64 m_tabWidth = 1;
     qint32 m_spaceAdvance = 0;
     int m_lineHeight = 1;

@@ -20,9 +20,12 @@ void CellTable::setFont(const QFont &font)
     m_advance.assign(0x10000, Unresolved);
     m_glyph.assign(0x10000, Glyph{});
     m_astral.clear();
-    m_advance[u'\n'] = LineEndUnit;
-    m_advance[u'\r'] = LineEndUnit;
-    m_advance[u'\t'] = TabUnit;
+    for (char16_t c = 0; c < 0x20; ++c) { // the rule's units are all C0 controls
+        if (linerule::isLineEnd(c))
+            m_advance[c] = LineEndUnit;
+        else if (linerule::isTab(c))
+            m_advance[c] = TabUnit;
+    }
     std::fill(m_advance.begin() + 0xD800, m_advance.begin() + 0xE000, SurrogateUnit);
 
     const QFontMetrics metrics(m_font);
@@ -42,17 +45,19 @@ void CellTable::setFont(const QFont &font)
     m_boxDigitWidth = 0;
     for (const QPointF &a : advances)
         m_boxDigitWidth = qMax(m_boxDigitWidth, a.x());
-    m_boxAdvance = qMax(qint32(subpixel::fromPixels(3)), subpixel::fromPixelsF(2 * m_boxDigitWidth + 4));
+    m_box = {qMax(qint32(subpixel::fromPixels(3)), subpixel::fromPixelsF(2 * m_boxDigitWidth + 4)), Glyph{}};
+    if (m_standIn != 0)
+        m_box = resolve(m_standIn); // the hex box again where no font has it
 
     m_spaceAdvance = resolve(U' ').advance;
     if (m_spaceAdvance <= 0)
         m_spaceAdvance = qint32(subpixel::fromPixels(qMax(1, metrics.averageCharWidth())));
-    m_tabWidth = 8 * qint64(m_spaceAdvance);
+    m_tabWidth = linerule::tabWidth(m_spaceAdvance);
 }
 
 CellTable::Cell CellTable::boxCell() const
 {
-    return {m_boxAdvance, Glyph{0, 0, CellKind::Box}};
+    return m_box;
 }
 
 // A glyph for the code point, or for its control picture; a box for a

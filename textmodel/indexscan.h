@@ -3,6 +3,7 @@
 #pragma once
 
 #include "celltable.h"
+#include "linerule.h"
 
 #include <algorithm>
 
@@ -97,11 +98,11 @@ bool scan(Sink &sink, const Grid &grid, State &state, qsizetype stop)
                 if (a == CellTable::LineEndUnit) {
                     const qint64 width = x;
                     x = 0;
-                    i += (c == u'\r' && i + 1 < grid.size && s[i + 1 - base] == u'\n') ? 2 : 1;
+                    i += linerule::lineEndLength(c, i + 1 < grid.size ? s[i + 1 - base] : u'\0');
                     sink.lineEnd(width, i);
                 } else if (a == CellTable::TabUnit) {
                     sink.tab(i, x);
-                    x = CellTable::tabStop(x, grid.tabWidth);
+                    x = linerule::tabStop(x, grid.tabWidth);
                     ++i;
                 } else {
                     qint32 cellAdvance = 0;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "indexpiece.h"
 
+#include "linerule.h"
+
 #include <QChar>
 
 namespace {
@@ -101,7 +103,7 @@ IndexPiece IndexPiece::make(const DocumentBuffer &document, const Cells &cells, 
     }
     const char16_t before = units[0];
     const char16_t at = units[1];
-    const bool joined = (before == u'\r' && at == u'\n') || (QChar::isHighSurrogate(before) && QChar::isLowSurrogate(at));
+    const bool joined = linerule::isCrLf(before, at) || (QChar::isHighSurrogate(before) && QChar::isLowSurrogate(at));
     piece.start = nominalStart + (joined ? 1 : 0);
 
     grid.advance = cells.advance.data();

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "finder.h"
 
+#include "linerule.h"
+
 #include <algorithm>
 
 namespace {
@@ -54,7 +56,8 @@ void Finder::setPattern(const QString &pattern, Options options)
     m_caselessWord = false;
     m_literal = !(options & RegularExpression) || isAsciiWord(pattern);
     // A match lies within one line: a line end in a literal never matches.
-    m_impossible = m_literal && (pattern.contains(u'\n') || pattern.contains(u'\r'));
+    m_impossible = m_literal
+        && std::any_of(pattern.cbegin(), pattern.cend(), [](QChar c) { return linerule::isLineEnd(c.unicode()); });
     if (pattern.isEmpty())
         return;
     if (m_literal) {
