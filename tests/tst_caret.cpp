@@ -151,6 +151,7 @@ void tst_Caret::moves_data()
     row("ctrl+end twice stays pending", log, some, {key(Move::CtrlEnd), key(Move::CtrlEnd)}, end, end, true);
     row("ctrl+end on a complete index is not pending", log, all, {key(Move::CtrlEnd)}, end, end);
     row("pending end dropped by a move", log, some, {key(Move::CtrlEnd), key(Move::CtrlHome)}, 0, 0);
+    row("pending end dropped by a move that stays", log, some, {key(Move::CtrlEnd), key(Move::Right)}, end, end);
     row("pending end dropped by a click", log, some, {key(Move::CtrlEnd), click(3)}, 3, 3);
     row("pending end dropped by the view", log, some, {key(Move::CtrlEnd), {Move::ViewMoved}}, end, end);
     row("pending end dropped by a new selection", log, some, {key(Move::CtrlEnd), select(1, 4)}, 1, 4);

@@ -126,8 +126,9 @@ void Caret::nextChar(Mode mode)
     const qsizetype line = m_index->lineAt(m_position);
     const qsizetype end = m_index->lineEnd(line);
     qsizetype target = m_position + 1;
+    // Past the last line's end only while the index is incomplete: it stays.
     if (m_position >= end)
-        target = line + 1 < m_index->lineCount() ? m_index->lineStart(line + 1) : end;
+        target = line + 1 < m_index->lineCount() ? m_index->lineStart(line + 1) : m_position;
     else if (pairAt(*m_index, m_position, m_position, end))
         target = m_position + 2;
     land(target, mode, Column::Forget);
