@@ -33,29 +33,6 @@ constexpr qint64 StepIndexUnits = qint64(1) << 20;
 constexpr qint64 SliceIndexMs = 25;
 constexpr int TopMargin = 2; // pixels above the first line
 
-enum class UnitClass { Word, Space, Other };
-
-UnitClass classAt(const LineIndex &index, qsizetype i, qsizetype start, qsizetype end)
-{
-    const char16_t c = index.unitAt(i);
-    char32_t ucs = c;
-    if (QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(index.unitAt(i + 1)))
-        ucs = QChar::surrogateToUcs4(c, index.unitAt(i + 1));
-    else if (QChar::isLowSurrogate(c) && i > start && QChar::isHighSurrogate(index.unitAt(i - 1)))
-        ucs = QChar::surrogateToUcs4(index.unitAt(i - 1), c);
-    else if (QChar::isSurrogate(c))
-        return UnitClass::Other;
-    if (QChar::isLetterOrNumber(ucs) || QChar::isMark(ucs) || ucs == U'_')
-        return UnitClass::Word;
-    if (QChar::isSpace(ucs))
-        return UnitClass::Space;
-    return UnitClass::Other;
-}
-
-} // namespace
-
-namespace {
-
 qint64 defaultCopyLimit()
 {
     const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
@@ -89,8 +66,8 @@ TextView::TextView(QWidget *parent)
     m_indexTimer->setInterval(0);
     connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
     connect(this, &TextView::indexComplete, this, [this] {
-        if (m_endPending)
-            ensureVisible(m_cursor);
+        if (m_caret.finishPendingEnd())
+            scrollToShow(m_caret.position());
     });
 }
 
@@ -112,10 +89,8 @@ void TextView::setDocument(const DocumentBuffer &document)
     const bool hadSelection = hasSelection();
     m_top = 0;
     m_left = 0;
-    m_anchor = m_cursor = 0;
-    m_desiredX = -1;
+    m_caret.reset();
     m_dragging = false;
-    m_endPending = false;
     startIndexing(document);
     m_fileWatch->watch(document);
     m_fileWatch->checkReads();
@@ -248,7 +223,7 @@ void TextView::scrollContentsBy(int, int)
 {
     if (m_syncing)
         return;
-    m_endPending = false;
+    m_caret.dropPendingEnd();
     m_top = qMin<qsizetype>(m_topMax, verticalScrollBar()->value() * m_topFactor);
     m_left = qMin<qint64>(m_leftMax, horizontalScrollBar()->value() * m_leftFactor);
     viewport()->update();
@@ -256,7 +231,7 @@ void TextView::scrollContentsBy(int, int)
 
 void TextView::scrollToLine(qsizetype line)
 {
-    m_endPending = false;
+    m_caret.dropPendingEnd();
     m_top = qBound<qsizetype>(0, line, m_topMax);
     syncBars();
     viewport()->update();
@@ -264,7 +239,7 @@ void TextView::scrollToLine(qsizetype line)
 
 void TextView::setHorizontalOffset(qint64 pixels)
 {
-    m_endPending = false;
+    m_caret.dropPendingEnd();
     m_left = qBound<qint64>(0, pixels, m_leftMax);
     syncBars();
     viewport()->update();
@@ -272,7 +247,12 @@ void TextView::setHorizontalOffset(qint64 pixels)
 
 void TextView::ensureVisible(qsizetype position)
 {
-    m_endPending = false;
+    m_caret.dropPendingEnd();
+    scrollToShow(position);
+}
+
+void TextView::scrollToShow(qsizetype position)
+{
     position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
     if (line < m_top)
@@ -329,7 +309,7 @@ void TextView::paintEvent(QPaintEvent *)
     m_painter.paint(painter, palette(), slice);
     // The caret: a thin bar, not blinking, while the keyboard is here.
     if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
-        painter.fillRect(cursorRect(m_cursor).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
+        painter.fillRect(cursorRect(m_caret.position()).adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
     // A read that failed while painting is noted once painting is over.
     if (document().isInFile())
         QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
@@ -345,22 +325,21 @@ void TextView::setMatchHighlight(const Finder *finder)
 
 void TextView::setSelection(qsizetype anchor, qsizetype position)
 {
-    anchor = qBound<qsizetype>(0, anchor, size());
-    position = qBound<qsizetype>(0, position, size());
-    if (anchor == m_anchor && position == m_cursor)
+    changeCaret([=](Caret &caret) { caret.setSelection(anchor, position); });
+}
+
+// Repaints, tells assistive tools and signals a selection over other units.
+void TextView::showCaretChange(const Caret &before)
+{
+    if (m_caret.anchor() == before.anchor() && m_caret.position() == before.position())
         return;
-    const qsizetype oldStart = selectionStart();
-    const qsizetype oldEnd = selectionEnd();
-    m_endPending = false;
-    m_anchor = anchor;
-    m_cursor = position;
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleTextSelectionEvent event(this, int(qMin<qsizetype>(selectionStart(), INT_MAX)),
                                             int(qMin<qsizetype>(selectionEnd(), INT_MAX)));
         QAccessible::updateAccessibility(&event);
     }
-    if (selectionStart() != oldStart || selectionEnd() != oldEnd)
+    if (selectionStart() != before.selectionStart() || selectionEnd() != before.selectionEnd())
         Q_EMIT selectionChanged();
 }
 
@@ -372,7 +351,7 @@ QString TextView::selectedText() const
 
 void TextView::selectAll()
 {
-    setSelection(0, size());
+    changeCaret([](Caret &caret) { caret.selectAll(); });
 }
 
 // The selection as clipboard data whose text is made when a paste asks for
@@ -411,98 +390,26 @@ void TextView::publishSelection()
         clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }
 
-qsizetype TextView::moved(qsizetype position, Move move)
+// The first unit of the cell under a viewport point.
+qsizetype TextView::cellAt(const QPoint &point) const
 {
-    const qsizetype line = m_index.lineAt(position);
-    const qsizetype begin = m_index.lineStart(line);
-    const qsizetype end = m_index.lineEnd(line);
-    auto toLine = [&](qsizetype target) {
-        target = qBound<qsizetype>(0, target, m_index.lineCount() - 1);
-        if (m_desiredX < 0)
-            m_desiredX = m_index.xAt(line, position);
-        return m_index.positionAtX(target, m_desiredX, true);
-    };
-    switch (move) {
-    case Move::PreviousChar:
-        if (position == begin)
-            return line > 0 ? m_index.lineEnd(line - 1) : 0;
-        if (position - 2 >= begin && QChar::isLowSurrogate(m_index.unitAt(position - 1))
-            && QChar::isHighSurrogate(m_index.unitAt(position - 2)))
-            return position - 2;
-        return position - 1;
-    case Move::NextChar:
-        if (position >= end)
-            return line + 1 < m_index.lineCount() ? m_index.lineStart(line + 1) : end;
-        if (position + 1 < end && QChar::isHighSurrogate(m_index.unitAt(position))
-            && QChar::isLowSurrogate(m_index.unitAt(position + 1)))
-            return position + 2;
-        return position + 1;
-    case Move::PreviousLine:
-        return toLine(line - 1);
-    case Move::NextLine:
-        return toLine(line + 1);
-    case Move::PreviousPage:
-        return toLine(line - visibleLines());
-    case Move::NextPage:
-        return toLine(line + visibleLines());
-    case Move::LineStart:
-        return begin;
-    case Move::LineEnd:
-        return end;
-    case Move::DocumentStart:
-        return 0;
-    case Move::DocumentEnd:
-        return size();
-    }
-    return position;
-}
-
-void TextView::selectWordAt(const QPoint &point)
-{
-    const qsizetype at = positionAt(point);
-    const qsizetype line = m_index.lineAt(at);
-    const qsizetype begin = m_index.lineStart(line);
-    const qsizetype end = m_index.lineEnd(line);
-    const qsizetype p = m_index.positionAtX(line, subpixel::fromPixels(m_left + point.x() - Margin), false);
-    if (p >= end) {
-        setSelection(end, end);
-        return;
-    }
-    const UnitClass kind = classAt(m_index, p, begin, end);
-    qsizetype from = p;
-    qsizetype to = p + 1;
-    if (kind == UnitClass::Other) {
-        if (QChar::isHighSurrogate(m_index.unitAt(p)) && to < end && QChar::isLowSurrogate(m_index.unitAt(to)))
-            ++to;
-    } else {
-        // A word is looked for within MaxWord units either side.
-        constexpr qsizetype MaxWord = 4096;
-        const qsizetype low = qMax(begin, p - MaxWord);
-        const qsizetype high = qMin(end, p + MaxWord);
-        while (from > low && classAt(m_index, from - 1, begin, end) == kind)
-            --from;
-        while (to < high && classAt(m_index, to, begin, end) == kind)
-            ++to;
-    }
-    setSelection(from, to);
+    const qsizetype line = m_index.lineAt(positionAt(point));
+    return m_index.positionAtX(line, subpixel::fromPixels(m_left + point.x() - Margin), false);
 }
 
 // ---- mouse and other events (keys: textviewkeys.cpp) ----
 
 void TextView::mousePressEvent(QMouseEvent *event)
 {
-    m_endPending = false;
+    m_caret.dropPendingEnd(); // whichever the button
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
     const qsizetype position = positionAt(event->position().toPoint());
-    m_desiredX = -1;
+    const Caret::Mode mode = event->modifiers() & Qt::ShiftModifier ? Caret::Mode::Extend : Caret::Mode::Move;
     m_dragging = true;
-    if (event->modifiers() & Qt::ShiftModifier)
-        setSelection(m_anchor, position);
-    else
-        setSelection(position, position);
+    changeCaret([=](Caret &caret) { caret.moveTo(position, mode); });
 }
 
 void TextView::mouseMoveEvent(QMouseEvent *event)
@@ -510,7 +417,7 @@ void TextView::mouseMoveEvent(QMouseEvent *event)
     if (!m_dragging || !(event->buttons() & Qt::LeftButton))
         return;
     const qsizetype position = positionAt(event->position().toPoint());
-    setSelection(m_anchor, position);
+    setSelection(m_caret.anchor(), position);
     ensureVisible(position);
 }
 
@@ -528,14 +435,14 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    selectWordAt(event->position().toPoint());
-    m_desiredX = -1;
+    const qsizetype cell = cellAt(event->position().toPoint());
+    changeCaret([=](Caret &caret) { caret.selectWordAt(cell); });
     publishSelection();
 }
 
 void TextView::wheelEvent(QWheelEvent *event)
 {
-    m_endPending = false;
+    m_caret.dropPendingEnd();
     if (event->modifiers() & Qt::ControlModifier) {
         m_wheelZoom += event->angleDelta().y();
         const int steps = m_wheelZoom / 120;

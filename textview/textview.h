@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "caret.h"
 #include "celltable.h"
 #include "documentlines.h"
 #include "infobar.h"
@@ -36,6 +37,9 @@ class QPainter;
 //                    threads; line starts, pen checkpoints every 4096 units,
 //                    the widest line; position <-> pen x within a line
 //   DocumentLines    the lines as the Finder (and its MatchCounter) reads them
+//   Caret            the selection's anchor and moving end, the x kept over
+//                    vertical moves and a pending Ctrl+End; the view forwards
+//                    its keys and clicks to its moves
 //
 // Here, drawn over it:
 //
@@ -94,9 +98,9 @@ public:
     qsizetype lineAt(qsizetype position) const { return m_index.lineAt(position); }
 
     // The selection runs between an anchor and a moving end, in units.
-    bool hasSelection() const { return m_anchor != m_cursor; }
-    qsizetype selectionStart() const { return qMin(m_anchor, m_cursor); }
-    qsizetype selectionEnd() const { return qMax(m_anchor, m_cursor); }
+    bool hasSelection() const { return m_caret.hasSelection(); }
+    qsizetype selectionStart() const { return m_caret.selectionStart(); }
+    qsizetype selectionEnd() const { return m_caret.selectionEnd(); }
     void setSelection(qsizetype anchor, qsizetype position);
     QString selectedText() const;
     void selectAll(); // deliberately not bound to any key
@@ -135,7 +139,7 @@ public:
     InfoBar *infoBar() const { return m_infoBar; }
 
     // The caret is the selection's moving end.
-    qsizetype caretPosition() const { return m_cursor; }
+    qsizetype caretPosition() const { return m_caret.position(); }
     int lineHeight() const { return m_cells.lineHeight(); }
     // The document's lines as a finder reads them.
     const Finder::Lines &lines() const { return m_lines; }
@@ -168,13 +172,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    enum class Move { PreviousChar, NextChar, PreviousLine, NextLine, LineStart, LineEnd,
-                      PreviousPage, NextPage, DocumentStart, DocumentEnd };
-    // In the order of the key tables in textviewkeys.cpp.
-    static constexpr Move Moves[] = {
-        Move::PreviousChar, Move::NextChar, Move::PreviousLine, Move::NextLine, Move::LineStart,
-        Move::LineEnd, Move::PreviousPage, Move::NextPage, Move::DocumentStart, Move::DocumentEnd,
-    };
+    // A movement key's move; a page move goes `pageLines` lines.
+    using CaretMove = void (*)(Caret &caret, Caret::Mode mode, qsizetype pageLines);
 
     void updateScrollBars();
     void syncBars();
@@ -182,8 +181,18 @@ private:
     bool handleSelectionKey(QKeyEvent *event);
     bool handleCaretKey(QKeyEvent *event);
     bool isHandledKey(QKeyEvent *event) const;
-    qsizetype moved(qsizetype position, Move move);
-    void selectWordAt(const QPoint &viewportPoint);
+    void moveCaret(CaretMove apply, Caret::Mode mode);
+    // Runs a change of the caret, then shows what it changed.
+    template <typename Change>
+    void changeCaret(Change change)
+    {
+        const Caret before = m_caret;
+        change(m_caret);
+        showCaretChange(before);
+    }
+    void showCaretChange(const Caret &before);
+    void scrollToShow(qsizetype position); // ensureVisible() that keeps a pending end
+    qsizetype cellAt(const QPoint &viewportPoint) const;
     void publishSelection();
     void startIndexing(const DocumentBuffer &document);
     bool indexFirstScreen();
@@ -203,9 +212,7 @@ private:
     int m_barLimit = 1 << 30;
     bool m_syncing = false;
 
-    qsizetype m_anchor = 0;
-    qsizetype m_cursor = 0;
-    qint64 m_desiredX = -1; // pen x kept over Shift+Up/Down
+    Caret m_caret{m_index};
     bool m_dragging = false;
     int m_wheelRemainderX = 0;
     int m_wheelRemainderY = 0;
@@ -220,8 +227,5 @@ private:
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
-    // Ctrl+End went to the end indexed so far: the view goes on to the true
-    // end when the index completes, unless the caret, the view or a key moved since.
-    bool m_endPending = false;
     qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };

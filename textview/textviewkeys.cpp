@@ -6,25 +6,38 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include <iterator>
-
 namespace {
 
-// Shift+key moves the selection's moving end.
-constexpr QKeySequence::StandardKey SelectKeys[] = {
-    QKeySequence::SelectPreviousChar, QKeySequence::SelectNextChar,
-    QKeySequence::SelectPreviousLine, QKeySequence::SelectNextLine,
-    QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
-    QKeySequence::SelectPreviousPage, QKeySequence::SelectNextPage,
-    QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
+// A movement key: with Shift it moves the selection's moving end, plain it
+// moves the caret (a page key scrolls the view a page with it).
+struct MoveKey {
+    QKeySequence::StandardKey select;
+    QKeySequence::StandardKey move;
+    void (*apply)(Caret &caret, Caret::Mode mode, qsizetype pageLines);
+    int pages = 0; // pages the plain key scrolls
 };
-// The plain keys move the caret.
-constexpr QKeySequence::StandardKey ScrollKeys[] = {
-    QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextChar,
-    QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextLine,
-    QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
-    QKeySequence::MoveToPreviousPage, QKeySequence::MoveToNextPage,
-    QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+
+constexpr MoveKey MoveKeys[] = {
+    {QKeySequence::SelectPreviousChar, QKeySequence::MoveToPreviousChar,
+     [](Caret &caret, Caret::Mode mode, qsizetype) { caret.previousChar(mode); }},
+    {QKeySequence::SelectNextChar, QKeySequence::MoveToNextChar,
+     [](Caret &caret, Caret::Mode mode, qsizetype) { caret.nextChar(mode); }},
+    {QKeySequence::SelectPreviousLine, QKeySequence::MoveToPreviousLine,
+     [](Caret &caret, Caret::Mode mode, qsizetype) { caret.previousLine(mode); }},
+    {QKeySequence::SelectNextLine, QKeySequence::MoveToNextLine,
+     [](Caret &caret, Caret::Mode mode, qsizetype) { caret.nextLine(mode); }},
+    {QKeySequence::SelectStartOfLine, QKeySequence::MoveToStartOfLine,
+     [](Caret &caret, Caret::Mode mode, qsizetype) { caret.lineStart(mode); }},
+    {QKeySequence::SelectEndOfLine, QKeySequence::MoveToEndOfLine,
+     [](Caret &caret, Caret::Mode mode, qsizetype) { caret.lineEnd(mode); }},
+    {QKeySequence::SelectPreviousPage, QKeySequence::MoveToPreviousPage,
+     [](Caret &caret, Caret::Mode mode, qsizetype lines) { caret.previousPage(lines, mode); }, -1},
+    {QKeySequence::SelectNextPage, QKeySequence::MoveToNextPage,
+     [](Caret &caret, Caret::Mode mode, qsizetype lines) { caret.nextPage(lines, mode); }, 1},
+    {QKeySequence::SelectStartOfDocument, QKeySequence::MoveToStartOfDocument,
+     [](Caret &caret, Caret::Mode mode, qsizetype) { caret.documentStart(mode); }},
+    {QKeySequence::SelectEndOfDocument, QKeySequence::MoveToEndOfDocument,
+     [](Caret &caret, Caret::Mode mode, qsizetype) { caret.documentEnd(mode); }},
 };
 
 } // namespace
@@ -47,11 +60,8 @@ bool TextView::isHandledKey(QKeyEvent *event) const
         return true;
     if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down))
         return true;
-    for (QKeySequence::StandardKey key : SelectKeys)
-        if (isNavigation(event, key))
-            return true;
-    for (QKeySequence::StandardKey key : ScrollKeys)
-        if (isNavigation(event, key))
+    for (const MoveKey &key : MoveKeys)
+        if (isNavigation(event, key.select) || isNavigation(event, key.move))
             return true;
     return false;
 }
@@ -59,7 +69,7 @@ bool TextView::isHandledKey(QKeyEvent *event) const
 bool TextView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
-        m_endPending = false; // any key, the window's shortcuts too
+        m_caret.dropPendingEnd(); // any key, the window's shortcuts too
         // Claim only the keys handled here; every other shortcut (Ctrl+A,
         // Ctrl+X, Ctrl+N, Ctrl+S) belongs to the window.
         auto *key = static_cast<QKeyEvent *>(event);
@@ -83,20 +93,20 @@ bool TextView::event(QEvent *event)
     return result;
 }
 
+// The caret moves and stays in view; a document end move may stay pending.
+void TextView::moveCaret(CaretMove apply, Caret::Mode mode)
+{
+    const qsizetype page = visibleLines();
+    changeCaret([=](Caret &caret) { apply(caret, mode, page); });
+    scrollToShow(m_caret.position());
+}
+
 bool TextView::handleSelectionKey(QKeyEvent *event)
 {
-    for (size_t i = 0; i < std::size(SelectKeys); ++i) {
-        if (!isNavigation(event, SelectKeys[i]))
+    for (const MoveKey &key : MoveKeys) {
+        if (!isNavigation(event, key.select))
             continue;
-        const Move move = Moves[i];
-        const bool vertical = move == Move::PreviousLine || move == Move::NextLine
-            || move == Move::PreviousPage || move == Move::NextPage;
-        if (!vertical)
-            m_desiredX = -1;
-        const qsizetype position = moved(m_cursor, move);
-        setSelection(m_anchor, position);
-        ensureVisible(position);
-        m_endPending = move == Move::DocumentEnd && !isIndexComplete();
+        moveCaret(key.apply, Caret::Mode::Extend);
         publishSelection();
         return true;
     }
@@ -111,18 +121,12 @@ bool TextView::handleCaretKey(QKeyEvent *event)
         scrollToLine(m_top + (event->key() == Qt::Key_Up ? -1 : 1));
         return true;
     }
-    for (size_t i = 0; i < std::size(ScrollKeys); ++i) {
-        if (!isNavigation(event, ScrollKeys[i]))
+    for (const MoveKey &key : MoveKeys) {
+        if (!isNavigation(event, key.move))
             continue;
-        const Move move = Moves[i];
-        if (move == Move::PreviousPage || move == Move::NextPage)
-            scrollToLine(m_top + (move == Move::NextPage ? visibleLines() : -visibleLines()));
-        else if (move != Move::PreviousLine && move != Move::NextLine)
-            m_desiredX = -1;
-        const qsizetype position = moved(m_cursor, move);
-        setSelection(position, position);
-        ensureVisible(position);
-        m_endPending = move == Move::DocumentEnd && !isIndexComplete();
+        if (key.pages != 0)
+            scrollToLine(m_top + key.pages * visibleLines());
+        moveCaret(key.apply, Caret::Mode::Move);
         return true;
     }
     return false;
@@ -130,7 +134,7 @@ bool TextView::handleCaretKey(QKeyEvent *event)
 
 void TextView::keyPressEvent(QKeyEvent *event)
 {
-    m_endPending = false;
+    m_caret.dropPendingEnd();
     if (event->matches(QKeySequence::Copy)) {
         copy();
         event->accept();
