@@ -5,6 +5,7 @@
 #include "documentsigning.h"
 #include "programicon.h"
 #include "readerstatusbar.h"
+#include "screenfit.h"
 #include "textview.h"
 #include "textviewaccessible.h"
 #include "textviewactions.h"
@@ -81,14 +82,17 @@ frmReader::~frmReader() = default;
 void frmReader::placeAtStart()
 {
     // The outer size includes the frame, which is known only once the window
-    // exists on the screen; showEvent places it again then. On a small screen
-    // (or a large scale factor) the window keeps within the available area.
-    move(0, 0);
+    // exists on the screen; showEvent places it again then, and so does the
+    // first move or resize after a window manager has given it a frame of
+    // another size. On a small screen (or at a large scale factor) the frame
+    // keeps within the screen's available area, below or beside its panels.
     const QSize frame = frameGeometry().size() - geometry().size();
-    QSize outer(twips::toPixelsX(startWidthTwips, this), startHeightPixels);
-    if (const QScreen *shown = screen())
-        outer = outer.boundedTo(shown->availableGeometry().size());
-    resize(outer - frame);
+    const QSize wanted(twips::toPixelsX(startWidthTwips, this), startHeightPixels);
+    const QScreen *shown = screen();
+    const QRect outer = screenfit::startFrame(wanted, shown ? shown->availableGeometry() : QRect());
+    move(outer.topLeft());
+    resize(outer.size() - frame);
+    m_placedFrame = frame;
 }
 
 void frmReader::showEvent(QShowEvent *event)
@@ -98,6 +102,31 @@ void frmReader::showEvent(QShowEvent *event)
         m_placed = true;
         placeAtStart();
     }
+}
+
+void frmReader::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    placeAgainForFrame();
+}
+
+void frmReader::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeAgainForFrame();
+}
+
+// Once only, in the normal state, and only where the new frame sticks out of
+// the available area: a later change is the user's (a move, a maximise).
+void frmReader::placeAgainForFrame()
+{
+    if (!m_placed || m_framePlaced || windowState() != Qt::WindowNoState
+        || frameGeometry().size() - geometry().size() == m_placedFrame)
+        return;
+    m_framePlaced = true;
+    const QScreen *shown = screen();
+    if (shown && !shown->availableGeometry().contains(frameGeometry()))
+        placeAtStart();
 }
 
 void frmReader::createClientArea()

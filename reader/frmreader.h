@@ -124,6 +124,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // One dropped file opens as a document; several files or a folder are refused.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -160,6 +162,7 @@ private:
     QAction *toolbarMenuItem(int index) const;    // 1 to 2
 
     void placeAtStart();
+    void placeAgainForFrame();
     void createMenus();
     void createToolBar();
     void createClientArea();
@@ -187,4 +190,6 @@ private:
     QLineF m_line1;
     QLineF m_line2;
     bool m_placed = false;
+    bool m_framePlaced = false; // placed again for the frame a window manager gave
+    QSize m_placedFrame;        // the frame's size when last placed
 };

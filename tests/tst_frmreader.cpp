@@ -6,6 +6,7 @@
 #include "passwordhash.h"
 #include "printerobject.h"
 #include "readerstatusbar.h"
+#include "screenfit.h"
 #include "scripteddialogservice.h"
 #include "startup.h"
 #include "testhelpers.h"
@@ -111,6 +112,8 @@ private Q_SLOTS:
     void layoutRule_data();
     void layoutRule();
     void layoutAtStartSize();
+    void startFrame_data();
+    void startFrame();
     void toolbarLooks();
     void printEmptyDocument();
     void printCancelled();
@@ -924,10 +927,12 @@ void tst_frmReader::layoutAtStartSize()
 {
     showWindow();
     // 8500 twips wide outside, 600 pixels high outside, at the top-left
-    // corner; no more than the screen's available area (the test runs at
-    // scale factors 1 and 2, where the offscreen screen is too small for it).
-    const QSize available = m_window->screen()->availableGeometry().size();
-    QCOMPARE(m_window->frameGeometry().topLeft(), QPoint(0, 0));
+    // corner; no more than the screen's available area, and inside it (the
+    // test also runs at a scale factor of 2, where the offscreen screen is
+    // too small for it, and on a screen that begins 40 pixels down).
+    const QRect available = m_window->screen()->availableGeometry();
+    QVERIFY(available.contains(m_window->frameGeometry()));
+    QCOMPARE(m_window->frameGeometry().topLeft(), QPoint(std::max(0, available.left()), std::max(0, available.top())));
     QCOMPARE(m_window->frameGeometry().height(), std::min(600, available.height()));
     QCOMPARE(m_window->frameGeometry().width(), std::min(twips::toPixelsX(8500, m_window.get()), available.width()));
 
@@ -939,6 +944,38 @@ void tst_frmReader::layoutAtStartSize()
     QCOMPARE(line(1)->width(), m_window->centralWidget()->width());
     QVERIFY(text1()->geometry().bottom() < statusBar()->geometry().top());
     QVERIFY(text1()->geometry().top() > toolbar()->geometry().bottom());
+}
+
+void tst_frmReader::startFrame_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+
+    const QSize start(567, 600);
+    QTest::newRow("room enough: the origin, the size asked for")
+        << start << QRect(0, 0, 1280, 800) << QRect(0, 0, 567, 600);
+    QTest::newRow("1600x1000 at scale 2 with a panel along the top")
+        << start << QRect(0, 20, 800, 480) << QRect(0, 20, 567, 480);
+    QTest::newRow("panel along the left") << start << QRect(48, 0, 1232, 800) << QRect(48, 0, 567, 600);
+    QTest::newRow("panels on every side") << start << QRect(10, 30, 500, 400) << QRect(10, 30, 500, 400);
+    QTest::newRow("exactly as large") << start << QRect(0, 0, 567, 600) << QRect(0, 0, 567, 600);
+    QTest::newRow("screen right of the origin") << start << QRect(1920, 0, 1280, 1024) << QRect(1920, 0, 567, 600);
+    QTest::newRow("screen above the origin: as near it as fits")
+        << start << QRect(0, -1080, 1920, 1080) << QRect(0, -600, 567, 600);
+    QTest::newRow("no screen") << start << QRect() << QRect(0, 0, 567, 600);
+}
+
+// Where the window's frame goes at start-up, for screens of every shape.
+void tst_frmReader::startFrame()
+{
+    QFETCH(QSize, wanted);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    const QRect frame = screenfit::startFrame(wanted, available);
+    QCOMPARE(frame, expected);
+    if (!available.isEmpty())
+        QVERIFY(available.contains(frame));
 }
 
 void tst_frmReader::toolbarLooks()
