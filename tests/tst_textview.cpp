@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QRegularExpression>
@@ -110,6 +112,12 @@ private Q_SLOTS:
     void findBarKeys();
     void matchesAndCaretDrawn();
     void zoom();
+    void zoomKeepsCaretRow_data();
+    void zoomKeepsCaretRow();
+    void targetPlacement_data();
+    void targetPlacement();
+    void goToLineCount_data();
+    void goToLineCount();
     void contextMenu();
     void lineNumbers();
 };
@@ -945,6 +953,159 @@ void tst_TextView::zoom()
     QCOMPARE(view.font(), font);
     QCOMPARE(view.lineHeight(), height);
     QCOMPARE(view.firstVisibleLine(), 100);
+}
+
+void tst_TextView::zoomKeepsCaretRow_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // pressed with Ctrl
+    QTest::addColumn<int>("row");         // the caret's screen row; -1: the last one
+
+    QTest::newRow("zoom in, caret on row 5") << QList<int>{Qt::Key_Plus, Qt::Key_Plus} << 5;
+    QTest::newRow("zoom out, caret on row 5") << QList<int>{Qt::Key_Minus, Qt::Key_Minus} << 5;
+    QTest::newRow("zoom in and reset, caret on row 7") << QList<int>{Qt::Key_Plus, Qt::Key_0} << 7;
+    QTest::newRow("zoom in far, caret on the last row: on the new last row")
+        << QList<int>(12, Qt::Key_Plus) << -1;
+}
+
+// Zoom keeps the caret's line on the screen row it was on, or on the last
+// row when the larger font shows fewer.
+void tst_TextView::zoomKeepsCaretRow()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+
+    TextView view;
+    new TextViewActions(&view);
+    QFont font = view.font();
+    font.setPointSizeF(10);
+    view.setFont(font);
+    view.resize(400, 300);
+    view.setText(manyLines(500));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.scrollToLine(100);
+    if (row < 0)
+        row = view.visibleLines() - 1;
+    view.setSelection(view.lineStart(100 + row) + 2, view.lineStart(100 + row) + 2);
+    const qsizetype caretLine = 100 + row;
+
+    for (int key : std::as_const(keys))
+        QTest::keyClick(&view, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(view.font() != font || keys.constLast() == Qt::Key_0);
+    QCOMPARE(view.lineAt(view.caretPosition()), caretLine);
+    QCOMPARE(caretLine - view.firstVisibleLine(), qMin<qsizetype>(row, view.visibleLines() - 1));
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect(view.caretPosition())));
+}
+
+void tst_TextView::targetPlacement_data()
+{
+    QTest::addColumn<QString>("opener"); // ctrl+g: typed and Enter; ctrl+f: typed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("top");        // the view's first line before
+    QTest::addColumn<int>("line");       // where the target is
+    QTest::addColumn<bool>("centred");   // or else the view stays where it was
+
+    QTest::newRow("go to a line below the screen: centred") << u"ctrl+g"_qs << u"300"_qs << 0 << 299 << true;
+    QTest::newRow("go to a line above the screen: centred") << u"ctrl+g"_qs << u"100"_qs << 400 << 99 << true;
+    QTest::newRow("go to a line on the screen: the view stays") << u"ctrl+g"_qs << u"6"_qs << 0 << 5 << false;
+    QTest::newRow("go to a line on a scrolled screen: the view stays")
+        << u"ctrl+g"_qs << u"203"_qs << 200 << 202 << false;
+    QTest::newRow("go to the last line: as near the middle as the end allows")
+        << u"ctrl+g"_qs << u"500"_qs << 0 << 499 << true;
+    QTest::newRow("go to the first line: as near the middle as the start allows")
+        << u"ctrl+g"_qs << u"1"_qs << 300 << 0 << true;
+    QTest::newRow("find below the screen: centred") << u"ctrl+f"_qs << u"line 300 "_qs << 0 << 300 << true;
+    QTest::newRow("find above the screen: centred") << u"ctrl+f"_qs << u"line 100 "_qs << 400 << 100 << true;
+    QTest::newRow("find on the screen: the view stays") << u"ctrl+f"_qs << u"line 7 "_qs << 0 << 7 << false;
+}
+
+// Go to Line and Find bring a target from off the screen to its middle row,
+// and leave the view alone when the target is on the screen already.
+void tst_TextView::targetPlacement()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, typed);
+    QFETCH(int, top);
+    QFETCH(int, line);
+    QFETCH(bool, centred);
+
+    TextView view;
+    new TextViewActions(&view);
+    view.resize(500, 300);
+    view.setText(manyLines(500));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    view.scrollToLine(top);
+    QCOMPARE(view.firstVisibleLine(), top);
+
+    const bool goTo = opener == u"ctrl+g"_qs;
+    QTest::keyClick(&view, goTo ? Qt::Key_G : Qt::Key_F, Qt::ControlModifier);
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(field);
+    QTest::keyClicks(field, typed);
+    if (goTo)
+        QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(view.lineAt(view.selectionStart()), line);
+    const qsizetype middle = line - view.visibleLines() / 2;
+    const qsizetype last = view.lineCount() - view.visibleLines();
+    QCOMPARE(view.firstVisibleLine(), centred ? qBound<qsizetype>(0, middle, last) : top);
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect(view.selectionStart())));
+}
+
+void tst_TextView::goToLineCount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("empty") << QString() << 1;
+    QTest::newRow("one line without a line end") << u"a"_qs << 1;
+    QTest::newRow("only a line end") << u"\n"_qs << 1;
+    QTest::newRow("LF at the end") << u"a\nb\n"_qs << 2;
+    QTest::newRow("CR LF at the end") << u"a\r\nb\r\n"_qs << 2;
+    QTest::newRow("a lone CR at the end") << u"a\rb\r"_qs << 2;
+    QTest::newRow("no line end at the end") << u"a\nb"_qs << 2;
+    QTest::newRow("an empty line before the end") << u"a\n\n"_qs << 2;
+    QTest::newRow("20,000 lines") << manyLines(20000) << 20000;
+}
+
+// Go to Line counts the lines as wc -l does for a text that ends with a line
+// end, in its "of" label and in the range it takes, also with the caret after
+// the last line end.
+void tst_TextView::goToLineCount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+
+    TextView view;
+    new TextViewActions(&view);
+    view.resize(500, 300);
+    view.setText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier);
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(field);
+    QCOMPARE(field->text(), QString::number(count));
+    const QString label = QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
+    const auto labels = field->parentWidget()->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                        [&](const QLabel *shown) { return shown->isVisible() && shown->text() == u"of "_qs + label; }));
+
+    QTest::keyClicks(field, QString::number(count + 1));
+    QTest::keyClick(field, Qt::Key_Return);
+    auto *bar = qobject_cast<FindBar *>(field->parentWidget());
+    QVERIFY(bar);
+    QCOMPARE(bar->statusText(), u"There is no line %1: the lines are 1 to %2"_qs.arg(count + 1).arg(label));
+    field->selectAll();
+    QTest::keyClicks(field, QString::number(count));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(view.lineAt(view.caretPosition()), count - 1);
 }
 
 void tst_TextView::contextMenu()

@@ -62,7 +62,7 @@ FindBar::FindBar(TextView *view)
     connect(&m_counter, &MatchCounter::progressed, this, &FindBar::showStatus);
     connect(m_view, &TextView::indexComplete, this, [this] {
         // The count so far covered only the lines indexed then.
-        m_lineCount->setText(tr("of %1").arg(number(m_view->lineCount())));
+        m_lineCount->setText(tr("of %1").arg(number(countedLines())));
         if (m_finder.isSearchable())
             m_counter.start(m_finder, m_view->lines());
     });
@@ -72,7 +72,7 @@ FindBar::FindBar(TextView *view)
         m_current = {};
         m_note.clear();
         m_finder.setPattern(QString(), {});
-        m_lineCount->setText(tr("of %1").arg(number(m_view->lineCount())));
+        m_lineCount->setText(tr("of %1").arg(number(countedLines())));
         showStatus();
     });
 }
@@ -154,8 +154,8 @@ void FindBar::openFind()
 
 void FindBar::openGoToLine()
 {
-    m_lineCount->setText(tr("of %1").arg(number(m_view->lineCount())));
-    m_lineField->setText(QString::number(m_view->lineAt(m_view->caretPosition()) + 1));
+    m_lineCount->setText(tr("of %1").arg(number(countedLines())));
+    m_lineField->setText(QString::number(qMin(m_view->lineAt(m_view->caretPosition()) + 1, countedLines())));
     show(true);
     m_lineField->setFocus();
     m_lineField->selectAll();
@@ -224,13 +224,21 @@ void FindBar::find(bool backwards)
     if (match.isValid()) {
         const qsizetype start = m_view->lineStart(match.line) + match.column;
         m_view->setSelection(start, start + match.length);
-        m_view->ensureVisible(start + match.length);
-        m_view->ensureVisible(start);
+        m_view->centreOn(start + match.length);
+        m_view->centreOn(start);
         m_field->deselect(); // so Ctrl+C copies the match
     } else {
         m_view->setSelection(from, from);
     }
     showStatus();
+}
+
+// The lines as wc -l counts them where the text ends with a line end: the
+// empty line after it is no line of its own.
+qsizetype FindBar::countedLines() const
+{
+    const qsizetype lines = m_view->lineCount();
+    return lines > 1 && m_view->lineStart(lines - 1) == m_view->size() ? lines - 1 : lines;
 }
 
 QString FindBar::statusText() const
@@ -278,15 +286,16 @@ void FindBar::goToLine()
 {
     bool ok = false;
     const qint64 line = m_lineField->text().toLongLong(&ok);
-    if (!ok || line < 1 || line > m_view->lineCount()) {
+    if (!ok || line < 1 || line > countedLines()) {
         setNote(tr("There is no line %1: the lines are 1 to %2")
-                    .arg(m_lineField->text().isEmpty() ? u"?"_qs : m_lineField->text(), number(m_view->lineCount())));
+                    .arg(m_lineField->text().isEmpty() ? u"?"_qs : m_lineField->text(), number(countedLines())));
         return;
     }
+    // Closed first: the rows the bar gave back count for the middle.
+    closeBar();
     const qsizetype position = m_view->lineStart(line - 1);
     m_view->setSelection(position, position);
-    m_view->ensureVisible(position);
-    closeBar();
+    m_view->centreOn(position);
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)

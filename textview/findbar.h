@@ -51,6 +51,7 @@ private:
     bool updatePattern();
     void showStatus();
     void goToLine();
+    qsizetype countedLines() const;
     void setNote(const QString &text);
 
     TextView *m_view;

@@ -251,13 +251,22 @@ void TextView::ensureVisible(qsizetype position)
     scrollToShow(position);
 }
 
-void TextView::scrollToShow(qsizetype position)
+void TextView::centreOn(qsizetype position)
+{
+    m_caret.dropPendingEnd();
+    scrollToShow(position, true);
+}
+
+void TextView::scrollToShow(qsizetype position, bool centre)
 {
     position = qBound<qsizetype>(0, position, size());
     const qsizetype line = m_index.lineAt(position);
-    if (line < m_top)
+    const bool shown = line >= m_top && line < m_top + visibleLines();
+    if (centre && !shown)
+        m_top = line - visibleLines() / 2;
+    else if (line < m_top)
         m_top = line;
-    else if (line >= m_top + visibleLines())
+    else if (!shown)
         m_top = line - visibleLines() + 1;
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
     const qint64 x = Margin + subpixel::toPixelsRound(m_index.xAt(line, position));

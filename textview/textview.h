@@ -118,12 +118,16 @@ public:
 
     // Scroll state in document terms, not scroll bar values.
     qsizetype firstVisibleLine() const { return m_top; }
+    int visibleLines() const; // whole lines the viewport shows, at least 1
     qint64 horizontalOffset() const { return m_left; }
     qint64 maximumHorizontalOffset() const { return m_leftMax; }
     qint64 contentWidth() const; // pixels, margins included
     void scrollToLine(qsizetype line);
     void setHorizontalOffset(qint64 pixels);
     void ensureVisible(qsizetype position);
+    // As ensureVisible(), but a line off the screen comes to its middle row
+    // (or as near as the document's ends allow); a visible one stays put.
+    void centreOn(qsizetype position);
 
     // The largest scroll bar range used before the bars step (tests set it small).
     void setMaximumScrollBarRange(int range);
@@ -177,7 +181,6 @@ private:
 
     void updateScrollBars();
     void syncBars();
-    int visibleLines() const;
     bool handleSelectionKey(QKeyEvent *event);
     bool handleCaretKey(QKeyEvent *event);
     bool isHandledKey(QKeyEvent *event) const;
@@ -191,7 +194,7 @@ private:
         showCaretChange(before);
     }
     void showCaretChange(const Caret &before);
-    void scrollToShow(qsizetype position); // ensureVisible() that keeps a pending end
+    void scrollToShow(qsizetype position, bool centre = false); // ensureVisible() that keeps a pending end
     qsizetype cellAt(const QPoint &viewportPoint) const;
     void publishSelection();
     void startIndexing(const DocumentBuffer &document);

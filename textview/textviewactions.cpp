@@ -97,20 +97,28 @@ void TextViewActions::zoom(int steps)
         const qreal size = font.pixelSize() * std::pow(ZoomStep, steps);
         font.setPixelSize(int(qBound(8.0, std::round(size), 128.0)));
     }
-    // The line at the top stays there.
-    const qsizetype top = m_view->firstVisibleLine();
-    m_view->setFont(font);
-    m_view->scrollToLine(top);
-    placeEdges();
+    setViewFont(font);
 }
 
 void TextViewActions::resetZoom()
 {
-    if (!m_zoomed)
-        return;
+    if (m_zoomed)
+        setViewFont(m_defaultFont);
+}
+
+// The caret's line stays on its screen row (the last one, should the new
+// size show fewer rows); with the caret off the screen, the top line stays.
+void TextViewActions::setViewFont(const QFont &font)
+{
     const qsizetype top = m_view->firstVisibleLine();
-    m_view->setFont(m_defaultFont);
-    m_view->scrollToLine(top);
+    const qsizetype caretLine = m_view->lineAt(m_view->caretPosition());
+    const bool caretShown = caretLine >= top && caretLine < top + m_view->visibleLines();
+    m_view->setFont(font);
+    if (caretShown) {
+        m_view->scrollToLine(caretLine - qMin<qsizetype>(caretLine - top, m_view->visibleLines() - 1));
+    } else {
+        m_view->scrollToLine(top);
+    }
     placeEdges();
 }
 

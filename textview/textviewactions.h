@@ -40,6 +40,7 @@ protected:
 
 private:
     QAction *add(const QString &text, const QList<QKeySequence> &keys, const std::function<void()> &run);
+    void setViewFont(const QFont &font);
     void placeEdges();
 
     TextView *m_view;
