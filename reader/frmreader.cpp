@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -204,6 +205,10 @@ void frmReader::createMenus()
     m_about = menuBar()->addMenu(u"&About"_s);
     m_about->setObjectName(u"m_about"_s);
     item(m_about, m_help, "m_help", u"&Help"_s, QKeySequence(), &frmReader::showHelp);
+    // F1 opens Help as well, beside the menu item, which keeps no key of its own.
+    auto *helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setObjectName(u"helpKey"_s);
+    connect(helpKey, &QShortcut::activated, this, &frmReader::showHelp);
     separator(m_about, m_none3, "m_none3");
     item(m_about, m_about_e, "m_about_e", u"&About Quorvale"_s, QKeySequence(), &frmReader::showAbout);
 }

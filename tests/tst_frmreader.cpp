@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -121,6 +122,10 @@ private Q_SLOTS:
     void brokenConfiguration();
     void windowShortcutsWithFindBarOpen_data();
     void windowShortcutsWithFindBarOpen();
+    void fieldEditingKeys_data();
+    void fieldEditingKeys();
+    void helpKey_data();
+    void helpKey();
 
 private:
     void showWindow();
@@ -1071,16 +1076,16 @@ void tst_frmReader::windowShortcutsWithFindBarOpen_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("item");
     const std::pair<Qt::Key, const char *> shortcuts[] = {
-        {Qt::Key_A, "m_saveas"}, {Qt::Key_X, "m_exit"},    {Qt::Key_N, "m_open_a"},  {Qt::Key_U, "m_open_e"},
-        {Qt::Key_S, "m_save"},   {Qt::Key_Q, "m_close"},   {Qt::Key_P, "m_print"},   {Qt::Key_E, "m_encrypt"},
-        {Qt::Key_D, "m_decrypt"}, {Qt::Key_L, "m_login"},
+        {Qt::Key_N, "m_open_a"},  {Qt::Key_U, "m_open_e"}, {Qt::Key_S, "m_save"},  {Qt::Key_Q, "m_close"},
+        {Qt::Key_P, "m_print"},   {Qt::Key_E, "m_encrypt"}, {Qt::Key_D, "m_decrypt"}, {Qt::Key_L, "m_login"},
     };
     for (const auto &[key, name] : shortcuts)
         QTest::newRow(qPrintable(QKeySequence(Qt::CTRL | key).toString())) << int(key) << QString::fromLatin1(name);
 }
 
 // With the find bar open and its field holding text, each window shortcut
-// still reaches its menu item and the field keeps its text. The items'
+// but Save As's and Exit's (Ctrl+A and Ctrl+X edit the field: see
+// fieldEditingKeys) still reaches its menu item and the field keeps its text. The items'
 // own work is cut off: only the key's way is under test here.
 void tst_frmReader::windowShortcutsWithFindBarOpen()
 {
@@ -1101,6 +1106,118 @@ void tst_frmReader::windowShortcutsWithFindBarOpen()
     QCOMPARE(triggered.count(), 1);
     QCOMPARE(field->text(), u"abc"_s);
     QVERIFY(field->hasFocus());
+}
+
+void tst_frmReader::fieldEditingKeys_data()
+{
+    QTest::addColumn<bool>("goToLine"); // the go-to-line field, or else the find field
+    QTest::addColumn<QList<QKeySequence>>("keys");
+    QTest::addColumn<QString>("text");      // the field's, after the keys
+    QTest::addColumn<QString>("selected");  // in the field
+    QTest::addColumn<QString>("clipboard"); // after the keys
+    QTest::addColumn<QString>("dialog");    // the title of the one dialog asked for, if any
+
+    const QKeySequence selectAll(Qt::CTRL | Qt::Key_A);
+    const QKeySequence cut(Qt::CTRL | Qt::Key_X);
+    const QKeySequence copy(Qt::CTRL | Qt::Key_C);
+    const QKeySequence paste(Qt::CTRL | Qt::Key_V);
+    const QKeySequence undo(Qt::CTRL | Qt::Key_Z);
+    const QString before = u"on the clipboard"_s;
+    QTest::newRow("find: Ctrl+A selects the field's text")
+        << false << QList{selectAll} << u"abc"_s << u"abc"_s << before << QString();
+    QTest::newRow("find: Ctrl+A, Ctrl+X cuts it")
+        << false << QList{selectAll, cut} << QString() << QString() << u"abc"_s << QString();
+    QTest::newRow("find: Ctrl+A, Ctrl+C copies it")
+        << false << QList{selectAll, copy} << u"abc"_s << u"abc"_s << u"abc"_s << QString();
+    QTest::newRow("find: Ctrl+V pastes") << false << QList{paste} << u"abc"_s + before << QString() << before
+                                         << QString();
+    QTest::newRow("find: Ctrl+V, Ctrl+Z undoes the paste")
+        << false << QList{paste, undo} << u"abc"_s << QString() << before << QString();
+    QTest::newRow("find: Ctrl+V, Ctrl+Z, Ctrl+Shift+Z redoes it")
+        << false << QList{paste, undo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)} << u"abc"_s + before
+        << QString() << before << QString();
+    QTest::newRow("find: Ctrl+V, Ctrl+Z, Ctrl+Y redoes it")
+        << false << QList{paste, undo, QKeySequence(Qt::CTRL | Qt::Key_Y)} << u"abc"_s + before << QString()
+        << before << QString();
+    QTest::newRow("find: Ctrl+U still opens the open dialog")
+        << false << QList{QKeySequence(Qt::CTRL | Qt::Key_U)} << u"abc"_s << QString() << before
+        << u"Open a UNICODE File"_s;
+    QTest::newRow("go to line: Ctrl+A selects the field's text")
+        << true << QList{selectAll} << u"12"_s << u"12"_s << before << QString();
+    QTest::newRow("go to line: Ctrl+A, Ctrl+X cuts it")
+        << true << QList{selectAll, cut} << QString() << QString() << u"12"_s << QString();
+    QTest::newRow("go to line: Ctrl+N still opens the open dialog")
+        << true << QList{QKeySequence(Qt::CTRL | Qt::Key_N)} << u"12"_s << QString() << before
+        << u"Open an ASCII File"_s;
+}
+
+// In the find bar's fields the keys that edit a text field edit it, though
+// the window binds Ctrl+A to Save As and Ctrl+X to Exit; the window's other
+// shortcuts still work there. In administrator mode with a document shown,
+// where Save As and Exit would act.
+void tst_frmReader::fieldEditingKeys()
+{
+    QFETCH(bool, goToLine);
+    QFETCH(QList<QKeySequence>, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, dialog);
+
+    const QString path = m_dir->filePath(u"log.txt"_s);
+    QVERIFY(writeAll(path, "a log\nof two lines\n"));
+    m_window->switchToAdminMode();
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::OpenFlag::Ascii);
+    const qsizetype requests = m_dialogs->fileRequests.size();
+    showWindow();
+    QGuiApplication::clipboard()->setText(u"on the clipboard"_s);
+
+    pressOnText(goToLine ? Qt::Key_G : Qt::Key_F);
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(field);
+    QVERIFY(text1()->isAncestorOf(field));
+    field->clear();
+    QTest::keyClicks(field, goToLine ? u"12"_s : u"abc"_s);
+    for (const QKeySequence &key : std::as_const(keys))
+        QTest::keySequence(field, key);
+
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(field->text(), text);
+    QCOMPARE(field->selectedText(), selected);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(m_dialogs->fileRequests.size(), requests + (dialog.isEmpty() ? 0 : 1));
+    if (!dialog.isEmpty())
+        QCOMPARE(m_dialogs->fileRequests.constLast().title, dialog);
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_frmReader::helpKey_data()
+{
+    QTest::addColumn<int>("focus"); // 0: the text area, 1: the find field, 2: the go-to-line field
+    QTest::newRow("on the text area") << 0;
+    QTest::newRow("in the find field") << 1;
+    QTest::newRow("in the go-to-line field") << 2;
+}
+
+// F1 opens the Help dialog wherever the focus is in the window; the Help
+// menu item still shows no key.
+void tst_frmReader::helpKey()
+{
+    QFETCH(int, focus);
+    showWindow();
+    if (focus > 0) {
+        pressOnText(focus == 1 ? Qt::Key_F : Qt::Key_G);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    }
+    QString shown;
+    whenModal([&shown](QWidget *dialog) {
+        shown = QString::fromLatin1(dialog->metaObject()->className());
+        dialog->close();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(shown, u"frmHelp"_s);
+    QVERIFY(action("m_help")->shortcut().isEmpty());
 }
 
 QTEST_MAIN(tst_frmReader)

@@ -23,15 +23,20 @@ QString number(qint64 value)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
 }
 
-// Ctrl with a letter the fields do not need (all but copy, paste, undo and
-// redo) goes to the window's shortcuts, not to the field.
+// Ctrl with a letter goes to the window's shortcuts, not to the field,
+// except the editing keys every text field has: select all, cut, copy,
+// paste, undo and redo edit the field, as in any other program.
 bool isWindowKey(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (!(modifiers & Qt::ControlModifier) || event->key() < Qt::Key_A || event->key() > Qt::Key_Z)
         return false;
-    return !(event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste)
-             || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo));
+    for (const QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Cut, QKeySequence::Copy,
+                                                    QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo}) {
+        if (event->matches(editing))
+            return false;
+    }
+    return true;
 }
 
 // A compact option button: its short text, a name and tooltip in words,

@@ -20,7 +20,9 @@ class TextView;
 // wrapping at either end. The match becomes the view's selection; every
 // match on the visible lines is marked; the bar counts all of them in slices
 // and shows "match 3 of 1,204". Esc closes the bar and gives the focus back
-// to the view. Window shortcuts typed in the bar's fields stay the window's.
+// to the view. Window shortcuts typed in the bar's fields stay the window's,
+// but for the keys that edit a text field (Ctrl+A, Ctrl+X, Ctrl+C, Ctrl+V,
+// Ctrl+Z, redo): those edit the field.
 class FindBar : public QWidget {
     Q_OBJECT
 
