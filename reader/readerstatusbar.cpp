@@ -47,6 +47,10 @@ ReaderStatusBar::ReaderStatusBar(KeyboardState *keyboard, MinuteClock *clock, QW
         addWidget(panelLabel, panel == MessagePanel ? 1 : 0);
     }
     updateWidths();
+    // The keyboard panels are empty while their key is off: a screen reader
+    // gets their names, and their state as the description.
+    label(InsertPanel)->setAccessibleName(tr("Insert"));
+    label(CapsPanel)->setAccessibleName(tr("Caps Lock"));
 
     connect(m_keyboard, &KeyboardState::insertModeChanged, this, &ReaderStatusBar::showKeyboard);
     connect(m_keyboard, &KeyboardState::capsLockChanged, this, &ReaderStatusBar::showKeyboard);
@@ -118,6 +122,8 @@ void ReaderStatusBar::showKeyboard()
 {
     setText(InsertPanel, m_keyboard->insertText());
     setText(CapsPanel, m_keyboard->capsText());
+    for (const int panel : {InsertPanel, CapsPanel})
+        label(panel)->setAccessibleDescription(label(panel)->text().isEmpty() ? tr("Off") : tr("On"));
 }
 
 void ReaderStatusBar::showClock()

@@ -5,6 +5,7 @@
 #include "readerstatusbar.h"
 #include "testhelpers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void insertToggles();
     void capsLockFollowsPresses_data();
     void capsLockFollowsPresses();
+    void keyboardPanelsNamed_data();
+    void keyboardPanelsNamed();
     void clockTurnsMinute_data();
     void clockTurnsMinute();
     void timeWithoutSeconds_data();
@@ -274,6 +277,45 @@ void tst_ReaderStatusBar::capsLockFollowsPresses()
         QTest::keyClick(window.edit, Qt::Key_CapsLock);
     QCOMPARE(bar.panelText(ReaderStatusBar::CapsPanel), expected);
     QCOMPARE(changes.count(), presses);
+}
+
+void tst_ReaderStatusBar::keyboardPanelsNamed_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("presses"); // of the panel's key
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("Insert, on at start") << 2 << 0 << u"Insert"_s << u"On"_s;
+    QTest::newRow("Insert, pressed once") << 2 << 1 << u"Insert"_s << u"Off"_s;
+    QTest::newRow("Caps Lock, off at start") << 3 << 0 << u"Caps Lock"_s << u"Off"_s;
+    QTest::newRow("Caps Lock, pressed once") << 3 << 1 << u"Caps Lock"_s << u"On"_s;
+}
+
+// A screen reader names the keyboard panels, which are empty while their
+// key is off, and hears their state as the description.
+void tst_ReaderStatusBar::keyboardPanelsNamed()
+{
+    QFETCH(int, panel);
+    QFETCH(int, presses);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    KeyboardState keyboard;
+    if (panel == ReaderStatusBar::CapsPanel && keyboard.readsCapsLockFromX11())
+        QSKIP("Caps Lock is read from the X server here, not followed from key presses");
+    Window window;
+    QVERIFY(window.showActive());
+    ReaderStatusBar bar(&keyboard, nullptr);
+    for (int i = 0; i < presses; ++i)
+        pressKey(window.edit, panel == ReaderStatusBar::CapsPanel ? Qt::Key_CapsLock : Qt::Key_Insert);
+
+    auto *label = bar.findChild<QLabel *>(u"panel%1"_s.arg(panel));
+    QVERIFY(label);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Description), description);
 }
 
 void tst_ReaderStatusBar::clockTurnsMinute_data()

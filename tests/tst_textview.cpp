@@ -108,6 +108,8 @@ private Q_SLOTS:
     void streamedDocumentIndexesAsInMemory();
     void focusFrame();
     void accessibleText();
+    void accessibleCaret_data();
+    void accessibleCaret();
     void findBarKeys_data();
     void findBarKeys();
     void matchesAndCaretDrawn();
@@ -793,6 +795,66 @@ void tst_TextView::accessibleText()
     textInterface->selection(0, &start, &end);
     QCOMPARE(start, 1);
     QCOMPARE(end, 4);
+}
+
+void tst_TextView::accessibleCaret_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+
+    const QString two = u"first line\nsecond one"_qs;
+    QTest::newRow("a click") << two << Steps{click(4)} << 4 << 0 << 0;
+    QTest::newRow("shift+home: the caret at the line's start")
+        << two << Steps{click(8), key(Qt::Key_Home, Qt::ShiftModifier)} << 0 << 0 << 8;
+    QTest::newRow("shift+left twice: the caret at the left end")
+        << two << Steps{click(5), key(Qt::Key_Left, Qt::ShiftModifier), key(Qt::Key_Left, Qt::ShiftModifier)} << 3
+        << 3 << 5;
+    QTest::newRow("shift+up: the caret on the line above")
+        << u"abcdef\nabcdef"_qs << Steps{click(9), key(Qt::Key_Up, Qt::ShiftModifier)} << 2 << 2 << 9;
+    QTest::newRow("shift+right: the caret at the right end")
+        << two << Steps{click(2), key(Qt::Key_Right, Qt::ShiftModifier)} << 3 << 2 << 3;
+    QTest::newRow("ctrl+shift+home: the caret at the start")
+        << two << Steps{click(15), key(Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier)} << 0 << 0 << 15;
+}
+
+// The text area is named for screen readers, and tells them the caret where
+// it is: at the moving end of a selection made backwards by keys, not at
+// its anchor.
+void tst_TextView::accessibleCaret()
+{
+    QFETCH(QString, text);
+    QFETCH(Steps, steps);
+    QFETCH(int, caret);
+    QFETCH(int, start);
+    QFETCH(int, end);
+
+    TextViewAccessible::installFactory();
+    TextView view;
+    view.resize(400, 200);
+    view.setText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (const Step &step : std::as_const(steps)) {
+        if (step.kind == Step::Click)
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(view, step.position));
+        else
+            QTest::keyClick(&view, Qt::Key(step.key), step.modifiers);
+    }
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), u"Document text"_qs);
+    QAccessibleTextInterface *textInterface = iface->textInterface();
+    QVERIFY(textInterface);
+    QCOMPARE(textInterface->cursorPosition(), caret);
+    QCOMPARE(textInterface->selectionCount(), start == end ? 0 : 1);
+    int from = -1;
+    int to = -1;
+    textInterface->selection(0, &from, &to);
+    QCOMPARE(from, start);
+    QCOMPARE(to, end);
 }
 
 void tst_TextView::findBarKeys_data()

@@ -47,6 +47,7 @@ TextView::TextView(QWidget *parent)
     , m_copyLimit(defaultCopyLimit())
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Document text")); // what a screen reader calls it
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -344,9 +345,17 @@ void TextView::showCaretChange(const Caret &before)
         return;
     viewport()->update();
     if (QAccessible::isActive()) {
+        // Both events carry the caret, the selection's moving end, so a
+        // screen reader reads where the keys went (after Shift+Home, the start).
+        const int caret = int(qMin<qsizetype>(m_caret.position(), INT_MAX));
         QAccessibleTextSelectionEvent event(this, int(qMin<qsizetype>(selectionStart(), INT_MAX)),
                                             int(qMin<qsizetype>(selectionEnd(), INT_MAX)));
+        event.setCursorPosition(caret);
         QAccessible::updateAccessibility(&event);
+        if (m_caret.position() != before.position()) {
+            QAccessibleTextCursorEvent moved(this, caret);
+            QAccessible::updateAccessibility(&moved);
+        }
     }
     if (selectionStart() != before.selectionStart() || selectionEnd() != before.selectionEnd())
         Q_EMIT selectionChanged();

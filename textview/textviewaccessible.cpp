@@ -98,9 +98,10 @@ void TextViewAccessible::setSelection(int selectionIndex, int startOffset, int e
         view()->setSelection(startOffset, endOffset);
 }
 
+// The caret is the selection's moving end: after Shift+Home, its start.
 int TextViewAccessible::cursorPosition() const
 {
-    return clampedOffset(view()->selectionEnd());
+    return clampedOffset(view()->caretPosition());
 }
 
 void TextViewAccessible::setCursorPosition(int position)
