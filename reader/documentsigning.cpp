@@ -123,15 +123,15 @@ DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QSt
     return {};
 }
 
-bool DocumentSigning::unlock(QWidget *parent)
+DocumentSigning::Unlock DocumentSigning::unlock(QWidget *parent)
 {
     if (m_key)
-        return true;
+        return Unlock::Unlocked;
     auto encrypted = SecretKey::isEncrypted(m_secretKeyFile);
     if (!encrypted) {
         m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),
                               tr("The document was saved, but not signed:\n%1").arg(encrypted.error().message()));
-        return false;
+        return Unlock::Failed;
     }
     SecureBytes password;
     if (encrypted.value()) {
@@ -139,7 +139,7 @@ bool DocumentSigning::unlock(QWidget *parent)
         if (m_dialogs.askSecret(parent, tr("Sign the document"),
                                 tr("Password of the secret key %1:").arg(m_secretKeyFile), typed)
             != DialogResult::Confirmed)
-            return false;
+            return Unlock::Declined;
         password = SecureBytes::fromUtf8(typed);
         passwordhash::wipe(typed);
     }
@@ -147,10 +147,10 @@ bool DocumentSigning::unlock(QWidget *parent)
     if (!key) {
         m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),
                               tr("The document was saved, but not signed:\n%1").arg(key.error().message()));
-        return false;
+        return Unlock::Failed;
     }
     m_key = std::move(key).value();
-    return true;
+    return Unlock::Unlocked;
 }
 
 DocumentSigning::Note DocumentSigning::afterSave(QWidget *parent, const QString &path)
@@ -164,9 +164,9 @@ DocumentSigning::Note DocumentSigning::afterSave(QWidget *parent, const QString 
             verdict = Verdict{}; // no signature any more
         return m_publicKey ? noteFor(verdict, QFileInfo(path).fileName()) : Note{};
     }
-    if (!unlock(parent)) {
-        offerToRemoveStale(parent, path, tr("It was not signed again."));
-        return check(path);
+    if (const Unlock unlocked = unlock(parent); unlocked != Unlock::Unlocked) {
+        const bool removed = offerToRemoveStale(parent, path, tr("It was not signed again."));
+        return unlocked == Unlock::Declined ? unsignedNote(path, removed) : check(path);
     }
     const QString signaturePath = verifier::signaturePathFor(path);
     auto signature =
@@ -176,6 +176,27 @@ DocumentSigning::Note DocumentSigning::afterSave(QWidget *parent, const QString 
         m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),
                               tr("The document was saved, but not signed:\n%1").arg(written.error().message()));
     return check(path);
+}
+
+// No message box told of a save left unsigned for want of the key's
+// password: the note does, and says what became of an old signature.
+DocumentSigning::Note DocumentSigning::unsignedNote(const QString &path, bool removed) const
+{
+    const QString saved = tr("The document was saved without a signature: the signing key's password was not given.");
+    const auto warning = [&saved](const QString &more) {
+        return Note{InfoBar::Level::Warning, more.isEmpty() ? saved : saved + u' ' + more};
+    };
+    if (removed)
+        return warning(tr("Its old signature was removed."));
+    if (!QFileInfo::exists(verifier::signaturePathFor(path)))
+        return warning(QString());
+    if (!m_publicKey)
+        return warning(tr("Its old signature was kept and may no longer match it."));
+    // Saved byte for byte as it was signed, the old signature still holds.
+    const Verdict verdict = verifier::verifyFile(path, *m_publicKey);
+    if (verdict.isValid())
+        return noteFor(verdict, QFileInfo(path).fileName());
+    return warning(tr("Its old signature was kept and no longer matches it."));
 }
 
 bool DocumentSigning::offerToRemoveStale(QWidget *parent, const QString &path, const QString &why)

@@ -56,11 +56,16 @@ public:
     // After path was saved: signs it, or, without a secret key, offers to
     // remove an old path.minisig that no longer matches. Problems are told in
     // message boxes; the saved document stays saved either way. Returns the
-    // note on the saved file, as check() would.
+    // note on the saved file, as check() would, or, where the key's password
+    // was not given, one saying the document was saved without a signature.
     Note afterSave(QWidget *parent, const QString &path);
 
 private:
-    bool unlock(QWidget *parent);
+    // Declined: the key's password was asked for and not given; Failed: a
+    // message box has told why the key could not be had.
+    enum class Unlock { Unlocked, Declined, Failed };
+    Unlock unlock(QWidget *parent);
+    Note unsignedNote(const QString &path, bool removed) const;
     // True when the administrator agreed and the old signature is gone.
     bool offerToRemoveStale(QWidget *parent, const QString &path, const QString &why);
 

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void saveSigns();
     void saveWithoutSecretKey_data();
     void saveWithoutSecretKey();
+    void passwordNotGiven_data();
+    void passwordNotGiven();
 
 private:
     // A window whose configuration has the public key (when checking) and the
@@ -269,6 +271,59 @@ void tst_ReaderSigning::saveWithoutSecretKey()
     QCOMPARE(QFile::exists(signature), kept);
     QCOMPARE(verdictNote(), kept && changed ? altered : kept ? u"Signed — timestamp:1 file:log.uni hashed"_s : u"Not signed"_s);
     QVERIFY(m_dialogs->secretLabels.isEmpty());
+}
+
+void tst_ReaderSigning::passwordNotGiven_data()
+{
+    QTest::addColumn<bool>("checking");     // a public key is configured
+    QTest::addColumn<bool>("oldSignature"); // log.uni.minisig from before the save
+    QTest::addColumn<bool>("changed");      // the saved bytes differ from the signed ones
+    QTest::addColumn<bool>("agree");        // to the old signature's removal
+    QTest::addColumn<QString>("expected");
+
+    const QString saved = u"The document was saved without a signature: the signing key's password was not given."_s;
+    QTest::newRow("no public key, no old signature") << false << false << true << false << saved;
+    QTest::newRow("public key, no old signature") << true << false << true << false << saved;
+    QTest::newRow("old signature removed")
+        << true << true << true << true << saved + u" Its old signature was removed."_s;
+    QTest::newRow("old signature kept, public key")
+        << true << true << true << false << saved + u" Its old signature was kept and no longer matches it."_s;
+    QTest::newRow("old signature kept, no public key")
+        << false << true << true << false << saved + u" Its old signature was kept and may no longer match it."_s;
+    QTest::newRow("saved as it was signed: the old signature still holds")
+        << true << true << false << false << u"Signed — timestamp:1 file:log.uni hashed"_s;
+}
+
+// Cancelling the signing key's password at a save: the document is saved
+// unsigned, no message box says so, and the info bar does.
+void tst_ReaderSigning::passwordNotGiven()
+{
+    QFETCH(bool, checking);
+    QFETCH(bool, oldSignature);
+    QFETCH(bool, changed);
+    QFETCH(bool, agree);
+    QFETCH(QString, expected);
+    makeWindow(checking, true);
+    const QString file = path(u"log.uni"_s);
+    QVERIFY(writeAll(file, unicodeBytes(u"plain log"_s)));
+    if (oldSignature)
+        sign(file, "timestamp:1\tfile:log.uni\thashed");
+    m_window->switchToAdminMode();
+    open(file);
+    if (checking)
+        verdictNote();
+
+    if (changed)
+        m_window->EncryptFile();
+    m_dialogs->yesNoAnswers << agree;
+    m_window->SaveRule(); // the password's question answers Cancelled
+    QCOMPARE(m_dialogs->secretLabels.size(), 1);
+    QCOMPARE(readAll(file), unicodeBytes(changed ? EncryptText(u"plain log"_s, cipherKey) : u"plain log"_s));
+    QCOMPARE(m_dialogs->questions.size(), oldSignature ? 1 : 0);
+    QCOMPARE(QFile::exists(verifier::signaturePathFor(file)), oldSignature && !agree);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(bar()->text(u"signature"_s), expected);
+    QCOMPARE(bar()->level(u"signature"_s), changed ? InfoBar::Level::Warning : InfoBar::Level::Information);
 }
 
 QTEST_MAIN(tst_ReaderSigning)
