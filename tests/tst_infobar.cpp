@@ -4,8 +4,11 @@
 #include "testhelpers.h"
 #include "textview.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +20,9 @@ private Q_SLOTS:
     void topics_data();
     void topics();
     void makesRoomAboveTheText();
+    void buttons_data();
+    void buttons();
+    void buttonTriggersItsAction();
 };
 
 void tst_InfoBar::topics_data()
@@ -105,6 +111,89 @@ void tst_InfoBar::makesRoomAboveTheText()
     bar->post(u"key"_s, InfoBar::Level::Information, u"note"_s);
     view.resize(600, 300);
     QTRY_COMPARE(bar->width(), view.viewport()->width());
+}
+
+void tst_InfoBar::buttons_data()
+{
+    // Steps: "post TOPIC ACTION..." (the actions by name; none after the
+    // topic: no buttons), "clear TOPIC". Expected: "topic:Button,Button" for
+    // every note, in order.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("no action, no button") << QStringList{u"post a"_s} << QStringList{u"a:"_s};
+    QTest::newRow("one action") << QStringList{u"post a Reopen"_s} << QStringList{u"a:Reopen"_s};
+    QTest::newRow("two actions, in order") << QStringList{u"post a Reopen Reload"_s}
+                                           << QStringList{u"a:Reopen,Reload"_s};
+    QTest::newRow("posted again without actions: the button goes")
+        << QStringList{u"post a Reopen"_s, u"post a"_s} << QStringList{u"a:"_s};
+    QTest::newRow("posted again with another action: it replaces the first")
+        << QStringList{u"post a Reopen"_s, u"post a Reload"_s} << QStringList{u"a:Reload"_s};
+    QTest::newRow("another topic keeps its own")
+        << QStringList{u"post a Reopen"_s, u"post b Reload"_s, u"post a"_s} << QStringList{u"a:"_s, u"b:Reload"_s};
+    QTest::newRow("cleared: the buttons go") << QStringList{u"post a Reopen"_s, u"post b Reload"_s, u"clear a"_s}
+                                             << QStringList{u"b:Reload"_s};
+}
+
+void tst_InfoBar::buttons()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    TextView view;
+    InfoBar *bar = view.infoBar();
+    QAction reopen(u"Reopen"_s);
+    QAction reload(u"Reload"_s);
+    const QMap<QString, QAction *> actions{{u"Reopen"_s, &reopen}, {u"Reload"_s, &reload}};
+    for (const QString &step : steps) {
+        const QStringList words = step.split(u' ');
+        if (words.at(0) == "clear"_L1) {
+            bar->clear(words.at(1));
+            continue;
+        }
+        QList<QAction *> given;
+        for (const QString &name : words.mid(2))
+            given << actions.value(name);
+        bar->post(words.at(1), InfoBar::Level::Information, u"note"_s, given);
+    }
+    QStringList actual;
+    qsizetype total = 0;
+    for (const QString &topic : bar->topics()) {
+        QStringList shown;
+        const auto *row = bar->findChild<QWidget *>(u"note_"_s + topic);
+        QVERIFY(row);
+        for (const QToolButton *button : row->findChildren<QToolButton *>())
+            shown << button->text();
+        total += shown.size();
+        actual << topic + u':' + shown.join(u',');
+    }
+    QCOMPARE(actual, expected);
+    QCOMPARE(bar->findChildren<QToolButton *>().size(), total);
+}
+
+// A press triggers the button's action once the press is over, so an action
+// that clears its own note (the button with it) is safe; the action stays.
+void tst_InfoBar::buttonTriggersItsAction()
+{
+    TextView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    InfoBar *bar = view.infoBar();
+    QAction action(u"Reopen as UTF-8"_s);
+    QSignalSpy triggered(&action, &QAction::triggered);
+    QObject::connect(&action, &QAction::triggered, bar, [bar] { bar->clear(u"encoding"_s); });
+    bar->post(u"encoding"_s, InfoBar::Level::Warning, u"This looks like UTF-8"_s, {&action});
+    auto *button = bar->findChild<QToolButton *>();
+    QVERIFY(button);
+    QCOMPARE(button->text(), u"Reopen as UTF-8"_s);
+    QCOMPARE(button->focusPolicy(), Qt::TabFocus);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(triggered.count(), 1);
+    QVERIFY(bar->topics().isEmpty());
+    QVERIFY(bar->findChildren<QToolButton *>().isEmpty());
+    QVERIFY(!bar->isVisible());
 }
 
 QTEST_MAIN(tst_InfoBar)

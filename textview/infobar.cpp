@@ -3,11 +3,13 @@
 #include "infobar.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 InfoBar::InfoBar(QAbstractScrollArea *area)
@@ -27,7 +29,7 @@ InfoBar::InfoBar(QAbstractScrollArea *area)
     m_viewport->installEventFilter(this);
 }
 
-void InfoBar::post(const QString &topic, Level level, const QString &text)
+void InfoBar::post(const QString &topic, Level level, const QString &text, const QList<QAction *> &actions)
 {
     qsizetype index = indexOf(topic);
     if (index < 0) {
@@ -39,8 +41,26 @@ void InfoBar::post(const QString &topic, Level level, const QString &text)
     note.level = level;
     note.label->setText(text);
     note.label->setToolTip(text);
+    setButtons(note, actions);
     styleRow(note);
     relayout();
+}
+
+void InfoBar::setButtons(Note &note, const QList<QAction *> &actions)
+{
+    qDeleteAll(note.buttons);
+    note.buttons.clear();
+    for (QAction *action : actions) {
+        auto *button = new QToolButton(note.row);
+        button->setText(action->text());
+        button->setToolTip(action->toolTip());
+        button->setEnabled(action->isEnabled());
+        button->setFocusPolicy(Qt::TabFocus); // the keyboard reaches it; a click leaves the focus
+        // Queued: the action may delete this button's row.
+        connect(button, &QToolButton::clicked, action, &QAction::trigger, Qt::QueuedConnection);
+        note.row->layout()->addWidget(button);
+        note.buttons.append(button);
+    }
 }
 
 void InfoBar::clear(const QString &topic)

@@ -7,13 +7,17 @@
 #include <QWidget>
 
 class QAbstractScrollArea;
+class QAction;
 class QLabel;
+class QToolButton;
 
 // A thin bar of notes along the top edge of a scroll area's viewport, in the
 // palette's tool-tip colours, one row a topic. Any part of the window posts a
 // note under a topic of its own ("signature", "key", "encoding", ...): a
 // second post under the same topic replaces the first, other topics' notes
-// stay. The bar takes no focus and is hidden while it has no note.
+// stay. A note may carry buttons, each for an action of the poster's. The bar
+// takes no focus (its buttons take it by Tab only) and is hidden while it has
+// no note.
 //
 // The bar sits in the strip the area leaves above its viewport; the area
 // makes that strip as high as heightChanged() says (its viewport margins).
@@ -26,7 +30,11 @@ public:
     // Placed above area's viewport; area owns the bar.
     explicit InfoBar(QAbstractScrollArea *area);
 
-    void post(const QString &topic, Level level, const QString &text);
+    // actions: a button for each right of the text, in this order; pressed,
+    // it triggers its action once the press is over (so the action may clear
+    // or replace the note). The actions stay the caller's; a note posted again
+    // takes the buttons of its new actions.
+    void post(const QString &topic, Level level, const QString &text, const QList<QAction *> &actions = {});
     void clear(const QString &topic);
     void clearAll();
 
@@ -51,11 +59,13 @@ private:
         QWidget *row;
         QLabel *icon;
         QLabel *label;
+        QList<QToolButton *> buttons = {};
     };
 
     qsizetype indexOf(const QString &topic) const;
     QWidget *makeRow(Note &note);
     void styleRow(const Note &note);
+    void setButtons(Note &note, const QList<QAction *> &actions);
     void relayout();
     void place();
 
