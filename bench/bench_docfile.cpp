@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ReadTextFile (UNICODE) and WriteUnicodeFile of 1, 64 and 256 MiB documents
+// ReadTextFile (UNICODE, and ASCII with and without its notes) and
+// WriteUnicodeFile of 1, 64 and 256 MiB documents
 // (a document saved from its file also of 1 GiB) beside raw reads and writes
 // of the same bytes. Files live in a temporary folder under $TMPDIR (default
 // /tmp), so reads come from the page cache.
@@ -198,6 +199,34 @@ void BM_ReadTextFile(benchmark::State &state)
     addPeak(state, [&] { benchmark::DoNotOptimize(ReadTextFile(path, Encoding::Unicode).ok()); });
 }
 
+// An ASCII file of the same log lines, in windows-1252. With notes the read
+// also follows whether the bytes are UTF-8 (the window asks for that), which
+// for ASCII bytes means looking at every one of them.
+void BM_ReadTextFileAscii(benchmark::State &state, bool notes)
+{
+    const qsizetype bytes = documentBytes(state);
+    const QString path = folder().filePath(QStringLiteral("doc-%1.txt").arg(bytes));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(document(2 * bytes).toLatin1()) != bytes) {
+            state.SkipWithError("the ASCII file could not be written");
+            return;
+        }
+    }
+    const auto read = [&] {
+        TextReadNotes found;
+        const auto text = ReadTextFile(path, Encoding::Ascii, QStringLiteral("windows-1252"), notes ? &found : nullptr);
+        benchmark::DoNotOptimize(text.ok() ? text.value().constData() : nullptr);
+        return text.ok() && text.value().size() == bytes && !found.utf8;
+    };
+    const auto raw = [&] {
+        const QByteArray all = rawReadAll(path);
+        benchmark::DoNotOptimize(all.constData());
+        return !all.isEmpty();
+    };
+    timeAgainstFloor(state, read, raw, QStringLiteral("ReadTextFile or the raw read failed"));
+}
+
 void BM_RawWrite(benchmark::State &state, bool sync)
 {
     const QString &text = document(documentBytes(state));
@@ -267,6 +296,8 @@ void pairedSizes(benchmark::internal::Benchmark *bench)
 BENCHMARK(BM_RawReadPreallocated)->Name("raw/read-preallocated")->Apply(sizes);
 BENCHMARK(BM_RawReadAll)->Name("raw/readAll")->Apply(sizes);
 BENCHMARK(BM_ReadTextFile)->Name("ReadTextFile/UNICODE")->Apply(pairedSizes);
+BENCHMARK_CAPTURE(BM_ReadTextFileAscii, plain, false)->Name("ReadTextFile/ASCII")->Apply(pairedSizes);
+BENCHMARK_CAPTURE(BM_ReadTextFileAscii, notes, true)->Name("ReadTextFile/ASCII+notes")->Apply(pairedSizes);
 BENCHMARK_CAPTURE(BM_RawWrite, plain, false)->Name("raw/write")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_RawWrite, sync, true)->Name("raw/write+fdatasync")->Apply(sizes);
 BENCHMARK(BM_WriteUnicodeFile)->Name("WriteUnicodeFile")->Apply(pairedSizes);

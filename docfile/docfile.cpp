@@ -79,11 +79,13 @@ Result<QString> readPlain(QFile &file, qint64 size, const QString &codePage, Tex
         }
     }
     PlainTextDecoder decoder(encoding);
+    if (notes && isSingleByteCodePage(encoding))
+        decoder.checkForUtf8();
     Result<QString> text = decoder.decode(file, size);
     if (!text)
         return Error{QString(), text.error().reason};
     if (notes)
-        *notes = TextReadNotes{decoder.replaced(), encoding};
+        *notes = TextReadNotes{decoder.replaced(), encoding, decoder.looksLikeUtf8()};
     return text;
 }
 
@@ -110,6 +112,21 @@ Result<QString> readOpenFile(QFile &file, Encoding encoding, const QString &code
 bool isKnownCodePage(const QString &codePage)
 {
     return !codePage.isEmpty() && QStringDecoder(codePage.toLatin1().constData()).isValid();
+}
+
+bool isSingleByteCodePage(const QString &codePage)
+{
+    // UTF-8 also gives 256 units for the 256 bytes: one U+FFFD for each byte
+    // it cannot place.
+    const QByteArray name = codePage.toLatin1();
+    const auto builtIn = QStringConverter::encodingForName(name.constData());
+    if (builtIn && *builtIn != QStringConverter::Latin1)
+        return false;
+    QByteArray bytes(256, Qt::Uninitialized);
+    for (int byte = 0; byte < 256; ++byte)
+        bytes[byte] = char(byte);
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    return decoder.isValid() && QString(decoder.decode(bytes)).size() == 256;
 }
 
 void setPlainTextSliceForTests(qsizetype bytes)

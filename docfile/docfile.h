@@ -25,10 +25,17 @@ inline constexpr char defaultCodePage[] = "windows-1252";
 // True when codePage names an encoding the decoder knows (ICU's names and aliases).
 bool isKnownCodePage(const QString &codePage);
 
+// True when codePage gives one character for every byte (windows-1252,
+// ISO-8859-x, KOI8-R, ...), not for sequences of them (UTF-8, Shift_JIS, ...).
+bool isSingleByteCodePage(const QString &codePage);
+
 // What an ASCII read met on the way.
 struct TextReadNotes {
     qsizetype replaced = 0; // bytes the code page does not map, now U+FFFD
     QString encoding;       // the encoding the text was read in
+    // The bytes, read in a single-byte code page, are well-formed UTF-8 with
+    // more than ASCII in it: most likely a UTF-8 file without its mark.
+    bool utf8 = false;
 };
 
 // Reads the whole file. A path where nothing exists is first created as an

@@ -60,6 +60,8 @@ Result<QString> PlainTextDecoder::decode(QIODevice &device, qint64 size)
         if (got == 0)
             break; // the file shrank while it was read: keep what was read
         left -= got;
+        if (m_checkUtf8)
+            m_utf8Check.add(QByteArrayView(slice.constData() + carried, qsizetype(got)));
         const qsizetype bytes = carried + qsizetype(got);
         if (auto decoded = decodeSlice(QByteArrayView(slice.constData(), bytes), text, at); !decoded)
             return decoded.error();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "result.h"
+#include "utf8check.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -22,6 +23,9 @@ public:
     Result<QString> decode(QIODevice &device, qint64 size);
 
     qsizetype replaced() const { return m_replaced; }
+    // Also follows whether the bytes read are UTF-8 with more than ASCII in it.
+    void checkForUtf8() { m_checkUtf8 = true; }
+    bool looksLikeUtf8() const { return m_checkUtf8 && m_utf8Check.isMultiByteUtf8(); }
 
     static qsizetype sliceBytes();
     static void setSliceBytes(qsizetype bytes); // tests only; 0 restores the default
@@ -51,4 +55,6 @@ private:
     bool m_utf8;
     CountingDecoder m_decoder;
     qsizetype m_replaced = 0;
+    bool m_checkUtf8 = false;
+    Utf8Check m_utf8Check;
 };

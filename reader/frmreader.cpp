@@ -155,6 +155,10 @@ void frmReader::createClientArea()
     Text1->setObjectName(u"Text1"_s);
     Text1->setFont(QApplication::font());
     new TextViewActions(Text1); // its context menu, find, zoom and line numbers, a child of Text1
+    m_reopenUtf8 = new QAction(tr("Reopen as UTF-8"), this);
+    m_reopenUtf8->setObjectName(u"reopenUtf8"_s);
+    m_reopenUtf8->setToolTip(tr("Read this file again as UTF-8; other files still open in the configured code page"));
+    connect(m_reopenUtf8, &QAction::triggered, this, &frmReader::reopenAsUtf8);
     TextViewAccessible::installFactory();
 
     StatusBar1 = new ReaderStatusBar(m_client);

@@ -157,6 +157,7 @@ private:
     QAction *m_help = nullptr;
     QAction *m_none3 = nullptr;
     QAction *m_about_e = nullptr;
+    QAction *m_reopenUtf8 = nullptr; // the encoding note's button
 
     QToolButton *toolbarButton(int number) const; // 1 to 7
     QAction *toolbarMenuItem(int index) const;    // 1 to 2
@@ -167,7 +168,8 @@ private:
     void createToolBar();
     void createClientArea();
     void setAdminCommandsEnabled(bool enabled);
-    void openChosenFile(bool unicode, DialogResult shown);
+    void openChosenFile(bool unicode, DialogResult shown, const QString &plainCodePage);
+    void reopenAsUtf8();
     void transformBuffer(void (DocumentBuffer::*step)(QStringView));
     void showText(const DocumentBuffer &document);
     void showFileSize(const QString &path);

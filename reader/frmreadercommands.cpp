@@ -51,6 +51,8 @@ const QString keyTopic = u"key"_s;
 const QString signatureTopic = u"signature"_s;
 // The info bar topic of the bytes an ASCII file's code page does not map.
 const QString encodingTopic = u"encoding"_s;
+// The info bar topic of an ASCII file that looks like UTF-8, with its button.
+const QString utf8Topic = u"utf8"_s;
 
 // A file name as the status line shows it: control characters (a newline in
 // the name) escaped, so the name stays on one line and reads as it is.
@@ -91,6 +93,17 @@ void frmReader::showFileSize(const QString &path)
 
 void frmReader::showEncodingNote(const TextReadNotes &notes)
 {
+    // UTF-8 read in a single-byte code page explains any bytes it could not map.
+    if (notes.utf8) {
+        Text1->infoBar()->clear(encodingTopic);
+        Text1->infoBar()->post(utf8Topic, InfoBar::Level::Warning,
+                               tr("This file looks like UTF-8 text without its mark, but was read as %1: its "
+                                  "letters beyond ASCII show as other characters.")
+                                   .arg(notes.encoding),
+                               {m_reopenUtf8});
+        return;
+    }
+    Text1->infoBar()->clear(utf8Topic);
     if (notes.replaced == 0) {
         Text1->infoBar()->clear(encodingTopic);
         return;
@@ -107,7 +120,7 @@ void frmReader::OpenFile(const qint32 &flag)
     CommonDialog1.DialogTitle = unicode ? u"Open a UNICODE File"_s : u"Open an ASCII File"_s;
     CommonDialog1.Filter = unicode ? unicodeFirstFilter : asciiFirstFilter;
     CommonDialog1.InitDir = OpenInitDir;
-    openChosenFile(unicode, CommonDialog1.ShowOpen());
+    openChosenFile(unicode, CommonDialog1.ShowOpen(), codePage);
 }
 
 void frmReader::openUnicodeFile(const QString &path)
@@ -120,11 +133,19 @@ void frmReader::openUnicodeFile(const QString &path)
     }
     CommonDialog1.FileName = file.absoluteFilePath();
     CommonDialog1.FileTitle = file.fileName();
-    openChosenFile(true, DialogResult::Confirmed);
+    openChosenFile(true, DialogResult::Confirmed, codePage);
 }
 
-// The open once its dialog has ended: shown is how it ended.
-void frmReader::openChosenFile(bool unicode, DialogResult shown)
+// This document only: the next ASCII open reads in the configured code page.
+void frmReader::reopenAsUtf8()
+{
+    if (!CommonDialog1.FileName.isEmpty())
+        openChosenFile(false, DialogResult::Confirmed, u"UTF-8"_s);
+}
+
+// The open once its dialog has ended: shown is how it ended; an ASCII file
+// is read in plainCodePage.
+void frmReader::openChosenFile(bool unicode, DialogResult shown, const QString &plainCodePage)
 {
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
                              "Opening "_L1 + shownName(CommonDialog1.FileTitle) + "..."_L1);
@@ -146,7 +167,7 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown)
     TextReadNotes notes;
     // A UNICODE file is read where it lies, a block at a time, as it is shown.
     Result<DocumentBuffer> read = unicode ? readUnicode(CommonDialog1.FileName)
-                                          : readAscii(CommonDialog1.FileName, codePage, &notes);
+                                          : readAscii(CommonDialog1.FileName, plainCodePage, &notes);
     showEncodingNote(notes);
     if (!read) {
         m_signing->stopCheck();
@@ -220,6 +241,8 @@ void frmReader::SaveFile()
                                   .arg(CommonDialog1.FileName, written.error().reason));
         return;
     }
+    // The file is UNICODE now: there is nothing to read again as UTF-8.
+    Text1->infoBar()->clear(utf8Topic);
     // A check of the file as it was opened must not deliver its verdict over the saved file's.
     m_signing->stopCheck();
     // Before any question about the signature: while it is asked, the view
@@ -247,6 +270,7 @@ void frmReader::readFromSavedFile()
 void frmReader::CloseFile()
 {
     Text1->infoBar()->clear(encodingTopic);
+    Text1->infoBar()->clear(utf8Topic);
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
     m_signing->stopCheck();

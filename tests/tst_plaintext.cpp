@@ -17,6 +17,10 @@ private Q_SLOTS:
     void cleanup();
     void decode_data();
     void decode();
+    void utf8InSingleByteCodePage_data();
+    void utf8InSingleByteCodePage();
+    void singleByteCodePages_data();
+    void singleByteCodePages();
     void largeFile();
 };
 
@@ -81,6 +85,82 @@ void tst_PlainText::decode()
         QVERIFY2(read.value() == text, where + ": " + read.value().toUtf8());
         QVERIFY2(notes.replaced == replaced, where + ": " + QByteArray::number(notes.replaced));
     }
+}
+
+void tst_PlainText::utf8InSingleByteCodePage_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+
+    const QByteArray run(19, 'a'); // past the eight bytes looked at at once, twice
+    QTest::newRow("café in UTF-8, windows-1252") << u"windows-1252"_s << QByteArray("caf\xC3\xA9\n") << true;
+    QTest::newRow("café in UTF-8, KOI8-R") << u"KOI8-R"_s << QByteArray("caf\xC3\xA9") << true;
+    QTest::newRow("four-byte character") << u"windows-1252"_s << QByteArray("\xF0\x9F\x98\x80") << true;
+    QTest::newRow("lowest three-byte character") << u"windows-1252"_s << QByteArray("\xE0\xA0\x80") << true;
+    QTest::newRow("highest character") << u"windows-1252"_s << QByteArray("\xF4\x8F\xBF\xBF") << true;
+    QTest::newRow("after and before runs of ASCII")
+        << u"windows-1252"_s << run + QByteArray("\xC3\xA9") + run << true;
+    QTest::newRow("only ASCII") << u"windows-1252"_s << run + QByteArray("\r\n") << false;
+    QTest::newRow("empty") << u"windows-1252"_s << QByteArray() << false;
+    QTest::newRow("café in windows-1252") << u"windows-1252"_s << QByteArray("caf\xE9 au lait") << false;
+    QTest::newRow("a long ASCII run, then windows-1252") << u"windows-1252"_s << run + QByteArray("\xE9") << false;
+    QTest::newRow("UTF-8 with its mark: read as UTF-8") << u"windows-1252"_s
+                                                        << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << false;
+    QTest::newRow("UTF-8 setting") << u"UTF-8"_s << QByteArray("caf\xC3\xA9") << false;
+    QTest::newRow("a multi-byte code page") << u"Shift_JIS"_s << QByteArray("caf\xC3\xA9") << false;
+    QTest::newRow("overlong slash") << u"windows-1252"_s << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("overlong three bytes") << u"windows-1252"_s << QByteArray("\xE0\x9F\xBF") << false;
+    QTest::newRow("encoded surrogate") << u"windows-1252"_s << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("past U+10FFFF") << u"windows-1252"_s << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("F5 lead byte") << u"windows-1252"_s << QByteArray("\xF5\x80\x80\x80") << false;
+    QTest::newRow("continuation byte first") << u"windows-1252"_s << QByteArray("\xA9" "abc") << false;
+    QTest::newRow("cut off at the end") << u"windows-1252"_s << QByteArray("caf\xC3") << false;
+    QTest::newRow("valid, then one bad byte far on")
+        << u"windows-1252"_s << QByteArray("\xC3\xA9") + run + QByteArray("\xE9") + run << false;
+}
+
+// An ASCII read in a single-byte code page notes bytes that are UTF-8 with
+// more than ASCII in them, however the slices cut them.
+void tst_PlainText::utf8InSingleByteCodePage()
+{
+    QFETCH(QString, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"in.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    for (const qsizetype slice : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5)}) {
+        setPlainTextSliceForTests(slice);
+        TextReadNotes notes;
+        const Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, &notes);
+        QVERIFY2(read.ok(), qPrintable(read.error().message()));
+        QVERIFY2(notes.utf8 == utf8, qPrintable(u"slices of %1"_s.arg(slice)));
+    }
+}
+
+void tst_PlainText::singleByteCodePages_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<bool>("single");
+
+    for (const char *name : {"windows-1252", "ISO-8859-1", "latin1", "ISO-8859-15", "KOI8-R", "windows-1253",
+                             "IBM866", "US-ASCII"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    for (const char *name : {"UTF-8", "UTF-16LE", "UTF-32", "System", "Shift_JIS", "GB18030", "Big5", "EUC-KR",
+                             "EUC-JP", "no such code page"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+}
+
+void tst_PlainText::singleByteCodePages()
+{
+    QFETCH(QString, codePage);
+    QFETCH(bool, single);
+    QCOMPARE(isSingleByteCodePage(codePage), single);
 }
 
 void tst_PlainText::largeFile()

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void openShows_data();
     void openShows();
     void encodingNote();
+    void utf8Note_data();
+    void utf8Note();
     void saveAsRefuses_data();
     void saveAsRefuses();
     void commandsWaitForThePrint();
@@ -173,6 +176,76 @@ void tst_ReaderFiles::encodingNote()
     QVERIFY(!bar->text(u"encoding"_s).isEmpty());
     m_window->CloseFile();
     QVERIFY(bar->text(u"encoding"_s).isEmpty());
+}
+
+void tst_ReaderFiles::utf8Note_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown"); // read in the code page
+    QTest::addColumn<QString>("utf8");  // after Reopen as UTF-8; null: no note, no button
+
+    const QString cp1252 = u"windows-1252"_s;
+    QTest::newRow("café in UTF-8") << cp1252 << QByteArray("caf\xC3\xA9\n") << u"caf\u00C3\u00A9\n"_s << u"café\n"_s;
+    QTest::newRow("euro sign and dash in UTF-8")
+        << cp1252 << QByteArray("\xE2\x82\xAC 5 \xE2\x80\x93 ok\n") << u"\u00E2\u201A\u00AC 5 \u00E2\u20AC\u201C ok\n"_s
+        << u"\u20AC 5 \u2013 ok\n"_s;
+    QTest::newRow("UTF-8 with a byte windows-1253 does not map: only this note")
+        << u"windows-1253"_s << QByteArray("\xD2\x90 ok\n") << u"\uFFFD\u0090 ok\n"_s << u"\u0490 ok\n"_s;
+    QTest::newRow("café in windows-1252: no note") << cp1252 << QByteArray("caf\xE9\n") << u"café\n"_s << QString();
+    QTest::newRow("plain ASCII: no note") << cp1252 << QByteArray("cafe\n") << u"cafe\n"_s << QString();
+}
+
+// An ASCII file that is UTF-8 with more than ASCII in it, opened in a
+// single-byte code page, gets a note with a button that reads it again as
+// UTF-8: this document only, the configured code page stays. A save takes
+// the button away (the file is UNICODE then).
+void tst_ReaderFiles::utf8Note()
+{
+    QFETCH(QString, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, utf8);
+
+    makeWindow(codePage);
+    m_window->switchToAdminMode();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString path = m_dir->filePath(u"log.txt"_s);
+    QVERIFY(writeAll(path, bytes));
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::OpenFlag::Ascii);
+    QCOMPARE(m_window->buf, shown);
+    InfoBar *bar = text1()->infoBar();
+    QVERIFY(bar->text(u"encoding"_s).isEmpty());
+    auto *button = bar->findChild<QToolButton *>();
+    if (utf8.isNull()) {
+        QVERIFY(bar->text(u"utf8"_s).isEmpty());
+        QVERIFY(!button);
+        return;
+    }
+    QCOMPARE(bar->text(u"utf8"_s), u"This file looks like UTF-8 text without its mark, but was read as %1: its "
+                                   u"letters beyond ASCII show as other characters."_s.arg(codePage));
+    QCOMPARE(bar->level(u"utf8"_s), InfoBar::Level::Warning);
+    QVERIFY(button);
+    QCOMPARE(button->text(), u"Reopen as UTF-8"_s);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(m_window->buf, utf8);
+    QCOMPARE(text1()->text(), utf8);
+    QVERIFY(bar->topics().isEmpty());
+    QCOMPARE(panel(ReaderStatusBar::MessagePanel), u"log.txt"_s);
+    QCOMPARE(m_window->codePage, codePage);
+
+    // The next open reads in the configured code page again; a save ends the offer.
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::OpenFlag::Ascii);
+    QCOMPARE(m_window->buf, shown);
+    QVERIFY(!bar->text(u"utf8"_s).isEmpty());
+    m_window->SaveRule();
+    QVERIFY(bar->text(u"utf8"_s).isEmpty());
+    QVERIFY(!bar->findChild<QToolButton *>());
+    QCOMPARE(panel(ReaderStatusBar::SizePanel), u"%1 Bytes"_s.arg(2 + 2 * shown.size()));
 }
 
 void tst_ReaderFiles::saveAsRefuses_data()
