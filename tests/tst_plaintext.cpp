@@ -8,6 +8,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Slices of every small size put each boundary inside each character.
+constexpr qsizetype smallSlices[] = {0, 1, 2, 3, 5};
+
+// dir's in.txt, holding bytes; empty when it could not be written.
+QString inputFile(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(u"in.txt"_s);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+}
+
+} // namespace
+
 // Plain text files read as ASCII: every code page the decoder knows, the
 // UTF-8 mark, bytes a code page cannot map, and reading in slices.
 class tst_PlainText : public QObject {
@@ -70,13 +85,9 @@ void tst_PlainText::decode()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"in.txt"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
-
-    // Slices of every small size put each boundary inside each character.
-    for (const qsizetype slice : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5)}) {
+    const QString path = inputFile(dir, bytes);
+    QVERIFY(!path.isEmpty());
+    for (const qsizetype slice : smallSlices) {
         setPlainTextSliceForTests(slice);
         TextReadNotes notes;
         const Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, &notes);
@@ -130,11 +141,9 @@ void tst_PlainText::utf8InSingleByteCodePage()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"in.txt"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
-    for (const qsizetype slice : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5)}) {
+    const QString path = inputFile(dir, bytes);
+    QVERIFY(!path.isEmpty());
+    for (const qsizetype slice : smallSlices) {
         setPlainTextSliceForTests(slice);
         TextReadNotes notes;
         const Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, &notes);

@@ -78,6 +78,22 @@ QPoint pointOf(const TextView &view, qsizetype position)
     return view.cursorRect(position).center();
 }
 
+// view with its actions, in font at 10 points, showing 500 lines from line
+// 100 once it is exposed.
+bool showZoomable(TextView &view, QFont &font)
+{
+    new TextViewActions(&view);
+    font = view.font();
+    font.setPointSizeF(10);
+    view.setFont(font);
+    view.resize(400, 300);
+    view.setText(manyLines(500));
+    view.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&view);
+    view.scrollToLine(100);
+    return exposed;
+}
+
 } // namespace
 
 class tst_TextView : public QObject {
@@ -984,15 +1000,8 @@ void tst_TextView::matchesAndCaretDrawn()
 void tst_TextView::zoom()
 {
     TextView view;
-    new TextViewActions(&view);
-    QFont font = view.font();
-    font.setPointSizeF(10);
-    view.setFont(font);
-    view.resize(400, 300);
-    view.setText(manyLines(500));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.scrollToLine(100);
+    QFont font;
+    QVERIFY(showZoomable(view, font));
     const int height = view.lineHeight();
 
     QTest::keyClick(&view, Qt::Key_Plus, Qt::ControlModifier);
@@ -1037,15 +1046,8 @@ void tst_TextView::zoomKeepsCaretRow()
     QFETCH(int, row);
 
     TextView view;
-    new TextViewActions(&view);
-    QFont font = view.font();
-    font.setPointSizeF(10);
-    view.setFont(font);
-    view.resize(400, 300);
-    view.setText(manyLines(500));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.scrollToLine(100);
+    QFont font;
+    QVERIFY(showZoomable(view, font));
     if (row < 0)
         row = view.visibleLines() - 1;
     view.setSelection(view.lineStart(100 + row) + 2, view.lineStart(100 + row) + 2);
