@@ -3,6 +3,7 @@
 #include "documentappender.h"
 
 #include "filechecks.h"
+#include "systemerror.h"
 #include "translate.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,7 +23,7 @@
 
 namespace {
 
-using filechecks::systemReason;
+using quorvale::systemError;
 using quorvale::tr;
 
 // Units encrypted and written at a time, so a large text is not copied whole.
@@ -32,14 +34,19 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Why a file of this kind takes no append; empty for a regular file.
-QString refusal(mode_t mode)
+// Why a file of this kind takes no append; nothing for a regular file.
+std::optional<Error> refusal(const QString &path, mode_t mode)
 {
     if (S_ISDIR(mode))
-        return tr("is a folder, not a file");
+        return Error{path, tr("is a folder, not a file"), ErrorKind::NotRegular};
     if (!S_ISREG(mode))
-        return tr("is not a regular file");
-    return QString();
+        return Error{path, tr("is not a regular file"), ErrorKind::NotRegular};
+    return std::nullopt;
+}
+
+Error notADocument(const QString &path, const QString &reason)
+{
+    return Error{path, tr("is not a UNICODE document: %1").arg(reason), ErrorKind::Invalid};
 }
 
 Result<void> writeAllAt(int fd, const char *data, qsizetype size, qint64 at, const QString &path)
@@ -49,7 +56,7 @@ Result<void> writeAllAt(int fd, const char *data, qsizetype size, qint64 at, con
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return Error{path, systemReason(written < 0 ? errno : EIO)};
+            return systemError(path, written < 0 ? errno : EIO);
         data += written;
         size -= written;
         at += written;
@@ -65,18 +72,6 @@ DocumentAppender::DocumentAppender(const QString &path, QStringView key)
     m_cipher.encrypt(key);
 }
 
-DocumentAppender::DocumentAppender(DocumentAppender &&other) noexcept
-    : m_path(std::move(other.m_path)),
-      m_fd(std::exchange(other.m_fd, -1)),
-      m_cipher(std::move(other.m_cipher))
-{
-}
-
-DocumentAppender::~DocumentAppender()
-{
-    closeFile();
-}
-
 Result<DocumentAppender> DocumentAppender::open(const QString &path, QStringView key)
 {
     if (path.isEmpty())
@@ -86,7 +81,7 @@ Result<DocumentAppender> DocumentAppender::open(const QString &path, QStringView
     DocumentAppender appender(path, key);
     if (auto found = appender.follow(); !found)
         return found.error();
-    if (appender.m_fd >= 0) {
+    if (appender.m_file) {
         if (auto bytes = appender.documentBytes(); !bytes)
             return bytes.error();
     }
@@ -98,7 +93,7 @@ Result<void> DocumentAppender::append(QStringView text)
     if (auto found = follow(); !found)
         return found;
     bool created = false;
-    if (m_fd < 0) {
+    if (!m_file) {
         auto made = create();
         if (!made)
             return made.error();
@@ -109,7 +104,7 @@ Result<void> DocumentAppender::append(QStringView text)
             rollBack(0, created);
         return locked;
     }
-    const auto unlock = qScopeGuard([this] { ::flock(m_fd, LOCK_UN); });
+    const auto unlock = qScopeGuard([this] { ::flock(m_file.get(), LOCK_UN); });
 
     const Result<qint64> bytes = documentBytes();
     if (!bytes)
@@ -117,8 +112,8 @@ Result<void> DocumentAppender::append(QStringView text)
     if (text.isEmpty() && bytes.value() > 0)
         return {};
     Result<void> done = writeAt(bytes.value(), text);
-    if (done && ::fdatasync(m_fd) != 0)
-        done = Error{m_path, systemReason(errno)};
+    if (done && ::fdatasync(m_file.get()) != 0)
+        done = systemError(m_path, errno);
     if (!done)
         rollBack(bytes.value(), created);
     return done;
@@ -127,9 +122,9 @@ Result<void> DocumentAppender::append(QStringView text)
 // Waits while another append holds the file.
 Result<void> DocumentAppender::lock() const
 {
-    while (::flock(m_fd, LOCK_EX) != 0) {
+    while (::flock(m_file.get(), LOCK_EX) != 0) {
         if (errno != EINTR)
-            return Error{m_path, systemReason(errno)};
+            return systemError(m_path, errno);
     }
     return {};
 }
@@ -142,27 +137,25 @@ Result<void> DocumentAppender::follow()
     struct stat named {};
     if (::stat(native.constData(), &named) != 0) {
         if (errno != ENOENT)
-            return Error{m_path, systemReason(errno)};
-        closeFile();
+            return systemError(m_path, errno);
+        m_file.reset();
         return {};
     }
     struct stat opened {};
-    if (m_fd >= 0 && ::fstat(m_fd, &opened) == 0 && sameFile(opened, named))
+    if (m_file && ::fstat(m_file.get(), &opened) == 0 && sameFile(opened, named))
         return {};
     // Looked at before it is opened, so a device is never opened; and again
     // once it is, in case another file took the name meanwhile.
-    if (const QString why = refusal(named.st_mode); !why.isEmpty())
-        return Error{m_path, why};
-    const int fd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return Error{m_path, systemReason(errno)};
-    if (const QString why = ::fstat(fd, &opened) != 0 ? systemReason(errno) : refusal(opened.st_mode);
-        !why.isEmpty()) {
-        ::close(fd);
-        return Error{m_path, why};
-    }
-    closeFile();
-    m_fd = fd;
+    if (const auto why = refusal(m_path, named.st_mode))
+        return *why;
+    UniqueFd file(::open(native.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file)
+        return systemError(m_path, errno);
+    if (::fstat(file.get(), &opened) != 0)
+        return systemError(m_path, errno);
+    if (const auto why = refusal(m_path, opened.st_mode))
+        return *why;
+    m_file = std::move(file);
     return {};
 }
 
@@ -173,15 +166,15 @@ Result<bool> DocumentAppender::create()
     const QByteArray target = QFile::encodeName(filechecks::linkTarget(m_path));
     const int fd = ::open(target.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
-        m_fd = fd;
+        m_file.reset(fd);
         return true;
     }
     if (errno != EEXIST)
-        return Error{m_path, systemReason(errno)};
+        return systemError(m_path, errno);
     if (auto found = follow(); !found)
         return found.error();
-    if (m_fd < 0)
-        return Error{m_path, systemReason(EEXIST)};
+    if (!m_file)
+        return systemError(m_path, EEXIST);
     return false;
 }
 
@@ -190,19 +183,19 @@ Result<bool> DocumentAppender::create()
 Result<qint64> DocumentAppender::documentBytes() const
 {
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0)
-        return Error{m_path, systemReason(errno)};
+    if (::fstat(m_file.get(), &info) != 0)
+        return systemError(m_path, errno);
     const qint64 bytes = info.st_size;
     if (bytes % 2 != 0)
-        return Error{m_path, tr("is not a UNICODE document: its length (%1 bytes) is odd").arg(bytes)};
+        return notADocument(m_path, tr("its length (%1 bytes) is odd").arg(bytes));
     if (bytes == 0)
         return bytes;
     char mark[2] = {};
-    const ssize_t got = ::pread(m_fd, mark, sizeof mark, 0);
+    const ssize_t got = ::pread(m_file.get(), mark, sizeof mark, 0);
     if (got < 0)
-        return Error{m_path, systemReason(errno)};
+        return systemError(m_path, errno);
     if (got != 2 || mark[0] != '\xFF' || mark[1] != '\xFE')
-        return Error{m_path, tr("is not a UNICODE document: it does not begin with the byte-order mark FF FE")};
+        return notADocument(m_path, tr("it does not begin with the byte-order mark FF FE"));
     return bytes;
 }
 
@@ -212,7 +205,7 @@ Result<void> DocumentAppender::writeAt(qint64 bytes, QStringView text) const
 {
     qint64 at = bytes;
     if (at == 0) {
-        if (auto mark = writeAllAt(m_fd, "\xFF\xFE", 2, 0, m_path); !mark)
+        if (auto mark = writeAllAt(m_file.get(), "\xFF\xFE", 2, 0, m_path); !mark)
             return mark;
         at = 2;
     }
@@ -222,7 +215,7 @@ Result<void> DocumentAppender::writeAt(qint64 bytes, QStringView text) const
         // The mark is no unit: byte at is unit (at - 2) / 2 of the text.
         m_cipher.apply(text.utf16() + done, units.data(), count, (at - 2) / 2);
         qToLittleEndian<char16_t>(units.data(), count, units.data());
-        const auto written = writeAllAt(m_fd, reinterpret_cast<const char *>(units.data()), count * 2, at, m_path);
+        const auto written = writeAllAt(m_file.get(), reinterpret_cast<const char *>(units.data()), count * 2, at, m_path);
         if (!written)
             return written;
         at += count * 2;
@@ -238,16 +231,10 @@ void DocumentAppender::rollBack(qint64 bytes, bool created)
         const QByteArray target = QFile::encodeName(filechecks::linkTarget(m_path));
         struct stat named {};
         struct stat opened {};
-        if (::stat(target.constData(), &named) == 0 && ::fstat(m_fd, &opened) == 0 && sameFile(named, opened))
+        if (::stat(target.constData(), &named) == 0 && ::fstat(m_file.get(), &opened) == 0 && sameFile(named, opened))
             ::unlink(target.constData());
     }
-    if (::ftruncate(m_fd, off_t(bytes)) == 0)
-        ::fdatasync(m_fd);
+    if (::ftruncate(m_file.get(), off_t(bytes)) == 0)
+        ::fdatasync(m_file.get());
 }
 
-void DocumentAppender::closeFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "result.h"
+#include "uniquefd.h"
 #include "unittransform.h"
 
 #include <QString>
@@ -24,12 +25,6 @@ public:
     // FIFO or a device nor opens one.
     static Result<DocumentAppender> open(const QString &path, QStringView key);
 
-    DocumentAppender(DocumentAppender &&other) noexcept;
-    DocumentAppender &operator=(DocumentAppender &&) = delete;
-    DocumentAppender(const DocumentAppender &) = delete;
-    DocumentAppender &operator=(const DocumentAppender &) = delete;
-    ~DocumentAppender();
-
     // Encrypts text, writes it at the document's end and waits until it is on
     // disk (fdatasync). On any failure the file is cut back to what it was, and
     // a file this append created is removed. An empty text gives a new or empty
@@ -45,9 +40,8 @@ private:
     Result<qint64> documentBytes() const;
     Result<void> writeAt(qint64 bytes, QStringView text) const;
     void rollBack(qint64 bytes, bool created);
-    void closeFile();
 
     QString m_path;
-    int m_fd = -1; // the file the name named at the last append; -1 while there is none
+    UniqueFd m_file; // the file the name named at the last append; none while there is none
     UnitTransform m_cipher;
 };

@@ -110,7 +110,7 @@ Result<void> spool(QFile &file)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Error{standardInput(), systemReason(errno)};
+            return quorvale::systemError(standardInput(), errno);
         if (got == 0)
             return {};
         total += got;
@@ -140,7 +140,7 @@ Result<bool> inputReady(bool wait)
         if (ready >= 0)
             return ready > 0;
         if (errno != EINTR)
-            return Error{standardInput(), systemReason(errno)};
+            return quorvale::systemError(standardInput(), errno);
     }
 }
 
