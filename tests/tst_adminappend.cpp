@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void everyPhaseOfALongKey();
     void liveStandardInput_data();
     void liveStandardInput();
+    void appendWaitsForAnotherAppend();
     void followsTheName_data();
     void followsTheName();
     void refusedTargets_data();
@@ -53,7 +55,9 @@ private:
     }
     // What a whole-file encrypt of text writes.
     QByteArray wholeDocument(const QByteArray &text, const QStringList &options = {}) const;
-    // Starts encrypt --append - document and writes the password line.
+    // Starts quorvale-admin in the test's folders and writes the password line.
+    void startAdmin(QProcess &process, const QStringList &arguments) const;
+    // Starts encrypt --append - document so.
     void startFollowing(QProcess &process, const QStringList &options, const QString &document) const;
 };
 
@@ -129,19 +133,18 @@ QByteArray tst_AdminAppend::wholeDocument(const QByteArray &text, const QStringL
     return readAll(path(u"whole.uni"_s));
 }
 
-void tst_AdminAppend::startFollowing(QProcess &process, const QStringList &options, const QString &document) const
+void tst_AdminAppend::startAdmin(QProcess &process, const QStringList &arguments) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"HOME"_s, path(u"home"_s));
-    environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home/.config"_s));
-    environment.insert(u"XDG_CONFIG_DIRS"_s, path(u"sys"_s));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral(QUORVALE_ADMIN_PATH),
-                  QStringList{u"encrypt"_s, u"--append"_s, u"--password-stdin"_s} + options
-                      + QStringList{u"-"_s, document});
+    placeInFolders(process);
+    process.start(QStringLiteral(QUORVALE_ADMIN_PATH), arguments);
     QVERIFY(process.waitForStarted());
     process.write(passwordLine);
+}
+
+void tst_AdminAppend::startFollowing(QProcess &process, const QStringList &options, const QString &document) const
+{
+    startAdmin(process, QStringList{u"encrypt"_s, u"--append"_s, u"--password-stdin"_s} + options
+                            + QStringList{u"-"_s, document});
 }
 
 // Worked by hand with key "kq": "A" is unit 1 and meets 'q' (0x71), the "B"
@@ -274,6 +277,51 @@ void tst_AdminAppend::liveStandardInput()
     QVERIFY(process.waitForFinished(60000));
     QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     QVERIFY(readAll(document) == wholeDocument(all, options));
+}
+
+namespace {
+
+// Whether /proc/locks shows a process waiting for a flock on the file.
+bool flockAwaited(const QString &file)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(status.st_ino)) + ' ';
+    for (const QByteArray &line : readAll(u"/proc/locks"_s).split('\n')) {
+        if (line.contains("-> FLOCK") && line.contains(inode))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// An append waits while another holds the document, then writes after what
+// that one wrote, at the position that gives it.
+void tst_AdminAppend::appendWaitsForAnotherAppend()
+{
+    QCOMPARE(setUp("kq").exitCode, 0);
+    const QString document = path(u"doc.uni"_s);
+    const QByteArray two = unicodeBytes(EncryptText(u"one\ntwo\n", u"kq"));
+    write(u"doc.uni"_s, two.first(2 + 2 * 4));
+    write(u"in.txt"_s, "three\n");
+    QFile other(document);
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(other.handle(), LOCK_EX), 0);
+
+    QProcess process;
+    startAdmin(process, {u"encrypt"_s, u"--append"_s, u"--password-stdin"_s, u"in.txt"_s, document});
+    QTRY_VERIFY_WITH_TIMEOUT(flockAwaited(document), 20000);
+    QVERIFY(other.seek(other.size()));
+    QCOMPARE(other.write(two.sliced(other.size())), two.size() - other.size());
+    QVERIFY(other.flush());
+    QCOMPARE(::flock(other.handle(), LOCK_UN), 0);
+
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QVERIFY(readAll(document) == wholeDocument("one\ntwo\nthree\n"));
 }
 
 void tst_AdminAppend::followsTheName_data()
