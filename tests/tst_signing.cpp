@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentdigest.h"
+#include "legacysigner.h"
 #include "publickey.h"
 #include "secretkey.h"
 #include "signaturefile.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
 
     void verdicts_data();
     void verdicts();
+    void legacyLargerThanMemory();
     void everyBitFlipFails_data();
     void everyBitFlipFails();
     void digestInBlocks();
@@ -321,6 +323,25 @@ void tst_Signing::verdicts()
         QCOMPARE(verdict.publicKeyId, another.value().keyId().toHex());
         QVERIFY(verdict.text().contains(verdict.signatureKeyId) && verdict.text().contains(verdict.publicKeyId));
     }
+}
+
+// A legacy signature covers the whole file, which must fit in memory to be
+// checked: a larger one is refused before a byte of it is read.
+void tst_Signing::legacyLargerThanMemory()
+{
+    const QString document = path(QStringLiteral("huge.uni"));
+    QFile huge(document);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    if (!huge.resize(verifier::legacyLimit() + 1))
+        QSKIP("this file system holds no sparse file of that size");
+    huge.close();
+    const LegacySigner signer;
+    write(verifier::signaturePathFor(document), signer.signatureFile("other bytes", "timestamp:1"));
+
+    const Verdict verdict = verifier::verifyFile(document, signer.publicKey());
+    QCOMPARE(verdict.kind, Verdict::Kind::Unreadable);
+    QVERIFY2(verdict.detail.contains(QStringLiteral("to check its legacy signature in memory")),
+             qPrintable(verdict.detail));
 }
 
 void tst_Signing::everyBitFlipFails_data()
