@@ -134,6 +134,8 @@ DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QSt
         return warning(tr("The signature's trusted comment was altered after the document was signed"));
     case Kind::Malformed:
         return warning(tr("The signature file is damaged: %1").arg(verdict.detail));
+    case Kind::SignatureUnreadable:
+        return warning(tr("The signature file cannot be read: %1").arg(verdict.detail));
     case Kind::Unreadable:
         return warning(tr("The signature could not be checked: %1").arg(verdict.detail));
     }

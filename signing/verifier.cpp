@@ -5,9 +5,10 @@
 #include "smallfile.h"
 #include "translate.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <limits>
@@ -82,6 +83,18 @@ Verdict checkPrehashed(const SignatureFile &signature, const DocumentFile &file,
     return verdictOf(Verdict::Kind::Unreadable, digest.error().message());
 }
 
+// The signature file that could not be read: missing, or there but unreadable.
+Verdict signatureNotRead(const QString &signaturePath, const Error &error)
+{
+    struct stat status {};
+    if (error.kind == ErrorKind::NotFound && ::lstat(QFile::encodeName(signaturePath).constData(), &status) != 0)
+        return verdictOf(Verdict::Kind::NoSignature, tr("%1 does not exist").arg(signaturePath));
+    // A folder, a FIFO or a file too large is no signature file; the rest the system refused.
+    if (error.kind == ErrorKind::NotRegular || error.kind == ErrorKind::TooLarge)
+        return verdictOf(Verdict::Kind::Malformed, error.message());
+    return verdictOf(Verdict::Kind::SignatureUnreadable, error.message());
+}
+
 } // namespace
 
 namespace verifier {
@@ -102,12 +115,10 @@ qint64 legacyLimit()
 
 std::variant<SignatureFile, Verdict> readSignature(const QString &signaturePath, const PublicKey &key)
 {
-    const QFileInfo info(signaturePath);
-    if (!info.exists() && !info.isSymLink())
-        return verdictOf(Verdict::Kind::NoSignature, tr("%1 does not exist").arg(signaturePath));
+    // Opened first, then asked why not: no name checked before it is opened.
     auto contents = smallfile::read(signaturePath);
     if (!contents)
-        return verdictOf(Verdict::Kind::Malformed, contents.error().message());
+        return signatureNotRead(signaturePath, contents.error());
     auto parsed = SignatureFile::parse(contents.value());
     if (!parsed)
         return verdictOf(Verdict::Kind::Malformed, signaturePath + QStringLiteral(": ") + parsed.error().reason);

@@ -31,7 +31,8 @@ inline Verdict verifyFile(const QString &documentPath, const PublicKey &key, con
 }
 
 // The first steps alone, before the document is read: the parsed signature
-// when it names this key, else the verdict.
+// when it names this key, else the verdict (SignatureUnreadable when the
+// system refused to read it).
 std::variant<SignatureFile, Verdict> readSignature(const QString &signaturePath, const PublicKey &key);
 
 // The last steps for a prehashed signature, given the document's digest.

@@ -157,6 +157,9 @@ void tst_AdminSigning::verifyVerdicts_data()
     QTest::newRow("trusted comment altered") << QByteArray("comment") << 1
                                              << QByteArray("the trusted comment was altered");
     QTest::newRow("malformed") << QByteArray("truncate") << 1 << QByteArray("the signature file is malformed");
+    // A loop root cannot read either, where it could read a file of mode 000.
+    QTest::newRow("signature file cannot be read") << QByteArray("loop") << 1
+                                                   << QByteArray("the signature file cannot be read: ");
 }
 
 void tst_AdminSigning::verifyVerdicts()
@@ -188,6 +191,8 @@ void tst_AdminSigning::verifyVerdicts()
     }
     if (change == "truncate")
         write(QStringLiteral("doc.uni.minisig"), readAll(signature).left(40));
+    if (change == "loop")
+        QVERIFY(QFile::remove(signature) && QFile::link(signature, signature));
 
     const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), checkWith});
     QCOMPARE(checked.exitCode, exitCode);

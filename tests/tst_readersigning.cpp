@@ -155,6 +155,8 @@ void tst_ReaderSigning::openShowsVerdict_data()
     QTest::newRow("renamed after signing")
         << true << u"renamed"_s << true << u"Signed as \"old.uni\", but opened as \"log.uni\""_s;
     QTest::newRow("no public key configured") << false << u"altered"_s << false << QString();
+    QTest::newRow("signature file cannot be read")
+        << true << u"unreadable signature"_s << true << u"The signature file cannot be read: "_s;
 }
 
 void tst_ReaderSigning::openShowsVerdict()
@@ -171,6 +173,8 @@ void tst_ReaderSigning::openShowsVerdict()
              state == QLatin1String("other key"));
     if (state == QLatin1String("altered"))
         QVERIFY(writeAll(file, unicodeBytes(EncryptText(u"backup failed\r\n"_s, cipherKey))));
+    if (state == QLatin1String("unreadable signature")) // a link to itself, which root cannot read either
+        QVERIFY(QFile::remove(file + u".minisig"_s) && QFile::link(file + u".minisig"_s, file + u".minisig"_s));
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -17,7 +17,10 @@
 
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -44,6 +47,8 @@ private Q_SLOTS:
 
     void verdicts_data();
     void verdicts();
+    void signatureCannotBeRead_data();
+    void signatureCannotBeRead();
     void legacyLargerThanMemory();
     void everyBitFlipFails_data();
     void everyBitFlipFails();
@@ -323,6 +328,39 @@ void tst_Signing::verdicts()
         QCOMPARE(verdict.publicKeyId, another.value().keyId().toHex());
         QVERIFY(verdict.text().contains(verdict.signatureKeyId) && verdict.text().contains(verdict.publicKeyId));
     }
+}
+
+void tst_Signing::signatureCannotBeRead_data()
+{
+    QTest::addColumn<QString>("how"); // what DOC.minisig is
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("mode 000") << QStringLiteral("mode 000") << QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("a link to itself") << QStringLiteral("loop") << QString::fromLocal8Bit(std::strerror(ELOOP));
+    QTest::newRow("a link to nothing") << QStringLiteral("dangling") << QStringLiteral("no such file");
+}
+
+// A signature file that is there but cannot be read is told apart from a
+// damaged one and from none at all, with the system's reason.
+void tst_Signing::signatureCannotBeRead()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    const auto key = SecretKey::generate();
+    signFixture(key.value(), bytes("\xFF\xFE" "a\0"));
+    const QString document = path(QStringLiteral("doc.uni"));
+    const QString signature = verifier::signaturePathFor(document);
+    if (how == QLatin1String("mode 000")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file of mode 000");
+        QVERIFY(QFile::setPermissions(signature, {}));
+    } else {
+        QVERIFY(QFile::remove(signature));
+        QVERIFY(QFile::link(how == QLatin1String("loop") ? signature : path(QStringLiteral("gone")), signature));
+    }
+
+    const Verdict verdict = verifier::verifyFile(document, key.value().publicKey());
+    QCOMPARE(verdict.kind, Verdict::Kind::SignatureUnreadable);
+    QCOMPARE(verdict.text(), QStringLiteral("the signature file cannot be read: %1: %2").arg(signature, reason));
 }
 
 // A legacy signature covers the whole file, which must fit in memory to be
