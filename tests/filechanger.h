@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMetaType>
 #include <QString>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -88,6 +89,19 @@ private:
 };
 
 Q_DECLARE_METATYPE(FileChanger::Change)
+
+// The rows of a check while its document changes: signed the legacy way
+// (minisign -S -l, the whole file at once) or hashed, and either change.
+inline void addDocumentChangeRows()
+{
+    using Change = FileChanger::Change;
+    QTest::addColumn<bool>("legacy");
+    QTest::addColumn<Change>("change");
+    QTest::newRow("legacy, cut short while checked") << true << Change::CutShort;
+    QTest::newRow("legacy, name swapped with a FIFO") << true << Change::SwapWithFifo;
+    QTest::newRow("hashed, cut short while checked") << false << Change::CutShort;
+    QTest::newRow("hashed, name swapped with a FIFO") << false << Change::SwapWithFifo;
+}
 
 // Runs work, which should be quick, and says whether it came back within
 // limit. If it does not, the FIFO's waiting readers are let go until it does,

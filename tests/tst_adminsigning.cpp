@@ -229,12 +229,7 @@ void tst_AdminSigning::verifyWithConfiguredKey()
 
 void tst_AdminSigning::verifyWhileDocumentChanges_data()
 {
-    QTest::addColumn<bool>("legacy"); // signed as minisign -S -l does, else hashed
-    QTest::addColumn<FileChanger::Change>("change");
-    QTest::newRow("legacy, cut short while checked") << true << FileChanger::Change::CutShort;
-    QTest::newRow("legacy, name swapped with a FIFO") << true << FileChanger::Change::SwapWithFifo;
-    QTest::newRow("hashed, cut short while checked") << false << FileChanger::Change::CutShort;
-    QTest::newRow("hashed, name swapped with a FIFO") << false << FileChanger::Change::SwapWithFifo;
+    addDocumentChangeRows();
 }
 
 // Another program changing the document while verify reads it gets a verdict,
