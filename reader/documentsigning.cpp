@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentsigning.h"
 
+#include "background.h"
 #include "passwordhash.h"
 #include "translate.h"
 #include "verifier.h"
@@ -15,8 +16,6 @@
 #include <sys/stat.h>
 
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -66,19 +65,15 @@ void DocumentSigning::startCheck(const QString &path, QObject *context, std::fun
     if (!m_publicKey)
         return;
     m_check = std::make_shared<RunningCheck>();
-    try {
-        runCheck(path, *m_publicKey, m_check, context, deliver);
-    } catch (const std::system_error &error) { // no thread to be had
-        deliver({InfoBar::Level::Warning,
-                 tr("The signature could not be checked: %1").arg(QString::fromLocal8Bit(error.what()))});
-    }
+    runCheck(path, *m_publicKey, m_check, context, deliver);
 }
 
-// The thread holds copies of all it uses, so the window may go before it ends.
+// The work holds copies of all it uses and nobody waits for it, so the window
+// may go before it ends; a stopped check ends at its next block.
 void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const std::shared_ptr<RunningCheck> &check,
                                QObject *context, const std::function<void(const Note &)> &deliver)
 {
-    std::thread([path, key, check, context, deliver] {
+    std::ignore = quorvale::runInBackground(*QThreadPool::globalInstance(), [path, key, check, context, deliver] {
         const auto before = identity(path);
         Note note = noteFor(verifier::verifyFile(path, key, check->stop), QFileInfo(path).fileName());
         if (identity(path) != before)
@@ -93,7 +88,7 @@ void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const 
             if (!stop.isCancelled())
                 deliver(note);
         }, Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 void DocumentSigning::stopCheck()

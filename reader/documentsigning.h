@@ -63,7 +63,7 @@ public:
 
 private:
     struct RunningCheck;
-    // The check on a thread of its own (throws std::system_error when there is none).
+    // The check on a thread of the global pool, which nobody waits for.
     static void runCheck(const QString &path, const PublicKey &key, const std::shared_ptr<RunningCheck> &check,
                          QObject *context, const std::function<void(const Note &)> &deliver);
     bool unlock(QWidget *parent);
@@ -74,7 +74,7 @@ private:
     std::optional<PublicKey> m_publicKey;
     QString m_secretKeyFile;
     std::optional<SecretKey> m_key;
-    // Shared with one check's thread, which may outlive this object. It posts
+    // Shared with one check's work, which may outlive this object. It posts
     // its note only under mutex and while stop is not cancelled.
     struct RunningCheck {
         std::mutex mutex;
