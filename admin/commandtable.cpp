@@ -55,7 +55,10 @@ const QList<AdminCommand> &adminCommands()
          QStringLiteral("Reads each UNICODE document (- is standard input), decrypts it with the\n"
                         "configured key and writes its text to standard output as UTF-8, with the\n"
                         "document's own line ends, for pipes such as: quorvale-admin cat doc.uni |\n"
-                        "grep ERROR. Needs no password: reading a document in the window needs none."),
+                        "grep ERROR. Needs no password: reading a document in the window needs none.\n"
+                        "A file that does not decrypt to text (a plain log, a compressed file, a\n"
+                        "document of another key) is refused with exit status 1, as the window warns\n"
+                        "of it; --force shows it anyway."),
          QStringLiteral("DOC..."), oneOrMoreArguments, addCatOptions, runCat},
         {QStringLiteral("check"), QStringLiteral("Validate the configuration and show where each value comes from."),
          QStringLiteral("Reads and validates the configuration and prints which file each value comes\n"

@@ -10,6 +10,7 @@
 #include "documentappender.h"
 #include "pipeline.h"
 #include "signingsupport.h"
+#include "textcheck.h"
 #include "translate.h"
 
 #include <QCommandLineParser>
@@ -221,11 +222,19 @@ int runDecrypt(const QCommandLineParser &parser, const ConfigurationStore &store
 
 // cat -----------------------------------------------------------------------
 
+namespace {
+
+const QCommandLineOption catForceOption(QStringLiteral("force"),
+                                        QStringLiteral("Show a document even when it does not decrypt to text."));
+
+} // namespace
+
 void addCatOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("DOC"),
                                  QStringLiteral("A UNICODE document to show; - reads standard input."),
                                  QStringLiteral("DOC..."));
+    parser.addOption(catForceOption);
 }
 
 // As a reader sees documents in the window: decrypted, no password asked.
@@ -242,6 +251,10 @@ int runCat(const QCommandLineParser &parser, const ConfigurationStore &store)
             return fail(read.error().message());
         QString text = std::move(read).value();
         DecryptInPlace(text, loaded.value().key);
+        // A plain log, a compressed file or another key's document decrypts to noise.
+        if (!parser.isSet(catForceOption) && !textcheck::looksLikeText(text))
+            return fail(tr("%1 does not look like text: was it encrypted with another key? --force shows it anyway")
+                            .arg(pipeline::isStandardStream(document) ? tr("standard input") : document));
         if (auto written = pipeline::writeUtf8(QStringLiteral("-"), text); !written)
             return fail(written.error().message());
     }
