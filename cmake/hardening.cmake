@@ -15,10 +15,12 @@ if(NOT CMAKE_CXX_LINK_PIE_SUPPORTED)
     message(WARNING "The linker cannot make position-independent executables: ${quorvale_pie_output}")
 endif()
 
-add_compile_options(-fstack-protector-strong)
 add_link_options(LINKER:-z,relro LINKER:-z,now)
-# _FORTIFY_SOURCE works only when optimising; the sanitizers check those calls themselves.
+# _FORTIFY_SOURCE works only when optimising. With the sanitizers ASan guards
+# the stack and the libc calls itself, and GCC's stack protector beside its
+# fake stacks misaligns over-aligned locals (libsodium's hash state).
 if(NOT QUORVALE_SANITIZE AND NOT QUORVALE_BUILD_FUZZERS)
-    add_compile_options($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>
+    add_compile_options(-fstack-protector-strong
+        $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>
         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
 endif()

@@ -28,7 +28,15 @@ done
 # fixed once and must stay fixed. Running as root only earns a remark.
 lintian --fail-on error,warning --display-info --info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log"; fail "lintian found errors or warnings"; }
-if grep -E '^I: .*(hardening-no-|binary-has-unneeded-section)' "$work/lintian.log"; then
+# Hardening as the build was configured: a sanitizer build has no FORTIFY.
+setting() { sed -n "s/^$1:BOOL=//p" "$build/CMakeCache.txt" | tr '[:lower:]' '[:upper:]'; }
+notes=binary-has-unneeded-section
+if [[ "$(setting QUORVALE_HARDENING)" =~ ^(ON|1|TRUE|YES)$ ]]; then
+    fortify='|fortify-functions'
+    [[ "$(setting QUORVALE_SANITIZE)" =~ ^(ON|1|TRUE|YES)$ ]] && fortify=
+    notes+="|hardening-no-(bindnow|pie|relro$fortify)"
+fi
+if grep -E "^I: .*($notes)" "$work/lintian.log"; then
     fail "lintian: the programs lost a hardening flag or kept a section stripping removes"
 fi
 
