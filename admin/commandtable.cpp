@@ -28,7 +28,21 @@ const QList<AdminCommand> &adminCommands()
                         "document. Asks for the administrator password and refuses a wrong one. IN or\n"
                         "OUT may be -, standard input or output; a document is not written to a terminal.\n"
                         "With --password-stdin and - as IN, the first line of standard input is the\n"
-                        "password."),
+                        "password.\n"
+                        "\n"
+                        "With --append, IN's text goes onto the end of OUT, each unit encrypted at the\n"
+                        "position it lands on, so OUT holds what encrypting all of its text at once\n"
+                        "gives; what OUT held is never rewritten. OUT must be a UNICODE document or\n"
+                        "an empty file; a missing OUT is made, as a program writing a log makes its\n"
+                        "file. A folder, a FIFO, a device or any other file is refused. An append that\n"
+                        "fails (a full disk) leaves OUT as it was. With - as IN, standard input is\n"
+                        "followed as it comes: whole lines are appended and on disk as soon as no more\n"
+                        "input waits, and at least once a second; a last line without its end, at the\n"
+                        "end of the input. Each append finds OUT by its name again, so a document\n"
+                        "rotated away is started anew. --sign signs all of OUT once the append is done\n"
+                        "(with - as IN, at the end of the input). A live encrypted log:\n"
+                        "  { cat password; tail -n 0 -F app.log; } |\n"
+                        "    quorvale-admin encrypt --append --password-stdin - app.uni"),
          QStringLiteral("IN OUT"), 2, addEncryptOptions, runEncrypt},
         {QStringLiteral("decrypt"), QStringLiteral("Decrypt a UNICODE document into a UNICODE document."),
          QStringLiteral("Reads the UNICODE document IN, decrypts it with the configured key and writes\n"
@@ -41,7 +55,10 @@ const QList<AdminCommand> &adminCommands()
          QStringLiteral("Reads each UNICODE document (- is standard input), decrypts it with the\n"
                         "configured key and writes its text to standard output as UTF-8, with the\n"
                         "document's own line ends, for pipes such as: quorvale-admin cat doc.uni |\n"
-                        "grep ERROR. Needs no password: reading a document in the window needs none."),
+                        "grep ERROR. Needs no password: reading a document in the window needs none.\n"
+                        "A file that does not decrypt to text (a plain log, a compressed file, a\n"
+                        "document of another key) is refused with exit status 1, as the window warns\n"
+                        "of it; --force shows it anyway."),
          QStringLiteral("DOC..."), oneOrMoreArguments, addCatOptions, runCat},
         {QStringLiteral("check"), QStringLiteral("Validate the configuration and show where each value comes from."),
          QStringLiteral("Reads and validates the configuration and prints which file each value comes\n"

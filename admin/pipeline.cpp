@@ -3,8 +3,10 @@
 #include "pipeline.h"
 
 #include "filechecks.h"
+#include "plaintextstream.h"
 #include "translate.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -13,6 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
+
+#include <poll.h>
 #include <unistd.h>
 
 namespace pipeline {
@@ -105,7 +110,7 @@ Result<void> spool(QFile &file)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Error{standardInput(), systemReason(errno)};
+            return quorvale::systemError(standardInput(), errno);
         if (got == 0)
             return {};
         total += got;
@@ -120,7 +125,115 @@ Result<void> spool(QFile &file)
     }
 }
 
+// How long whole lines wait while input keeps coming, and how many units
+// they may grow to, before they are given all the same.
+constexpr int maxLineWaitMs = 1000;
+constexpr qsizetype maxWaitingUnits = qsizetype(1) << 20;
+
+// Whether standard input has bytes (or its end) to read now; with wait, waits
+// until it has.
+Result<bool> inputReady(bool wait)
+{
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&in, 1, wait ? -1 : 0);
+        if (ready >= 0)
+            return ready > 0;
+        if (errno != EINTR)
+            return quorvale::systemError(standardInput(), errno);
+    }
+}
+
+// Standard input's text as it comes, held until its whole lines are taken.
+class LineFollower {
+public:
+    LineFollower(Encoding encoding, const QString &codePage)
+        : m_stream(encoding, codePage),
+          m_buffer(64 * 1024, Qt::Uninitialized)
+    {
+    }
+
+    bool holdsLines() const { return m_whole > 0; }
+    // Whole lines have waited long enough, or grown large enough.
+    bool linesDue() const { return m_whole > 0 && (m_due.hasExpired() || m_whole >= maxWaitingUnits); }
+
+    // Reads and decodes what standard input has; false at its end.
+    Result<bool> readMore()
+    {
+        ssize_t got = -1;
+        do {
+            got = ::read(STDIN_FILENO, m_buffer.data(), size_t(m_buffer.size()));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return Error{standardInput(), systemReason(errno)};
+        if (got == 0)
+            return false;
+        auto piece = m_stream.decode(QByteArrayView(m_buffer.constData(), got));
+        if (!piece)
+            return Error{standardInput(), piece.error().reason};
+        m_text += piece.value();
+        if (const qsizetype lineEnd = piece.value().lastIndexOf(u'\n'); lineEnd >= 0) {
+            if (m_whole == 0)
+                m_due.setRemainingTime(maxLineWaitMs);
+            m_whole = m_text.size() - piece.value().size() + lineEnd + 1;
+        }
+        return true;
+    }
+
+    Result<void> takeLines(const std::function<Result<void>(QStringView)> &take)
+    {
+        const auto taken = take(QStringView(m_text).first(m_whole));
+        m_text.remove(0, std::exchange(m_whole, 0));
+        return taken;
+    }
+
+    // The end of the input: all the rest.
+    Result<void> takeRest(const std::function<Result<void>(QStringView)> &take, TextReadNotes *notes)
+    {
+        auto rest = m_stream.finish();
+        if (!rest)
+            return Error{standardInput(), rest.error().reason};
+        if (notes)
+            *notes = m_stream.notes();
+        m_text += rest.value();
+        m_whole = m_text.size();
+        return take(m_text);
+    }
+
+private:
+    PlainTextStream m_stream;
+    QByteArray m_buffer;
+    QString m_text;       // decoded and not yet taken
+    qsizetype m_whole = 0; // how many of its first units are whole lines
+    QDeadlineTimer m_due; // when they are given even though input keeps coming
+};
+
 } // namespace
+
+Result<void> followText(Encoding encoding, const QString &codePage, TextReadNotes *notes,
+                        const std::function<Result<void>(QStringView)> &take)
+{
+    LineFollower lines(encoding, codePage);
+    for (;;) {
+        const Result<bool> ready = inputReady(!lines.holdsLines());
+        if (!ready)
+            return ready.error();
+        if (!ready.value()) { // nothing more waits: the lines go now
+            if (auto taken = lines.takeLines(take); !taken)
+                return taken;
+            continue;
+        }
+        const Result<bool> more = lines.readMore();
+        if (!more)
+            return more.error();
+        if (!more.value())
+            return lines.takeRest(take, notes);
+        if (lines.linesDue()) {
+            if (auto taken = lines.takeLines(take); !taken)
+                return taken;
+        }
+    }
+}
 
 Result<QString> readText(const QString &in, Encoding encoding, const QString &codePage, TextReadNotes *notes)
 {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // IN and OUT of quorvale-admin's commands: a file, or "-" for standard input
 // and standard output, so that documents can go through pipes.
 namespace pipeline {
@@ -20,6 +22,14 @@ inline bool isStandardStream(const QString &name)
 // Reads a text file, or standard input for "-". Standard input is first copied
 // into a private temporary file, so it is read by exactly the rules of files.
 Result<QString> readText(const QString &in, Encoding encoding, const QString &codePage, TextReadNotes *notes = nullptr);
+
+// Reads standard input as it comes and gives its text, decoded exactly as
+// readText decodes all of it, to take in whole lines: those that have come, as
+// soon as no more input waits and at least once a second while it keeps
+// coming; at the end the rest, with a last line that has no line end (take is
+// then called even with no text). Stops at take's first failure.
+Result<void> followText(Encoding encoding, const QString &codePage, TextReadNotes *notes,
+                        const std::function<Result<void>(QStringView)> &take);
 
 // Writes text as a UNICODE document into the file out, or to standard output
 // for "-", which is refused when it is a terminal: the document is binary.

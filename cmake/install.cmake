@@ -29,13 +29,49 @@ endforeach()
 add_custom_target(quorvale_man_pages ALL DEPENDS ${QUORVALE_MAN_PAGES})
 install(FILES ${QUORVALE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The package's copyright and changelog, where Debian keeps them, and what
+# lintian is told about a check that cannot see the hardening.
+set(QUORVALE_PACKAGE_MAINTAINER "Quorvale developers <quorvale-devel@users.noreply.quorvale.org>"
+    CACHE STRING "The Debian package's Maintainer field and changelog signature: NAME <ADDRESS>")
+set(QUORVALE_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorvale)
+configure_file(${QUORVALE_RESOURCES}/doc/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+    COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog VERBATIM)
+add_custom_target(quorvale_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${QUORVALE_RESOURCES}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+    DESTINATION ${QUORVALE_PACKAGE_DOCDIR})
+install(FILES ${QUORVALE_RESOURCES}/doc/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME quorvale)
+
+# A stripped install (cpack's) also drops the compiler's .comment and .note
+# sections, as Debian's dh_strip does.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program quorvale quorvale-admin)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvale)
 set(CPACK_PACKAGE_VENDOR "Quorvale developers")
-set(CPACK_PACKAGE_CONTACT "Quorvale developers <quorvale@localhost>")
+set(CPACK_PACKAGE_CONTACT "${QUORVALE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for encrypted log documents, and its administrator's tool")
-set(CPACK_PACKAGE_DESCRIPTION "Quorvale shows the log files an organisation publishes encrypted, so that they \
-can be read but not altered; quorvale-admin sets up an installation, encrypts or decrypts documents and signs them from scripts.")
+# Lines of at most 80 columns, as Debian's control files want them.
+set(CPACK_PACKAGE_DESCRIPTION [[
+Quorvale shows the log files an organisation publishes encrypted, as UNICODE
+documents (*.uni), so that they can be read but not altered: a document is
+decrypted with the installation's key and shown read-only, to scroll, select,
+copy and print. An administrator who logs in can also open plain text files,
+encrypt or decrypt the text and save it as a document. With a signing key
+configured, a note says whether a document's signature holds.
+
+quorvale-admin does the administrator's work from the shell and scripts: it
+sets up an installation, encrypts, decrypts and shows documents, and signs
+them and checks their signatures.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

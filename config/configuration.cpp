@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const QString keySetting = QStringLiteral("cipher/key");
@@ -221,11 +223,14 @@ std::vector<FileValues> readSources(const QStringList &files, const QString &too
                                           .arg(read.error().reason, rewrite)});
             continue;
         }
-        if (const QString loose = configurationfile::changeableByOthers(path); !loose.isEmpty()) {
-            problems.push_back({path, configurationfile::notTrustedReason(path, loose)});
+        const bool isInstallation = installation.contains(path);
+        const auto owners = isInstallation ? configurationfile::Owners::RootOrUser
+                                           : configurationfile::Owners::AnyOwner;
+        if (const auto distrust = configurationfile::whyNotTrusted(path, owners, ::geteuid());
+            distrust.why != configurationfile::Distrust::Why::Nothing) {
+            problems.push_back({path, configurationfile::notTrustedReason(path, distrust)});
             continue;
         }
-        const bool isInstallation = installation.contains(path);
         if (!isInstallation && read.value().othersCanRead)
             warnings << tr("%1 can be read by other users, and it holds the password hash. Make it "
                            "private: chmod 600 %1").arg(path);

@@ -27,7 +27,9 @@
 //
 // Only a regular file of at most 1 MiB is read, opened without blocking, and
 // only when neither it nor a folder above it can be changed by users other
-// than its owner and root (folders with the sticky bit pass).
+// than its owner and root (folders with the sticky bit pass, for a file of the
+// user's own only: anyone may put one there). The installation's file and its
+// folders must moreover be root's or the user's (a private installation).
 //
 // A value holding a comma must be written in double quotes (as save() does):
 // unquoted, the INI reader takes it for a list.

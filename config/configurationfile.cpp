@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -47,13 +48,52 @@ bool groupIsOwnerAlone(uid_t owner, gid_t group)
     return true;
 }
 
-bool othersCanWrite(const struct stat &status)
+// By its mode alone, sticky bit or not.
+bool writableByOthers(const struct stat &status)
 {
-    if (S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX))
-        return false;
     if (status.st_mode & S_IWOTH)
         return true;
     return (status.st_mode & S_IWGRP) && !groupIsOwnerAlone(status.st_uid, status.st_gid);
+}
+
+// A folder like /tmp: others may add names to it, but not replace one another's.
+bool isSharedStickyFolder(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) && writableByOthers(status);
+}
+
+bool othersCanWrite(const struct stat &status)
+{
+    return writableByOthers(status) && !(S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX));
+}
+
+struct PathEntry {
+    QString path;
+    struct stat status;
+};
+
+// The canonical path and every folder above it up to /, nearest first; an
+// entry that cannot be looked at is left out.
+std::vector<PathEntry> pathAndFoldersAbove(const QString &path)
+{
+    std::vector<PathEntry> entries;
+    for (QString at = QFileInfo(path).canonicalFilePath(); !at.isEmpty(); at = QFileInfo(at).absolutePath()) {
+        PathEntry entry{at, {}};
+        if (::stat(QFile::encodeName(at).constData(), &entry.status) == 0)
+            entries.push_back(std::move(entry));
+        if (at == QLatin1String("/"))
+            break;
+    }
+    return entries;
+}
+
+// "alice (uid 1000)", or "uid 1000" for a user the system does not name.
+QString userName(uid_t uid)
+{
+    const passwd *user = ::getpwuid(uid);
+    if (!user)
+        return tr("uid %1").arg(uid);
+    return tr("%1 (uid %2)").arg(QString::fromLocal8Bit(user->pw_name)).arg(uid);
 }
 
 // Makes the missing folders of folder with mode 0755, whatever the umask.
@@ -115,23 +155,59 @@ Result<Contents> readRegularFile(const QString &path, bool bytes)
 
 QString changeableByOthers(const QString &path)
 {
-    struct stat status;
-    for (QString at = QFileInfo(path).canonicalFilePath(); !at.isEmpty(); at = QFileInfo(at).absolutePath()) {
-        if (::stat(QFile::encodeName(at).constData(), &status) == 0 && othersCanWrite(status))
-            return at;
-        if (at == QLatin1String("/"))
-            break;
+    for (const PathEntry &entry : pathAndFoldersAbove(path)) {
+        if (othersCanWrite(entry.status))
+            return entry.path;
     }
     return QString();
 }
 
-QString notTrustedReason(const QString &file, const QString &offender)
+Distrust whyNotTrusted(const QString &path, Owners owners, uid_t user)
 {
-    const QString fix = tr("Make it writable by its owner only: chmod go-w %1").arg(offender);
-    if (offender == QFileInfo(file).canonicalFilePath())
-        return tr("can be changed by users other than its owner, so it is not used. %1").arg(fix);
-    return tr("its folder %1 can be changed by users other than its owner, so the file is not used. %2")
-        .arg(offender, fix);
+    const std::vector<PathEntry> entries = pathAndFoldersAbove(path);
+    if (entries.empty())
+        return {};
+    const uid_t fileOwner = entries.front().status.st_uid;
+    for (const PathEntry &entry : entries) {
+        const uid_t owner = entry.status.st_uid;
+        if (othersCanWrite(entry.status))
+            return {Distrust::Why::WritableByOthers, entry.path, owner};
+        if (owners == Owners::RootOrUser && owner != 0 && owner != user)
+            return {Distrust::Why::OwnedByOther, entry.path, owner};
+        // Anyone may have put the name there, even as a hard link to another's file.
+        if (isSharedStickyFolder(entry.status) && fileOwner != user)
+            return {Distrust::Why::InSharedFolder, entry.path, fileOwner};
+    }
+    return {};
+}
+
+QString notTrustedReason(const QString &file, const Distrust &distrust)
+{
+    const bool isFile = distrust.path == QFileInfo(file).canonicalFilePath();
+    switch (distrust.why) {
+    case Distrust::Why::Nothing:
+        break;
+    case Distrust::Why::WritableByOthers: {
+        const QString fix = tr("Make it writable by its owner only: chmod go-w %1").arg(distrust.path);
+        if (isFile)
+            return tr("can be changed by users other than its owner, so it is not used. %1").arg(fix);
+        return tr("its folder %1 can be changed by users other than its owner, so the file is not used. %2")
+            .arg(distrust.path, fix);
+    }
+    case Distrust::Why::OwnedByOther: {
+        const QString fix = tr("Give it to root: chown root: %1").arg(distrust.path);
+        if (isFile)
+            return tr("is owned by %1, not by root or by you, so it is not used. %2")
+                .arg(userName(distrust.owner), fix);
+        return tr("its folder %1 is owned by %2, not by root or by you, so the file is not used. %3")
+            .arg(distrust.path, userName(distrust.owner), fix);
+    }
+    case Distrust::Why::InSharedFolder:
+        return tr("lies in %1, where any user can put files, and is owned by %2, not by you, so it is not "
+                  "used. Move it to a folder only its owner can change")
+            .arg(distrust.path, userName(distrust.owner));
+    }
+    return QString();
 }
 
 QByteArray iniValue(const QString &value)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <sys/types.h>
+
 // The file-level steps of the configuration store: reading a small file
 // safely, judging who may change it, and rewriting it so that every value
 // reads back as intended.
@@ -35,8 +37,34 @@ Result<Contents> readRegularFile(const QString &path, bool bytes = true);
 // user's file, so it passes.
 QString changeableByOthers(const QString &path);
 
-// The text for a configuration file that changeableByOthers() refused.
-QString notTrustedReason(const QString &file, const QString &offender);
+// Why a file read as configuration is not to be trusted.
+struct Distrust {
+    enum class Why {
+        Nothing,          // it may be used
+        WritableByOthers, // path: see changeableByOthers()
+        OwnedByOther,     // path (the file or a folder above it) is owned by owner
+        InSharedFolder,   // path is a sticky folder others write to, and the file is owner's
+    };
+    Why why = Why::Nothing;
+    QString path;  // the file (canonical) or the folder concerned
+    uid_t owner{}; // of path, or for InSharedFolder of the file
+};
+
+// Whose files are trusted beside the user's own.
+enum class Owners {
+    AnyOwner,   // the user's or an explicit file: the owner may change it
+    RootOrUser, // the installation's: it and its folders root's or the user's
+};
+
+// The first reason, nearest to the file first, not to trust path for user:
+// changeableByOthers(), an owner owners does not allow, or, in a sticky
+// folder others write to (/tmp), a file that is not user's own, as anyone may
+// have put it there.
+Distrust whyNotTrusted(const QString &path, Owners owners, uid_t user);
+
+// The text for a configuration file whyNotTrusted() refused: what is wrong,
+// with the owner found, and the fix.
+QString notTrustedReason(const QString &file, const Distrust &distrust);
 
 // A value as the INI reader reads it back unit for unit: quoted, with every
 // unit outside printable ASCII (a lone surrogate too) as a \x escape.

@@ -6,6 +6,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,35 @@ Result<QString> PlainTextDecoder::decode(QIODevice &device, qint64 size)
         if (auto decoded = decodeSlice(QByteArrayView(slice.constData(), carried), text, at); !decoded)
             return decoded.error();
     }
+    finish(text, at);
+    text.truncate(at);
+    return text;
+}
+
+Result<QString> PlainTextDecoder::decodePiece(QByteArrayView bytes)
+{
+    if (!m_decoder.isValid())
+        return Error{QString(), tr("unknown code page \"%1\"").arg(m_encoding)};
+    m_carried.append(bytes);
+    QString text;
+    qsizetype at = 0;
+    if (auto decoded = decodeSlice(m_carried, text, at); !decoded)
+        return decoded.error();
+    // As between the slices of decode(): a cut UTF-8 character is given again whole.
+    m_carried = m_carried.right(m_utf8 ? m_decoder.dropPending() : 0);
+    text.truncate(at);
+    return text;
+}
+
+Result<QString> PlainTextDecoder::endOfPieces()
+{
+    if (!m_decoder.isValid())
+        return Error{QString(), tr("unknown code page \"%1\"").arg(m_encoding)};
+    QString text;
+    qsizetype at = 0;
+    // A character cut off by the end of the input goes to finish().
+    if (auto decoded = decodeSlice(std::exchange(m_carried, QByteArray()), text, at); !decoded)
+        return decoded.error();
     finish(text, at);
     text.truncate(at);
     return text;

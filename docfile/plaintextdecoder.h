@@ -22,6 +22,12 @@ public:
     // decodes them. A device that ends early gives the text read so far.
     Result<QString> decode(QIODevice &device, qint64 size);
 
+    // Input that comes in pieces, as from a pipe: the text of each piece as far
+    // as it is decoded, then at the end the rest. Together they are the text
+    // decode() gives for all the bytes at once.
+    Result<QString> decodePiece(QByteArrayView bytes);
+    Result<QString> endOfPieces();
+
     qsizetype replaced() const { return m_replaced; }
     // Also follows whether the bytes read are UTF-8 with more than ASCII in it.
     void checkForUtf8() { m_checkUtf8 = true; }
@@ -55,6 +61,7 @@ private:
     bool m_utf8;
     CountingDecoder m_decoder;
     qsizetype m_replaced = 0;
+    QByteArray m_carried; // a character cut off by the end of a piece
     bool m_checkUtf8 = false;
     Utf8Check m_utf8Check;
 };

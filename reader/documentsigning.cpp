@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
 #include <tuple>
 
 namespace {
@@ -63,28 +64,39 @@ void DocumentSigning::startCheck(const QString &path, QObject *context, std::fun
     stopCheck();
     if (!m_publicKey)
         return;
-    m_stop = CancelToken();
-    m_pending = quorvale::runInBackground(m_pool, [path, key = *m_publicKey, stop = m_stop, context, deliver] {
+    m_check = std::make_shared<RunningCheck>();
+    runCheck(path, *m_publicKey, m_check, context, deliver);
+}
+
+// The work holds copies of all it uses and nobody waits for it, so the window
+// may go before it ends; a stopped check ends at its next block.
+void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const std::shared_ptr<RunningCheck> &check,
+                               QObject *context, const std::function<void(const Note &)> &deliver)
+{
+    std::ignore = quorvale::runInBackground(*QThreadPool::globalInstance(), [path, key, check, context, deliver] {
         const auto before = identity(path);
-        Note note = noteFor(verifier::verifyFile(path, key, stop), QFileInfo(path).fileName());
+        Note note = noteFor(verifier::verifyFile(path, key, check->stop), QFileInfo(path).fileName());
         if (identity(path) != before)
             note = {InfoBar::Level::Warning,
                     tr("The document changed while it was opened: open it again to check its signature")};
-        // stopCheck() waits for this thread, so context is still there; a note
-        // queued before a stop is dropped when it arrives.
-        if (!stop.isCancelled())
-            QMetaObject::invokeMethod(context, [stop, deliver, note] {
-                if (!stop.isCancelled())
-                    deliver(note);
-            }, Qt::QueuedConnection);
+        // Under the lock, so stopCheck() cannot return, nor context go, meanwhile;
+        // a note queued before a stop is dropped when it arrives.
+        const std::lock_guard<std::mutex> lock(check->mutex);
+        if (check->stop.isCancelled())
+            return;
+        QMetaObject::invokeMethod(context, [stop = check->stop, deliver, note] {
+            if (!stop.isCancelled())
+                deliver(note);
+        }, Qt::QueuedConnection);
     });
 }
 
 void DocumentSigning::stopCheck()
 {
-    m_stop.cancel();
-    if (m_pending.valid())
-        m_pending.wait();
+    if (!m_check)
+        return;
+    const std::lock_guard<std::mutex> lock(m_check->mutex);
+    m_check->stop.cancel();
 }
 
 DocumentSigning::Note DocumentSigning::checkingNote()
@@ -117,6 +129,8 @@ DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QSt
         return warning(tr("The signature's trusted comment was altered after the document was signed"));
     case Kind::Malformed:
         return warning(tr("The signature file is damaged: %1").arg(verdict.detail));
+    case Kind::SignatureUnreadable:
+        return warning(tr("The signature file cannot be read: %1").arg(verdict.detail));
     case Kind::Unreadable:
         return warning(tr("The signature could not be checked: %1").arg(verdict.detail));
     }

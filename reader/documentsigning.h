@@ -11,10 +11,10 @@
 #include "verdict.h"
 
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class QObject;
@@ -33,7 +33,7 @@ public:
     };
 
     DocumentSigning(const Configuration &configuration, DialogService &dialogs);
-    ~DocumentSigning(); // stops and waits for a check still running
+    ~DocumentSigning(); // stops a check still running, without waiting for it
 
     bool checksDocuments() const { return m_publicKey.has_value(); }
     bool signsSaves() const { return !m_secretKeyFile.isEmpty(); }
@@ -46,6 +46,8 @@ public:
     // first. A file that changed during the check gets a note saying so, as
     // the checked bytes may not be the shown ones.
     void startCheck(const QString &path, QObject *context, std::function<void(const Note &)> deliver);
+    // Returns at once: the check gives up at its next block, or, inside one
+    // long call (a legacy signature's), ends on its own and its note is dropped.
     void stopCheck();
     // The note shown while the check runs.
     static Note checkingNote();
@@ -61,6 +63,10 @@ public:
     Note afterSave(QWidget *parent, const QString &path);
 
 private:
+    struct RunningCheck;
+    // The check on a thread of the global pool, which nobody waits for.
+    static void runCheck(const QString &path, const PublicKey &key, const std::shared_ptr<RunningCheck> &check,
+                         QObject *context, const std::function<void(const Note &)> &deliver);
     // Declined: the key's password was asked for and not given; Failed: a
     // message box has told why the key could not be had.
     enum class Unlock { Unlocked, Declined, Failed };
@@ -73,7 +79,11 @@ private:
     std::optional<PublicKey> m_publicKey;
     QString m_secretKeyFile;
     std::optional<SecretKey> m_key;
-    CancelToken m_stop; // of the running check
-    std::future<void> m_pending;
-    QThreadPool m_pool; // the check's thread
+    // Shared with one check's work, which may outlive this object. It posts
+    // its note only under mutex and while stop is not cancelled.
+    struct RunningCheck {
+        std::mutex mutex;
+        CancelToken stop;
+    };
+    std::shared_ptr<RunningCheck> m_check;
 };

@@ -19,6 +19,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return answerCommandLine(line);
     }
+    if (!displayAvailableOrExplain(arguments, QProcessEnvironment::systemEnvironment()))
+        return 1;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvale"));

@@ -12,6 +12,7 @@
 namespace {
 
 using quorvale::tr;
+using namespace Qt::StringLiterals;
 
 // No file at all: a reader needs the publishing installation's file, whose key
 // its documents were encrypted with; a fresh init would make a new key.
@@ -30,6 +31,27 @@ QString missingConfigurationText(const ConfigurationStore &store)
 }
 
 } // namespace
+
+bool graphicalPlatformGiven(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!environment.value(QString::fromLatin1(name)).isEmpty())
+            return true;
+    // Qt reads "-platform NAME", or with two dashes, anywhere on the line.
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments.at(i) == "-platform"_L1 || arguments.at(i) == "--platform"_L1)
+            return true;
+    return false;
+}
+
+bool displayAvailableOrExplain(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    if (graphicalPlatformGiven(arguments, environment))
+        return true;
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(tr("Quorvale needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)")));
+    return false;
+}
 
 std::optional<Configuration> loadConfigurationOrExplain(const ConfigurationStore &store, DialogService &dialogs)
 {

@@ -1,31 +1,48 @@
 # SPDX-FileCopyrightText: 2026 Quorvale developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Shared by scripts/run, scripts/test and scripts/bench: install what is
-# missing, then configure and build into build/ (or QUORVALE_BUILD; only
-# QUORVALE_TARGET when set). Quiet when nothing changed.
+# Shared by scripts/run, scripts/test, scripts/bench and scripts/package:
+# install what is missing, then configure and build into build/ (or
+# QUORVALE_BUILD; only QUORVALE_TARGET when set). Quiet when nothing changed.
 
 QUORVALE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 
-# Debian 12 packages: compiler and build tools, Qt 6, libsodium, Google
-# Benchmark, and what the tests need (Xvfb, xdotool, ImageMagick, poppler;
-# the desktop-file, MIME, man page and Debian package checks, with `file` for
-# dpkg-shlibdeps through cpack; clang and its
+# Debian 12 packages, in groups the scripts ask for by name.
+# build: what building and running the programs need (compiler and build
+# tools, Qt 6, libsodium, libX11; Xvfb for a machine without a display; fonts).
+QUORVALE_PACKAGES_build=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev libsodium-dev libx11-dev
+    xvfb xauth fonts-dejavu-core fonts-liberation
+)
+# package: cpack's Debian package, with `file` for dpkg-shlibdeps.
+QUORVALE_PACKAGES_package=(dpkg-dev file)
+# test: what the tests add (xdotool, ImageMagick, poppler; the desktop-file,
+# MIME, man page and Debian package checks, lintian among them; clang and its
 # libFuzzer runtime for the fuzzers; minisign for the signature interoperation
 # tests).
-QUORVALE_PACKAGES=(
-    g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsodium-dev libbenchmark-dev libx11-dev
-    xvfb xauth xdotool xclip imagemagick librsvg2-bin poppler-utils minisign
-    fonts-dejavu-core fonts-liberation
-    desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev file
+QUORVALE_PACKAGES_test=(
+    clang libclang-rt-14-dev
+    xdotool xclip imagemagick librsvg2-bin poppler-utils minisign
+    desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
+    "${QUORVALE_PACKAGES_package[@]}" lintian
 )
+# bench: Google Benchmark, and xdotool for the real window's timings.
+QUORVALE_PACKAGES_bench=(libbenchmark-dev xdotool)
 
+# quorvale_install_packages GROUP...: installs what the groups above hold and
+# the machine lacks (build, package, test, bench).
 quorvale_install_packages() {
+    local group wanted=()
+    for group in "$@"; do
+        declare -p "QUORVALE_PACKAGES_$group" >/dev/null 2>&1 || { echo "no package group $group" >&2; exit 2; }
+        local -n list=QUORVALE_PACKAGES_$group
+        wanted+=("${list[@]}")
+        unset -n list
+    done
     local missing=()
     local pkg
-    for pkg in "${QUORVALE_PACKAGES[@]}"; do
+    for pkg in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done

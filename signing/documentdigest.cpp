@@ -2,22 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentdigest.h"
 
-#include "regularfile.h"
 #include "sodiumready.h"
 #include "translate.h"
 
-#include <QFile>
-
-#include <memory>
-
 using quorvale::tr;
-
-namespace {
-
-// Large enough that the read calls cost nothing beside the hash.
-constexpr qint64 blockSize = 1 << 20;
-
-} // namespace
 
 DocumentDigest::DocumentDigest()
 {
@@ -40,26 +28,20 @@ DocumentDigest::Digest DocumentDigest::finish()
 
 Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path, const CancelToken &cancel)
 {
-    QFile file;
-    if (auto opened = regularfile::open(file, path); !opened) {
-        Error error = opened.error();
-        if (error.kind == ErrorKind::NotFound)
-            error.reason = tr("no such file");
-        else if (error.kind == ErrorKind::NotRegular)
-            error.reason = tr("is not a regular file");
-        return error;
-    }
-    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+    Result<DocumentFile> file = DocumentFile::open(path);
+    if (!file)
+        return file.error();
+    return of(file.value(), cancel);
+}
+
+Result<DocumentDigest::Digest> DocumentDigest::of(const DocumentFile &file, const CancelToken &cancel)
+{
     DocumentDigest digest;
-    for (;;) {
-        if (cancel.isCancelled())
-            return Error{path, tr("the check was stopped"), ErrorKind::Cancelled};
-        const qint64 got = file.read(block.get(), blockSize);
-        if (got < 0)
-            return Error{path, file.errorString()};
-        if (got == 0)
-            break;
-        digest.update(QByteArrayView(block.get(), got));
-    }
+    const Result<DocumentFile::End> end
+        = file.stream(cancel, [&digest](QByteArrayView block) { digest.update(block); });
+    if (!end)
+        return end.error();
+    if (end.value() != DocumentFile::End::Whole)
+        return Error{file.path(), tr("changed while it was read"), ErrorKind::Invalid};
     return digest.finish();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "canceltoken.h"
+#include "documentfile.h"
 #include "result.h"
 
 #include <QByteArrayView>
@@ -27,6 +28,9 @@ public:
     // or device is refused without blocking on it. Between blocks it gives up
     // once cancel is cancelled (a check nobody waits for any more).
     static Result<Digest> ofFile(const QString &path, const CancelToken &cancel = {});
+    // The same over a file already open. A file cut short or grown while it
+    // was read is refused (Invalid): its hash would be of no one version.
+    static Result<Digest> of(const DocumentFile &file, const CancelToken &cancel = {});
 
 private:
     crypto_generichash_state m_state;

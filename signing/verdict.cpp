@@ -32,6 +32,8 @@ QString Verdict::text() const
         return tr("the trusted comment was altered: it does not match its signature");
     case Kind::Malformed:
         return tr("the signature file is malformed: %1").arg(detail);
+    case Kind::SignatureUnreadable:
+        return tr("the signature file cannot be read: %1").arg(detail);
     case Kind::Unreadable:
         return tr("cannot check the signature: %1").arg(detail);
     }

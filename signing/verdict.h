@@ -14,7 +14,8 @@ struct Verdict {
         DocumentAltered,       // the document's bytes are not the signed ones
         TrustedCommentAltered, // the document matches, its trusted comment not
         Malformed,             // the signature file is not one: see detail
-        Unreadable             // the document or signature could not be read: see detail
+        SignatureUnreadable,   // the signature file's name is there, but it cannot be read: see detail
+        Unreadable             // the document could not be read, or the check was stopped: see detail
     };
 
     Kind kind = Kind::NoSignature;

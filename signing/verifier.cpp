@@ -6,9 +6,14 @@
 #include "translate.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+#include <memory>
+#include <new>
 
 using quorvale::tr;
 
@@ -42,20 +47,52 @@ Verdict checkTrustedComment(const SignatureFile &signature, const PublicKey &key
     return verdict;
 }
 
-// A legacy signature covers the file itself: map it rather than read it.
-Verdict checkLegacy(const SignatureFile &signature, const QString &documentPath, const PublicKey &key)
+// A legacy signature covers the file itself, which Ed25519 cannot take in
+// pieces: it is read whole into memory, as far as half the memory goes.
+Verdict checkLegacy(const SignatureFile &signature, const DocumentFile &file, const PublicKey &key,
+                    const CancelToken &cancel)
 {
-    QFile file(documentPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return verdictOf(Verdict::Kind::Unreadable, documentPath + QStringLiteral(": ") + file.errorString());
     const qint64 size = file.size();
-    static const unsigned char empty = 0;
-    const unsigned char *bytes = size == 0 ? &empty : file.map(0, size);
+    std::unique_ptr<char[]> bytes;
+    if (size <= verifier::legacyLimit())
+        bytes.reset(new (std::nothrow) char[std::size_t(qMax<qint64>(size, 1))]);
     if (!bytes)
-        return verdictOf(Verdict::Kind::Unreadable, documentPath + QStringLiteral(": ") + file.errorString());
-    if (!verifies(signature.signature, bytes, size, key))
+        return verdictOf(Verdict::Kind::Unreadable,
+                         tr("%1 is too large (%2 bytes) to check its legacy signature in memory: sign it "
+                            "again with quorvale-admin sign, or minisign without -l")
+                             .arg(file.path())
+                             .arg(size));
+    const Result<DocumentFile::End> end = file.readInto(bytes.get(), cancel);
+    if (!end)
+        return verdictOf(Verdict::Kind::Unreadable, end.error().message());
+    if (end.value() != DocumentFile::End::Whole
+        || !verifies(signature.signature, reinterpret_cast<const unsigned char *>(bytes.get()), size, key))
         return verdictOf(Verdict::Kind::DocumentAltered);
     return checkTrustedComment(signature, key);
+}
+
+Verdict checkPrehashed(const SignatureFile &signature, const DocumentFile &file, const PublicKey &key,
+                       const CancelToken &cancel)
+{
+    const Result<DocumentDigest::Digest> digest = DocumentDigest::of(file, cancel);
+    if (digest)
+        return verifier::checkDigest(signature, digest.value(), key);
+    // Invalid: the file changed while it was hashed, so it is not the signed one.
+    if (digest.error().kind == ErrorKind::Invalid)
+        return verdictOf(Verdict::Kind::DocumentAltered);
+    return verdictOf(Verdict::Kind::Unreadable, digest.error().message());
+}
+
+// The signature file that could not be read: missing, or there but unreadable.
+Verdict signatureNotRead(const QString &signaturePath, const Error &error)
+{
+    struct stat status {};
+    if (error.kind == ErrorKind::NotFound && ::lstat(QFile::encodeName(signaturePath).constData(), &status) != 0)
+        return verdictOf(Verdict::Kind::NoSignature, tr("%1 does not exist").arg(signaturePath));
+    // A folder, a FIFO or a file too large is no signature file; the rest the system refused.
+    if (error.kind == ErrorKind::NotRegular || error.kind == ErrorKind::TooLarge)
+        return verdictOf(Verdict::Kind::Malformed, error.message());
+    return verdictOf(Verdict::Kind::SignatureUnreadable, error.message());
 }
 
 } // namespace
@@ -67,14 +104,21 @@ QString signaturePathFor(const QString &documentPath)
     return documentPath + QStringLiteral(".minisig");
 }
 
+qint64 legacyLimit()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::numeric_limits<qint64>::max(); // unknown: the allocation alone decides
+    return qint64(pages) * pageSize / 2;
+}
+
 std::variant<SignatureFile, Verdict> readSignature(const QString &signaturePath, const PublicKey &key)
 {
-    const QFileInfo info(signaturePath);
-    if (!info.exists() && !info.isSymLink())
-        return verdictOf(Verdict::Kind::NoSignature, tr("%1 does not exist").arg(signaturePath));
+    // Opened first, then asked why not: no name checked before it is opened.
     auto contents = smallfile::read(signaturePath);
     if (!contents)
-        return verdictOf(Verdict::Kind::Malformed, contents.error().message());
+        return signatureNotRead(signaturePath, contents.error());
     auto parsed = SignatureFile::parse(contents.value());
     if (!parsed)
         return verdictOf(Verdict::Kind::Malformed, signaturePath + QStringLiteral(": ") + parsed.error().reason);
@@ -98,14 +142,14 @@ Verdict checkDigest(const SignatureFile &signature, const DocumentDigest::Digest
 Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key,
                       const CancelToken &cancel)
 {
-    if (!QFileInfo(documentPath).isFile())
+    const Result<DocumentFile> file = DocumentFile::open(documentPath);
+    if (!file && file.error().kind == ErrorKind::NotRegular)
         return verdictOf(Verdict::Kind::Unreadable, tr("%1 is not a regular file").arg(documentPath));
+    if (!file)
+        return verdictOf(Verdict::Kind::Unreadable, file.error().message());
     if (signature.algorithm == SignatureFile::Algorithm::Legacy)
-        return checkLegacy(signature, documentPath, key);
-    auto digest = DocumentDigest::ofFile(documentPath, cancel);
-    if (!digest)
-        return verdictOf(Verdict::Kind::Unreadable, digest.error().message());
-    return checkDigest(signature, digest.value(), key);
+        return checkLegacy(signature, file.value(), key, cancel);
+    return checkPrehashed(signature, file.value(), key, cancel);
 }
 
 Verdict verifyFile(const QString &documentPath, const QString &signaturePath, const PublicKey &key,

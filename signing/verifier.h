@@ -31,15 +31,21 @@ inline Verdict verifyFile(const QString &documentPath, const PublicKey &key, con
 }
 
 // The first steps alone, before the document is read: the parsed signature
-// when it names this key, else the verdict.
+// when it names this key, else the verdict (SignatureUnreadable when the
+// system refused to read it).
 std::variant<SignatureFile, Verdict> readSignature(const QString &signaturePath, const PublicKey &key);
 
 // The last steps for a prehashed signature, given the document's digest.
 Verdict checkDigest(const SignatureFile &signature, const DocumentDigest::Digest &digest, const PublicKey &key);
 
-// The last steps, reading the document (hashed in blocks for "ED"; mapped,
-// not copied, for a legacy "Ed" signature, which covers the whole file).
+// The last steps, reading the document through one descriptor a block at a
+// time: hashed for "ED"; for a legacy "Ed" signature, which covers the whole
+// file, read into memory first. A document that is not regular is refused
+// unopened, one that changes while it is read is DocumentAltered.
 Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key,
                       const CancelToken &cancel = {});
+
+// The largest document whose legacy signature is checked: half the memory.
+qint64 legacyLimit();
 
 } // namespace verifier

@@ -47,12 +47,7 @@ protected:
         QProcess process;
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("sys")));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(m_dir->path());
+        placeInFolders(process);
         process.start(program, arguments);
         Run run;
         if (!process.waitForStarted())
@@ -65,6 +60,17 @@ protected:
         run.out = process.readAllStandardOutput();
         run.err = process.readAllStandardError();
         return run;
+    }
+
+    // Gives process the private home, configuration folders and working folder.
+    void placeInFolders(QProcess &process) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("sys")));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_dir->path());
     }
 
     // init with the key in a key file and the test password, fast hash.

@@ -21,7 +21,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/quorvale bin/quorvale-admin share/applications/quorvale.desktop \
     share/mime/packages/quorvale.xml share/icons/hicolor/16x16/apps/quorvale.png \
     share/icons/hicolor/32x32/apps/quorvale.png share/icons/hicolor/scalable/apps/quorvale.svg \
-    share/man/man1/quorvale.1.gz share/man/man1/quorvale-admin.1.gz; do
+    share/man/man1/quorvale.1.gz share/man/man1/quorvale-admin.1.gz \
+    share/doc/quorvale/copyright share/doc/quorvale/changelog.gz; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/quorvale" ] && [ -x "$prefix/bin/quorvale-admin" ] || fail "the programs are not executable"

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void pipelines();
     void catRefuses_data();
     void catRefuses();
+    void catLooksAtTheText_data();
+    void catLooksAtTheText();
     void noDocumentToATerminal();
 };
 
@@ -254,9 +256,11 @@ void tst_AdminDocuments::pipelines_data()
                                         << utf8 + utf8;
     QTest::newRow("cat, standard input") << QStringList{QStringLiteral("cat"), QStringLiteral("-")} << document
                                          << QString() << utf8;
+    // In a line of text: a document of mostly odd units would not look like text.
     QTest::newRow("cat, a lone surrogate becomes U+FFFD")
         << QStringList{QStringLiteral("cat"), QStringLiteral("-")}
-        << unicodeBytes(EncryptText(units({u'a', 0xD800, u'b'}), key)) << QString() << QByteArray("a\xEF\xBF\xBD" "b");
+        << unicodeBytes(EncryptText(u"09:00 start a"_s + units({0xD800}) + u"b\n"_s, key)) << QString()
+        << QByteArray("09:00 start a\xEF\xBF\xBD" "b\n");
     QTest::newRow("decrypt --text, standard output")
         << QStringList{QStringLiteral("decrypt"), QStringLiteral("--text"), doc, QStringLiteral("-"), stdinPassword}
         << passwordLine << QString() << utf8;
@@ -319,6 +323,54 @@ void tst_AdminDocuments::catRefuses()
     QVERIFY(!QFile::exists(path(QStringLiteral("missing.uni"))));
     struct stat status {};
     QVERIFY(::stat("/dev/null", &status) == 0 && S_ISCHR(status.st_mode));
+}
+
+void tst_AdminDocuments::catLooksAtTheText_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the file given as DOC
+    QTest::addColumn<bool>("gzipped"); // content goes through gzip first
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QByteArray>("expected"); // null: refused; empty: as decrypt --text shows it
+
+    const QByteArray document = unicodeBytes(EncryptText(plainLog, u"kq"));
+    const QByteArray log = plainLog.toUtf8();
+    QTest::newRow("a document") << document << false << false << log;
+    QTest::newRow("a document, --force") << document << false << true << log;
+    QTest::newRow("a plain log") << log << false << false << QByteArray();
+    QTest::newRow("a plain log, --force") << log << false << true << QByteArray("");
+    QTest::newRow("a gzip file") << log << true << false << QByteArray();
+    QTest::newRow("a gzip file, --force") << log << true << true << QByteArray("");
+}
+
+// A file that does not decrypt to text is refused unless --force is given;
+// forced, cat shows what decrypt --text makes of it.
+void tst_AdminDocuments::catLooksAtTheText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, gzipped);
+    QFETCH(bool, force);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(setUp("kq").exitCode, 0);
+    if (gzipped) {
+        const Run gzip = run(u"gzip"_s, {u"-9"_s, u"-n"_s, u"-c"_s}, content);
+        QCOMPARE(gzip.exitCode, 0);
+        content = gzip.out;
+    }
+    write(u"in"_s, content);
+    const Run cat = admin(QStringList{u"cat"_s, u"in"_s} + (force ? QStringList{u"--force"_s} : QStringList{}));
+    if (expected.isNull()) {
+        QCOMPARE(cat.exitCode, 1);
+        QVERIFY(cat.out.isEmpty());
+        QVERIFY2(cat.err.contains("in does not look like text: was it encrypted with another key?"), cat.err.constData());
+        return;
+    }
+    QVERIFY2(cat.exitCode == 0, cat.err.constData());
+    QVERIFY2(cat.err.isEmpty(), cat.err.constData());
+    QVERIFY(!cat.out.isEmpty());
+    const Run decrypt = admin({u"decrypt"_s, u"--text"_s, u"in"_s, u"-"_s, u"--password-stdin"_s}, passwordLine);
+    QCOMPARE(decrypt.exitCode, 0);
+    QCOMPARE(cat.out, expected.isEmpty() ? decrypt.out : expected);
 }
 
 // A UNICODE document on a terminal would be binary noise; text goes there fine.

@@ -1,12 +1,18 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "adminharness.h"
+#include "filechanger.h"
+#include "legacysigner.h"
+#include "secretkey.h"
 #include "testhelpers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <unistd.h>
 
 // quorvale-admin keygen, sign, verify and encrypt --sign as a script runs
 // them, and against the minisign program where it is installed.
@@ -21,6 +27,8 @@ private Q_SLOTS:
     void verifyVerdicts_data();
     void verifyVerdicts();
     void verifyWithConfiguredKey();
+    void verifyWhileDocumentChanges_data();
+    void verifyWhileDocumentChanges();
     void encryptSign();
     void interoperation_data();
     void interoperation();
@@ -149,6 +157,9 @@ void tst_AdminSigning::verifyVerdicts_data()
     QTest::newRow("trusted comment altered") << QByteArray("comment") << 1
                                              << QByteArray("the trusted comment was altered");
     QTest::newRow("malformed") << QByteArray("truncate") << 1 << QByteArray("the signature file is malformed");
+    // A loop root cannot read either, where it could read a file of mode 000.
+    QTest::newRow("signature file cannot be read") << QByteArray("loop") << 1
+                                                   << QByteArray("the signature file cannot be read: ");
 }
 
 void tst_AdminSigning::verifyVerdicts()
@@ -180,6 +191,8 @@ void tst_AdminSigning::verifyVerdicts()
     }
     if (change == "truncate")
         write(QStringLiteral("doc.uni.minisig"), readAll(signature).left(40));
+    if (change == "loop")
+        QVERIFY(QFile::remove(signature) && QFile::link(signature, signature));
 
     const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), checkWith});
     QCOMPARE(checked.exitCode, exitCode);
@@ -212,6 +225,55 @@ void tst_AdminSigning::verifyWithConfiguredKey()
     const Run check = admin({QStringLiteral("check")});
     QVERIFY2(check.out.contains("signing/publicKey: key id "), check.out.constData());
     QVERIFY2(check.out.contains("signing/secretKeyFile: not set"), check.out.constData());
+}
+
+void tst_AdminSigning::verifyWhileDocumentChanges_data()
+{
+    addDocumentChangeRows();
+}
+
+// Another program changing the document while verify reads it gets a verdict,
+// never a crash or a verify that waits for ever.
+void tst_AdminSigning::verifyWhileDocumentChanges()
+{
+    QFETCH(bool, legacy);
+    QFETCH(FileChanger::Change, change);
+    const QString document = path(QStringLiteral("big.uni"));
+    QByteArray contents(16 << 20, Qt::Uninitialized);
+    randombytes_buf(contents.data(), std::size_t(contents.size()));
+    write(QStringLiteral("big.uni"), contents);
+    const LegacySigner legacySigner;
+    const auto hashedSigner = SecretKey::generate();
+    QVERIFY(hashedSigner.ok());
+    const PublicKey key = legacy ? legacySigner.publicKey() : hashedSigner.value().publicKey();
+    if (legacy)
+        write(QStringLiteral("big.uni.minisig"), legacySigner.signatureFile(contents, "timestamp:1\tfile:big.uni"));
+    else
+        QVERIFY(hashedSigner.value().signFile(document, "t").value().write(document + QStringLiteral(".minisig")));
+
+    const QStringList verify{QStringLiteral("verify"), document, QStringLiteral("--public-key"),
+                             QString::fromLatin1(key.line())};
+    const QList<QByteArray> verdicts{"signature valid", "the document was altered", "is not a regular file"};
+    FileChanger changer(document, contents, change);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int run = 0; run < 40 && elapsed.elapsed() < 8000; ++run) {
+        QProcess process;
+        process.start(QStringLiteral(QUORVALE_ADMIN_PATH), verify);
+        const bool finished = process.waitForFinished(5000);
+        if (!finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY2(finished, qPrintable(QStringLiteral("run %1 hung").arg(run)));
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("run %1 crashed, signal %2").arg(run).arg(process.exitCode())));
+        const QByteArray said = process.readAllStandardOutput() + process.readAllStandardError();
+        QVERIFY2(std::any_of(verdicts.cbegin(), verdicts.cend(), [&](const QByteArray &verdict) {
+                     return said.contains(verdict);
+                 }),
+                 said.constData());
+    }
 }
 
 void tst_AdminSigning::encryptSign()

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void installationHoldsPublicKey();
     void unusableFiles_data();
     void unusableFiles();
+    void ownFilesAreUsed_data();
+    void ownFilesAreUsed();
     void installationHoldsPasswordHash_data();
     void installationHoldsPasswordHash();
     void userFileReadableByOthers_data();
@@ -313,6 +315,19 @@ void tst_Configuration::unusableFiles_data()
     QTest::newRow("folder others can write")
         << QStringLiteral("folder 0777")
         << QStringList{QStringLiteral("its folder %DIR%/conf can be changed"), QStringLiteral("chmod go-w %DIR%/conf")};
+    // Another user could have planted these, or change them yet.
+    QTest::newRow("installation's file owned by another user")
+        << QStringLiteral("installation's file, owner 65534")
+        << QStringList{QStringLiteral("is owned by "), QStringLiteral("(uid 65534), not by root or by you"),
+                       QStringLiteral("chown root: %FILE%")};
+    QTest::newRow("installation's folder owned by another user")
+        << QStringLiteral("installation's folder, owner 65534")
+        << QStringList{QStringLiteral("its folder %DIR%/sys/Quorvale is owned by "), QStringLiteral("(uid 65534)"),
+                       QStringLiteral("chown root: %DIR%/sys/Quorvale")};
+    QTest::newRow("another user's file in a sticky folder all can write")
+        << QStringLiteral("sticky 1777, owner 65534")
+        << QStringList{QStringLiteral("lies in %DIR%/conf, where any user can put files, and is owned by "),
+                       QStringLiteral("(uid 65534), not by you")};
 }
 
 void tst_Configuration::unusableFiles()
@@ -320,8 +335,17 @@ void tst_Configuration::unusableFiles()
     QFETCH(QString, kind);
     QFETCH(QStringList, expected);
 
-    QString file = write(QStringLiteral("conf/q.conf"), ini(QStringLiteral("k"), path(QStringLiteral("home"))));
-    if (kind == QLatin1String("fifo")) {
+    const bool installation = kind.startsWith(QLatin1String("installation's"));
+    QString file = write(installation ? QStringLiteral("sys/Quorvale/quorvale.conf") : QStringLiteral("conf/q.conf"),
+                         ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    if (kind.endsWith(QLatin1String("owner 65534"))) {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        const QString given = kind.contains(QLatin1String("folder")) ? QFileInfo(file).path() : file;
+        QCOMPARE(::chown(QFile::encodeName(given).constData(), uid_t(65534), gid_t(-1)), 0);
+        if (kind.startsWith(QLatin1String("sticky ")))
+            QCOMPARE(::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 01777), 0);
+    } else if (kind == QLatin1String("fifo")) {
         QVERIFY(QFile::remove(file));
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     } else if (kind == QLatin1String("device")) {
@@ -350,6 +374,28 @@ void tst_Configuration::unusableFiles()
         part.replace(QLatin1String("%FILE%"), file).replace(QLatin1String("%DIR%"), m_dir->path());
         QVERIFY2(message.contains(part), qPrintable(message));
     }
+}
+
+void tst_Configuration::ownFilesAreUsed_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("own file in a sticky folder all can write") << QStringLiteral("conf/q.conf") << 01777;
+    QTest::newRow("installation's file of the user running the program")
+        << QStringLiteral("sys/Quorvale/quorvale.conf") << 0755;
+}
+
+// The user's own file where others could have put one, and a private
+// installation's file: nobody else could have written them.
+void tst_Configuration::ownFilesAreUsed()
+{
+    QFETCH(QString, relative);
+    QFETCH(int, folderMode);
+    const QString file = write(relative, ini(QStringLiteral("k"), path(QStringLiteral("home"))));
+    QCOMPARE(::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), mode_t(folderMode)), 0);
+    const auto loaded = ConfigurationStore(file).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error().message()));
+    QCOMPARE(loaded.value().keySource, file);
 }
 
 void tst_Configuration::installationHoldsPasswordHash_data()

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "docfile.h"
+#include "plaintextstream.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,7 +25,8 @@ QString inputFile(const QTemporaryDir &dir, const QByteArray &bytes)
 } // namespace
 
 // Plain text files read as ASCII: every code page the decoder knows, the
-// UTF-8 mark, bytes a code page cannot map, and reading in slices.
+// UTF-8 mark, bytes a code page cannot map, and reading in slices; the same
+// bytes coming in pieces, as from a pipe.
 class tst_PlainText : public QObject {
     Q_OBJECT
 
@@ -36,6 +38,10 @@ private Q_SLOTS:
     void utf8InSingleByteCodePage();
     void singleByteCodePages_data();
     void singleByteCodePages();
+    void decodeInPieces_data();
+    void decodeInPieces();
+    void unicodeInPieces_data();
+    void unicodeInPieces();
     void largeFile();
 };
 
@@ -170,6 +176,76 @@ void tst_PlainText::singleByteCodePages()
     QFETCH(QString, codePage);
     QFETCH(bool, single);
     QCOMPARE(isSingleByteCodePage(codePage), single);
+}
+
+namespace {
+
+// bytes given to a stream piece by piece, pieceBytes at a time (all at once for 0).
+Result<QString> decodedInPieces(PlainTextStream &stream, const QByteArray &bytes, qsizetype pieceBytes)
+{
+    QString text;
+    const qsizetype step = pieceBytes > 0 ? pieceBytes : std::max<qsizetype>(1, bytes.size());
+    for (qsizetype at = 0; at < bytes.size(); at += step) {
+        const Result<QString> piece = stream.decode(QByteArrayView(bytes).sliced(at, std::min(step, bytes.size() - at)));
+        if (!piece)
+            return piece;
+        text += piece.value();
+    }
+    const Result<QString> rest = stream.finish();
+    if (!rest)
+        return rest;
+    return text + rest.value();
+}
+
+} // namespace
+
+void tst_PlainText::decodeInPieces_data()
+{
+    decode_data();
+}
+
+void tst_PlainText::decodeInPieces()
+{
+    QFETCH(QString, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, replaced);
+
+    // Pieces of every small size put each boundary inside each character and the mark.
+    for (const qsizetype piece : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5)}) {
+        PlainTextStream stream(Encoding::Ascii, codePage);
+        const Result<QString> read = decodedInPieces(stream, bytes, piece);
+        const QByteArray where = "pieces of " + QByteArray::number(piece);
+        QVERIFY2(read.ok(), qPrintable(read.error().message()));
+        QVERIFY2(read.value() == text, where + ": " + read.value().toUtf8());
+        QVERIFY2(stream.notes().replaced == replaced, where + ": " + QByteArray::number(stream.notes().replaced));
+    }
+}
+
+void tst_PlainText::unicodeInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("the mark alone") << QByteArray("\xFF\xFE") << QString();
+    QTest::newRow("mark and two units") << QByteArray("\xFF\xFE" "a\0\xAC\x20", 6) << u"a\u20AC"_s;
+    QTest::newRow("no mark") << QByteArray("a\0b\0", 4) << u"ab"_s;
+    QTest::newRow("the mark later on is text") << QByteArray("a\0\xFF\xFE", 4) << u"a\uFEFF"_s;
+    QTest::newRow("odd last byte dropped") << QByteArray("\xFF\xFE" "a\0b", 5) << u"a"_s;
+}
+
+void tst_PlainText::unicodeInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    for (const qsizetype piece : {qsizetype(0), qsizetype(1), qsizetype(3)}) {
+        PlainTextStream stream(Encoding::Unicode, QString());
+        const Result<QString> read = decodedInPieces(stream, bytes, piece);
+        QVERIFY(read.ok());
+        QVERIFY2(read.value() == text, "pieces of " + QByteArray::number(piece) + ": " + read.value().toUtf8());
+    }
 }
 
 void tst_PlainText::largeFile()

@@ -1,8 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cipher.h"
+#include "documentsigning.h"
+#include "filechanger.h"
 #include "frmreader.h"
 #include "infobar.h"
+#include "legacysigner.h"
 #include "passwordhash.h"
 #include "printerobject.h"
 #include "readerstatusbar.h"
@@ -14,10 +17,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -50,6 +55,8 @@ private Q_SLOTS:
     void openShowsVerdict_data();
     void openShowsVerdict();
     void minisignSignedDocument();
+    void stopWhileDocumentChanges_data();
+    void stopWhileDocumentChanges();
     void saveSigns();
     void saveWithoutSecretKey_data();
     void saveWithoutSecretKey();
@@ -150,6 +157,8 @@ void tst_ReaderSigning::openShowsVerdict_data()
     QTest::newRow("renamed after signing")
         << true << u"renamed"_s << true << u"Signed as \"old.uni\", but opened as \"log.uni\""_s;
     QTest::newRow("no public key configured") << false << u"altered"_s << false << QString();
+    QTest::newRow("signature file cannot be read")
+        << true << u"unreadable signature"_s << true << u"The signature file cannot be read: "_s;
 }
 
 void tst_ReaderSigning::openShowsVerdict()
@@ -166,6 +175,8 @@ void tst_ReaderSigning::openShowsVerdict()
              state == QLatin1String("other key"));
     if (state == QLatin1String("altered"))
         QVERIFY(writeAll(file, unicodeBytes(EncryptText(u"backup failed\r\n"_s, cipherKey))));
+    if (state == QLatin1String("unreadable signature")) // a link to itself, which root cannot read either
+        QVERIFY(QFile::remove(file + u".minisig"_s) && QFile::link(file + u".minisig"_s, file + u".minisig"_s));
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -199,6 +210,48 @@ void tst_ReaderSigning::minisignSignedDocument()
     makeWindow(true, false, QString::fromLatin1(readAll(data + u"/minisign.pub"_s).split('\n').at(1)));
     open(data + u"/signed.uni"_s);
     QCOMPARE(verdictNote(), u"Signed — timestamp:1798000000 file:signed.uni hashed"_s);
+}
+
+void tst_ReaderSigning::stopWhileDocumentChanges_data()
+{
+    addDocumentChangeRows();
+}
+
+// Close during a check of a document another program changes: the check
+// neither crashes the window nor keeps Close waiting.
+void tst_ReaderSigning::stopWhileDocumentChanges()
+{
+    QFETCH(bool, legacy);
+    QFETCH(FileChanger::Change, change);
+    const QString file = path(u"big.uni"_s);
+    QByteArray contents(16 << 20, Qt::Uninitialized);
+    randombytes_buf(contents.data(), std::size_t(contents.size()));
+    QVERIFY(writeAll(file, contents));
+    const LegacySigner legacySigner;
+    Configuration configuration;
+    if (legacy) {
+        QVERIFY(writeAll(verifier::signaturePathFor(file), legacySigner.signatureFile(contents, "timestamp:1")));
+        configuration.signingPublicKey = QString::fromLatin1(legacySigner.publicKey().line());
+    } else {
+        sign(file, "timestamp:1");
+        configuration.signingPublicKey = QString::fromLatin1(m_key->publicKey().line());
+    }
+    DocumentSigning signing(configuration, *m_dialogs);
+    QObject context;
+    int notes = 0;
+
+    FileChanger changer(file, contents, change);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int run = 0; run < 60 && elapsed.elapsed() < 6000; ++run) {
+        signing.startCheck(file, &context, [&notes](const DocumentSigning::Note &) { ++notes; });
+        QTest::qWait(run % 8); // not a wait for a result: stops at the open, in the read, after the verdict
+        const int before = notes;
+        QVERIFY2(returnsWithin(std::chrono::milliseconds(500), changer, [&signing] { signing.stopCheck(); }),
+                 qPrintable(u"run %1: stopCheck() waited for the check"_s.arg(run)));
+        QCoreApplication::processEvents();
+        QCOMPARE(notes, before); // a note due after the stop never arrives
+    }
 }
 
 void tst_ReaderSigning::saveSigns()

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentdigest.h"
+#include "legacysigner.h"
 #include "publickey.h"
 #include "secretkey.h"
 #include "signaturefile.h"
@@ -16,7 +17,10 @@
 
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -43,6 +47,9 @@ private Q_SLOTS:
 
     void verdicts_data();
     void verdicts();
+    void signatureCannotBeRead_data();
+    void signatureCannotBeRead();
+    void legacyLargerThanMemory();
     void everyBitFlipFails_data();
     void everyBitFlipFails();
     void digestInBlocks();
@@ -321,6 +328,58 @@ void tst_Signing::verdicts()
         QCOMPARE(verdict.publicKeyId, another.value().keyId().toHex());
         QVERIFY(verdict.text().contains(verdict.signatureKeyId) && verdict.text().contains(verdict.publicKeyId));
     }
+}
+
+void tst_Signing::signatureCannotBeRead_data()
+{
+    QTest::addColumn<QString>("how"); // what DOC.minisig is
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("mode 000") << QStringLiteral("mode 000") << QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("a link to itself") << QStringLiteral("loop") << QString::fromLocal8Bit(std::strerror(ELOOP));
+    QTest::newRow("a link to nothing") << QStringLiteral("dangling") << QStringLiteral("no such file");
+}
+
+// A signature file that is there but cannot be read is told apart from a
+// damaged one and from none at all, with the system's reason.
+void tst_Signing::signatureCannotBeRead()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    const auto key = SecretKey::generate();
+    signFixture(key.value(), bytes("\xFF\xFE" "a\0"));
+    const QString document = path(QStringLiteral("doc.uni"));
+    const QString signature = verifier::signaturePathFor(document);
+    if (how == QLatin1String("mode 000")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file of mode 000");
+        QVERIFY(QFile::setPermissions(signature, {}));
+    } else {
+        QVERIFY(QFile::remove(signature));
+        QVERIFY(QFile::link(how == QLatin1String("loop") ? signature : path(QStringLiteral("gone")), signature));
+    }
+
+    const Verdict verdict = verifier::verifyFile(document, key.value().publicKey());
+    QCOMPARE(verdict.kind, Verdict::Kind::SignatureUnreadable);
+    QCOMPARE(verdict.text(), QStringLiteral("the signature file cannot be read: %1: %2").arg(signature, reason));
+}
+
+// A legacy signature covers the whole file, which must fit in memory to be
+// checked: a larger one is refused before a byte of it is read.
+void tst_Signing::legacyLargerThanMemory()
+{
+    const QString document = path(QStringLiteral("huge.uni"));
+    QFile huge(document);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    if (!huge.resize(verifier::legacyLimit() + 1))
+        QSKIP("this file system holds no sparse file of that size");
+    huge.close();
+    const LegacySigner signer;
+    write(verifier::signaturePathFor(document), signer.signatureFile("other bytes", "timestamp:1"));
+
+    const Verdict verdict = verifier::verifyFile(document, signer.publicKey());
+    QCOMPARE(verdict.kind, Verdict::Kind::Unreadable);
+    QVERIFY2(verdict.detail.contains(QStringLiteral("to check its legacy signature in memory")),
+             qPrintable(verdict.detail));
 }
 
 void tst_Signing::everyBitFlipFails_data()
