@@ -7,19 +7,37 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Slices of every small size put each boundary inside each character.
-constexpr qsizetype smallSlices[] = {0, 1, 2, 3, 5};
+// One read of a file, with the slice size it was read in.
+struct SliceRead {
+    qsizetype slice;
+    Result<QString> text;
+    TextReadNotes notes;
+};
 
-// dir's in.txt, holding bytes; empty when it could not be written.
-QString inputFile(const QTemporaryDir &dir, const QByteArray &bytes)
+// bytes as an ASCII file read in codePage, in slices of every small size, so
+// each boundary falls inside each character; none when it cannot be written.
+std::vector<SliceRead> readInSlices(const QByteArray &bytes, const QString &codePage)
 {
+    std::vector<SliceRead> reads;
+    QTemporaryDir dir;
     const QString path = dir.filePath(u"in.txt"_s);
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return reads;
+    file.close();
+    for (const qsizetype slice : {0, 1, 2, 3, 5}) {
+        setPlainTextSliceForTests(slice);
+        TextReadNotes notes;
+        Result<QString> text = ReadTextFile(path, Encoding::Ascii, codePage, &notes);
+        reads.push_back(SliceRead{slice, std::move(text), notes});
+    }
+    return reads;
 }
 
 } // namespace
@@ -89,18 +107,13 @@ void tst_PlainText::decode()
     QFETCH(QString, text);
     QFETCH(int, replaced);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = inputFile(dir, bytes);
-    QVERIFY(!path.isEmpty());
-    for (const qsizetype slice : smallSlices) {
-        setPlainTextSliceForTests(slice);
-        TextReadNotes notes;
-        const Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, &notes);
-        const QByteArray where = "slices of " + QByteArray::number(slice);
-        QVERIFY2(read.ok(), qPrintable(read.error().message()));
-        QVERIFY2(read.value() == text, where + ": " + read.value().toUtf8());
-        QVERIFY2(notes.replaced == replaced, where + ": " + QByteArray::number(notes.replaced));
+    const std::vector<SliceRead> reads = readInSlices(bytes, codePage);
+    QVERIFY(!reads.empty());
+    for (const SliceRead &read : reads) {
+        const QByteArray where = "slices of " + QByteArray::number(read.slice);
+        QVERIFY2(read.text.ok(), qPrintable(read.text.error().message()));
+        QVERIFY2(read.text.value() == text, where + ": " + read.text.value().toUtf8());
+        QVERIFY2(read.notes.replaced == replaced, where + ": " + QByteArray::number(read.notes.replaced));
     }
 }
 
@@ -110,7 +123,7 @@ void tst_PlainText::utf8InSingleByteCodePage_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("utf8");
 
-    const QByteArray run(19, 'a'); // past the eight bytes looked at at once, twice
+    const QByteArray run(70, 'a'); // past the 32 bytes looked at at once, twice
     QTest::newRow("café in UTF-8, windows-1252") << u"windows-1252"_s << QByteArray("caf\xC3\xA9\n") << true;
     QTest::newRow("café in UTF-8, KOI8-R") << u"KOI8-R"_s << QByteArray("caf\xC3\xA9") << true;
     QTest::newRow("four-byte character") << u"windows-1252"_s << QByteArray("\xF0\x9F\x98\x80") << true;
@@ -145,16 +158,11 @@ void tst_PlainText::utf8InSingleByteCodePage()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, utf8);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = inputFile(dir, bytes);
-    QVERIFY(!path.isEmpty());
-    for (const qsizetype slice : smallSlices) {
-        setPlainTextSliceForTests(slice);
-        TextReadNotes notes;
-        const Result<QString> read = ReadTextFile(path, Encoding::Ascii, codePage, &notes);
-        QVERIFY2(read.ok(), qPrintable(read.error().message()));
-        QVERIFY2(notes.utf8 == utf8, qPrintable(u"slices of %1"_s.arg(slice)));
+    const std::vector<SliceRead> reads = readInSlices(bytes, codePage);
+    QVERIFY(!reads.empty());
+    for (const SliceRead &read : reads) {
+        QVERIFY2(read.text.ok(), qPrintable(read.text.error().message()));
+        QVERIFY2(read.notes.utf8 == utf8, qPrintable(u"slices of %1"_s.arg(read.slice)));
     }
 }
 
