@@ -107,9 +107,7 @@ int runKeygen(const QCommandLineParser &parser, const ConfigurationStore &)
         return fail(key.error().message());
     const auto limits = strength == QLatin1String("minimum") ? SecretKey::KdfLimits::minimum()
                                                              : SecretKey::KdfLimits::sensitive();
-    if (auto written = key.value().writeFile(secretFile, password.value(), limits); !written)
-        return fail(written.error().message());
-    if (auto written = key.value().publicKey().writeFile(publicFile); !written)
+    if (auto written = key.value().writeFiles(secretFile, publicFile, password.value(), limits); !written)
         return fail(written.error().message());
     printLine(tr("%1: secret key written (mode 0600, encrypted with its password)").arg(secretFile));
     printLine(tr("%1: public key written").arg(publicFile));

@@ -76,7 +76,5 @@ QByteArray PublicKey::fileContents() const
 
 Result<void> PublicKey::writeFile(const QString &path) const
 {
-    return smallfile::write(path, fileContents(),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                | QFileDevice::ReadOther);
+    return smallfile::write(path, fileContents(), smallfile::readByAll);
 }

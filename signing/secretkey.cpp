@@ -3,9 +3,11 @@
 #include "secretkey.h"
 
 #include "minisignformat.h"
+#include "pendingfile.h"
 #include "smallfile.h"
 #include "translate.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using quorvale::tr;
 
@@ -167,13 +170,13 @@ Result<SecretKey> SecretKey::readFile(const QString &path, const SecureBytes &pa
     return SecretKey(keyId, std::move(secret));
 }
 
-Result<void> SecretKey::writeFile(const QString &path, const SecureBytes &password, KdfLimits limits) const
+Result<QByteArray> SecretKey::fileContents(const SecureBytes &password, KdfLimits limits) const
 {
     if (password.size() == 0)
-        return Error{path, tr("an empty password does not protect the secret key")};
+        return Error{QString(), tr("an empty password does not protect the secret key")};
     SecureBytes line(fileBytes);
     if (!line.isValid())
-        return Error{path, tr("out of memory")};
+        return Error{QString(), tr("out of memory")};
     unsigned char *bytes = line.data();
     std::memcpy(bytes, minisignformat::legacyAlgorithm, 2);
     std::memcpy(bytes + kdfAt, scryptAlgorithm, 2);
@@ -185,10 +188,53 @@ Result<void> SecretKey::writeFile(const QString &path, const SecureBytes &passwo
     std::memcpy(bytes + secretAt, m_secret.data(), secretSize);
     checksum(m_keyId, m_secret.data(), bytes + checksumAt);
     if (!applyKdf(bytes, password))
-        return Error{path, tr("cannot derive the key from the password (out of memory?)")};
-    const QByteArray contents = minisignformat::untrustedPrefix + QByteArray("minisign encrypted secret key\n")
-        + minisignformat::encodeBase64(QByteArrayView(bytes, qsizetype(fileBytes))) + '\n';
-    return smallfile::write(path, contents, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return Error{QString(), tr("cannot derive the key from the password (out of memory?)")};
+    return minisignformat::untrustedPrefix + QByteArray("minisign encrypted secret key\n")
+           + minisignformat::encodeBase64(QByteArrayView(bytes, qsizetype(fileBytes))) + '\n';
+}
+
+Result<void> SecretKey::writeFile(const QString &path, const SecureBytes &password, KdfLimits limits) const
+{
+    auto contents = fileContents(password, limits);
+    if (!contents)
+        return Error{path, contents.error().reason};
+    return smallfile::write(path, contents.value(), smallfile::ownerOnly);
+}
+
+// Both files are written and synced beside their places first, so a full disk
+// changes neither. Then the public key goes in, then the secret key: should
+// that last step fail, the old public key is put back, and an old secret key
+// is never replaced by one whose public key was not written.
+Result<void> SecretKey::writeFiles(const QString &secretPath, const QString &publicPath, const SecureBytes &password,
+                                   KdfLimits limits) const
+{
+    std::optional<QByteArray> oldPublic;
+    if (QFileInfo::exists(publicPath)) {
+        auto old = smallfile::read(publicPath);
+        if (!old)
+            return old.error();
+        oldPublic = std::move(old).value();
+    }
+    auto contents = fileContents(password, limits);
+    if (!contents)
+        return Error{secretPath, contents.error().reason};
+    auto secretFile = PendingFile::write(secretPath, contents.value(), smallfile::ownerOnly);
+    if (!secretFile)
+        return secretFile.error();
+    auto publicFile = PendingFile::write(publicPath, publicKey().fileContents(), smallfile::readByAll);
+    if (!publicFile)
+        return publicFile.error();
+    if (auto committed = std::move(publicFile).value().commit(); !committed)
+        return committed;
+    if (auto committed = std::move(secretFile).value().commit(); !committed) {
+        const bool putBack = oldPublic ? smallfile::write(publicPath, *oldPublic, smallfile::readByAll).ok()
+                                       : QFile::remove(publicPath);
+        if (!putBack)
+            return Error{secretPath, tr("%1; %2 holds the new public key, which the secret key there does not match")
+                                         .arg(committed.error().reason, publicPath)};
+        return committed;
+    }
+    return {};
 }
 
 PublicKey SecretKey::publicKey() const

@@ -40,8 +40,14 @@ public:
     // fails the checksum and says so.
     static Result<SecretKey> readFile(const QString &path, const SecureBytes &password);
 
+    // The file's text, encrypted with password (UTF-8, not empty).
+    Result<QByteArray> fileContents(const SecureBytes &password, KdfLimits limits) const;
     // Encrypted with password (UTF-8, not empty), mode 0600, atomically.
     Result<void> writeFile(const QString &path, const SecureBytes &password, KdfLimits limits) const;
+    // The secret key file as writeFile writes it and the public key file
+    // beside it (mode 0644): on any failure neither old file is replaced.
+    Result<void> writeFiles(const QString &secretPath, const QString &publicPath, const SecureBytes &password,
+                            KdfLimits limits) const;
 
     const KeyId &keyId() const { return m_keyId; }
     PublicKey publicKey() const;

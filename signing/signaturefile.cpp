@@ -93,9 +93,7 @@ QByteArray SignatureFile::contents() const
 
 Result<void> SignatureFile::write(const QString &path) const
 {
-    return smallfile::write(path, contents(),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                | QFileDevice::ReadOther);
+    return smallfile::write(path, contents(), smallfile::readByAll);
 }
 
 QByteArray SignatureFile::globallySigned() const

@@ -2,12 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "smallfile.h"
 
-#include "filechecks.h"
+#include "pendingfile.h"
 #include "regularfile.h"
 #include "translate.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 using quorvale::tr;
 
@@ -28,23 +27,10 @@ Result<QByteArray> read(const QString &path)
 
 Result<void> write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
 {
-    if (path.isEmpty())
-        return Error{path, tr("no file name given"), ErrorKind::Invalid};
-    // A folder, a device or a FIFO is not replaced by a regular file.
-    if (auto target = filechecks::inspectWriteTarget(path); !target)
-        return target.error();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{path, file.errorString()};
-    // The temporary file gets the final permissions before any byte is in it.
-    if (!file.setPermissions(permissions) || file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Error{path, reason};
-    }
-    if (!file.commit())
-        return Error{path, file.errorString()};
-    return {};
+    Result<PendingFile> pending = PendingFile::write(path, bytes, permissions);
+    if (!pending)
+        return pending.error();
+    return std::move(pending).value().commit();
 }
 
 } // namespace smallfile

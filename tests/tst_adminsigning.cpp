@@ -6,12 +6,18 @@
 #include "secretkey.h"
 #include "testhelpers.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 // quorvale-admin keygen, sign, verify and encrypt --sign as a script runs
@@ -33,9 +39,16 @@ private Q_SLOTS:
     void interoperation_data();
     void interoperation();
 
+    void fullDisk_data();
+    void fullDisk();
+
 private:
     // A key pair sign.key / sign.pub with keyPassword, made the fast way.
     void keygen(const QString &name = QStringLiteral("sign")) const;
+    // The same at any two places.
+    void keygenAt(const QString &secretFile, const QString &publicFile) const;
+    // sign DOC with the key sign.key.
+    Run sign(const QString &document, const QStringList &extra = {}) const;
     // The public key line keygen printed.
     QByteArray publicKeyLine(const QString &name = QStringLiteral("sign")) const;
     // A configuration with the admin password and these [signing] lines.
@@ -61,6 +74,24 @@ void tst_AdminSigning::keygen(const QString &name) const
                            keyPassword + '\n');
     if (made.exitCode != 0)
         qFatal("keygen failed: %s", made.err.constData());
+}
+
+void tst_AdminSigning::keygenAt(const QString &secretFile, const QString &publicFile) const
+{
+    const Run made = admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), secretFile,
+                            QStringLiteral("--public-key"), publicFile, QStringLiteral("--password-stdin"),
+                            QStringLiteral("--kdf-strength"), QStringLiteral("minimum")},
+                           keyPassword + '\n');
+    if (made.exitCode != 0)
+        qFatal("keygen failed: %s", made.err.constData());
+}
+
+tst_AdminSigning::Run tst_AdminSigning::sign(const QString &document, const QStringList &extra) const
+{
+    return admin(QStringList{QStringLiteral("sign"), document, QStringLiteral("--secret-key"),
+                             path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin")}
+                     + extra,
+                 keyPassword + '\n');
 }
 
 QByteArray tst_AdminSigning::publicKeyLine(const QString &name) const
@@ -356,6 +387,75 @@ void tst_AdminSigning::interoperation()
     const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), publicFile});
     QVERIFY2(checked.exitCode == 0, checked.err.constData());
     QVERIFY2(checked.out.contains("file:doc.uni"), checked.out.constData());
+}
+
+namespace {
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+void tst_AdminSigning::fullDisk_data()
+{
+    QTest::addColumn<QString>("command");    // sign or keygen
+    QTest::addColumn<bool>("replaces");      // the files it writes are there already
+    QTest::addColumn<QString>("onFullDisk"); // the key files there: both, or only the secret or public one
+    QTest::newRow("sign, a new signature") << QStringLiteral("sign") << false << QStringLiteral("both");
+    QTest::newRow("sign over an old signature") << QStringLiteral("sign") << true << QStringLiteral("both");
+    QTest::newRow("keygen, a new key pair") << QStringLiteral("keygen") << false << QStringLiteral("both");
+    QTest::newRow("keygen --force over a key pair") << QStringLiteral("keygen") << true << QStringLiteral("both");
+    QTest::newRow("keygen --force, only the public key's disk full")
+        << QStringLiteral("keygen") << true << QStringLiteral("public");
+    QTest::newRow("keygen --force, only the secret key's disk full")
+        << QStringLiteral("keygen") << true << QStringLiteral("secret");
+}
+
+// A failed write says why, and leaves every file as it was, with no stray
+// temporary file beside it.
+void tst_AdminSigning::fullDisk()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, replaces);
+    QFETCH(QString, onFullDisk);
+    const QString full = path(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(full));
+    if (!testhelpers::mountSmallFilesystem(full))
+        QSKIP("a small filesystem can be mounted only by root, where mounting is allowed");
+    const auto unmount = qScopeGuard([full] { testhelpers::unmount(full); });
+    const QString secretFile =
+        (onFullDisk == QLatin1String("public") ? m_dir->path() : full) + QStringLiteral("/sign.key");
+    const QString publicFile =
+        (onFullDisk == QLatin1String("secret") ? m_dir->path() : full) + QStringLiteral("/sign.pub");
+    const QString document = full + QStringLiteral("/doc.uni");
+    QVERIFY(testhelpers::writeAll(document, readAll(path(QStringLiteral("doc.uni")))));
+    const QStringList signDocument{QStringLiteral("sign"), document, QStringLiteral("--secret-key"), secretFile,
+                                   QStringLiteral("--password-stdin")};
+    if (command == QLatin1String("sign") || replaces)
+        keygenAt(secretFile, publicFile);
+    if (command == QLatin1String("sign") && replaces)
+        QCOMPARE(admin(signDocument, keyPassword + '\n').exitCode, 0);
+    QVERIFY(testhelpers::fillFilesystem(full));
+
+    const QStringList files{secretFile, publicFile, document + QStringLiteral(".minisig")};
+    QList<QByteArray> before;
+    for (const QString &file : files)
+        before << (QFileInfo::exists(file) ? readAll(file) : QByteArray("<none>"));
+    const QStringList entries = entriesOf(full) + entriesOf(m_dir->path());
+    const Run run = command == QLatin1String("sign")
+        ? admin(signDocument, keyPassword + '\n')
+        : admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), secretFile, QStringLiteral("--public-key"),
+                 publicFile, QStringLiteral("--password-stdin"), QStringLiteral("--kdf-strength"),
+                 QStringLiteral("minimum"), QStringLiteral("--force")},
+                keyPassword + '\n');
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(std::strerror(ENOSPC)), run.err.constData());
+    QVERIFY2(!run.out.contains("written"), run.out.constData());
+    QCOMPARE(entriesOf(full) + entriesOf(m_dir->path()), entries);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        QCOMPARE(QFileInfo::exists(files.at(i)) ? readAll(files.at(i)) : QByteArray("<none>"), before.at(i));
 }
 
 QTEST_GUILESS_MAIN(tst_AdminSigning)
