@@ -4,6 +4,7 @@
 
 #include "adminoutput.h"
 #include "configuration.h"
+#include "filechecks.h"
 #include "passwordinput.h"
 #include "publickey.h"
 #include "signingsupport.h"
@@ -64,9 +65,13 @@ QString publicKeyFileFor(const QCommandLineParser &parser, const QString &secret
     return (secretFile.endsWith(QLatin1String(".key")) ? secretFile.chopped(4) : secretFile) + QStringLiteral(".pub");
 }
 
-// Refuses to replace a key file without --force, and makes the secret key's folder.
+// Refuses to replace a key file without --force, or to write both keys into
+// one file (by one name, or two for it), and makes the secret key's folder.
 Result<void> prepareKeyFiles(const QCommandLineParser &parser, const QString &secretFile, const QString &publicFile)
 {
+    if (filechecks::sameFile(secretFile, publicFile))
+        return Error{QString(), tr("%1 and %2 are one file: the secret key and the public key need a file each")
+                                    .arg(secretFile, publicFile)};
     for (const QString &file : {secretFile, publicFile}) {
         if (QFileInfo(file).exists() && !parser.isSet(forceOption))
             return Error{QString(), tr("%1: exists already; add --force to replace it").arg(file)};

@@ -41,6 +41,8 @@ private Q_SLOTS:
 
     void fullDisk_data();
     void fullDisk();
+    void keygenRefusesOneFileForBoth_data();
+    void keygenRefusesOneFileForBoth();
 
 private:
     // A key pair sign.key / sign.pub with keyPassword, made the fast way.
@@ -456,6 +458,46 @@ void tst_AdminSigning::fullDisk()
     QCOMPARE(entriesOf(full) + entriesOf(m_dir->path()), entries);
     for (qsizetype i = 0; i < files.size(); ++i)
         QCOMPARE(QFileInfo::exists(files.at(i)) ? readAll(files.at(i)) : QByteArray("<none>"), before.at(i));
+}
+
+void tst_AdminSigning::keygenRefusesOneFileForBoth_data()
+{
+    QTest::addColumn<QString>("publicKey"); // --public-key, beside --secret-key sign.key
+    QTest::addColumn<QString>("link");      // made first from publicKey to sign.key: symbolic or hard
+    QTest::addColumn<bool>("keyExists");    // sign.key is there, and --force given
+    QTest::newRow("the same name") << QStringLiteral("sign.key") << QString() << true;
+    QTest::newRow("the same file through another folder") << QStringLiteral("sub/../sign.key") << QString() << true;
+    QTest::newRow("a symbolic link to the secret key") << QStringLiteral("link.pub") << QStringLiteral("symbolic")
+                                                       << true;
+    QTest::newRow("a hard link to the secret key") << QStringLiteral("link.pub") << QStringLiteral("hard") << true;
+    QTest::newRow("a symbolic link to where the secret key is to be")
+        << QStringLiteral("link.pub") << QStringLiteral("symbolic") << false;
+}
+
+void tst_AdminSigning::keygenRefusesOneFileForBoth()
+{
+    QFETCH(QString, publicKey);
+    QFETCH(QString, link);
+    QFETCH(bool, keyExists);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
+    const QString secretFile = path(QStringLiteral("sign.key"));
+    if (keyExists)
+        keygen();
+    if (link == QLatin1String("symbolic"))
+        QVERIFY(QFile::link(secretFile, path(publicKey)));
+    if (link == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(secretFile).constData(), QFile::encodeName(path(publicKey)).constData()), 0);
+    const QByteArray before = readAll(secretFile);
+    const QStringList entries = entriesOf(m_dir->path());
+
+    const Run run = admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), secretFile,
+                           QStringLiteral("--public-key"), publicKey, QStringLiteral("--password-stdin"),
+                           QStringLiteral("--kdf-strength"), QStringLiteral("minimum"), QStringLiteral("--force")},
+                          keyPassword + '\n');
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("are one file"), run.err.constData());
+    QCOMPARE(readAll(secretFile), before);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
 }
 
 QTEST_GUILESS_MAIN(tst_AdminSigning)
