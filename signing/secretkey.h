@@ -10,6 +10,7 @@
 #include "signaturefile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -34,11 +35,16 @@ public:
     };
 
     static Result<SecretKey> generate();
-    // True when the file needs a password to be read.
+    // True when the file needs a password to be read. Like readFile, it
+    // refuses a file others may read or change, and another algorithm, so
+    // that is said before a password is asked.
     static Result<bool> isEncrypted(const QString &path);
     // password (UTF-8) is ignored for an unencrypted file. A wrong password
     // fails the checksum and says so.
     static Result<SecretKey> readFile(const QString &path, const SecureBytes &password);
+    // The same two for a file's contents; the errors' path is empty.
+    static Result<bool> contentsEncrypted(QByteArrayView contents);
+    static Result<SecretKey> parse(QByteArrayView contents, const SecureBytes &password);
 
     // The file's text, encrypted with password (UTF-8, not empty).
     Result<QByteArray> fileContents(const SecureBytes &password, KdfLimits limits) const;
@@ -64,6 +70,7 @@ public:
 
 private:
     SecretKey(const KeyId &keyId, SecureBytes secret) : m_keyId(keyId), m_secret(std::move(secret)) {}
+    static Result<SecretKey> decode(QByteArrayView contents, const SecureBytes &password, const QString &path);
     SignatureFile::Signature signBytes(const unsigned char *bytes, std::size_t size) const;
 
     KeyId m_keyId;

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void fullDisk();
     void keygenRefusesOneFileForBoth_data();
     void keygenRefusesOneFileForBoth();
+    void keyFilesOthersMayChange_data();
+    void keyFilesOthersMayChange();
 
 private:
     // A key pair sign.key / sign.pub with keyPassword, made the fast way.
@@ -498,6 +500,71 @@ void tst_AdminSigning::keygenRefusesOneFileForBoth()
     QVERIFY2(run.err.contains("are one file"), run.err.constData());
     QCOMPARE(readAll(secretFile), before);
     QCOMPARE(entriesOf(m_dir->path()), entries);
+}
+
+void tst_AdminSigning::keyFilesOthersMayChange_data()
+{
+    QTest::addColumn<QString>("command");    // sign, encrypt --sign or verify: its key file gets the mode
+    QTest::addColumn<int>("keyMode");
+    QTest::addColumn<QString>("group");      // shared: a group besides the owner (root only); own: root's own
+    QTest::addColumn<QByteArray>("refusal"); // empty: the key is used
+    const QString sign = QStringLiteral("sign");
+    const QString verify = QStringLiteral("verify");
+    QTest::newRow("sign, secret key 0600") << sign << 0600 << QString() << QByteArray();
+    QTest::newRow("sign, secret key 0400") << sign << 0400 << QString() << QByteArray();
+    QTest::newRow("sign, secret key 0644") << sign << 0644 << QString() << QByteArray("chmod 600");
+    QTest::newRow("sign, secret key 0666") << sign << 0666 << QString() << QByteArray("chmod 600");
+    QTest::newRow("sign, secret key 0640") << sign << 0640 << QString() << QByteArray("chmod 600");
+    QTest::newRow("sign, secret key 0602") << sign << 0602 << QString() << QByteArray("chmod 600");
+    QTest::newRow("encrypt --sign, secret key 0644")
+        << QStringLiteral("encrypt --sign") << 0644 << QString() << QByteArray("chmod 600");
+    QTest::newRow("verify, public key 0644") << verify << 0644 << QString() << QByteArray();
+    QTest::newRow("verify, public key 0666") << verify << 0666 << QString() << QByteArray("chmod go-w");
+    QTest::newRow("verify, public key 0646") << verify << 0646 << QString() << QByteArray("chmod go-w");
+    QTest::newRow("verify, public key 0664, a shared group")
+        << verify << 0664 << QStringLiteral("shared") << QByteArray("chmod go-w");
+    QTest::newRow("verify, public key 0664, the owner's private group")
+        << verify << 0664 << QStringLiteral("own") << QByteArray();
+}
+
+// As ssh has it for a private key: a key that others could read, or swap for
+// their own, is not used; the message names the fix.
+void tst_AdminSigning::keyFilesOthersMayChange()
+{
+    QFETCH(QString, command);
+    QFETCH(int, keyMode);
+    QFETCH(QString, group);
+    QFETCH(QByteArray, refusal);
+    if (!group.isEmpty() && ::geteuid() != 0)
+        QSKIP("the rows on a file's group run as root, whose group root has no other member");
+    keygen();
+    configure("secretKeyFile=" + QFile::encodeName(path(QStringLiteral("sign.key"))) + '\n');
+    write(QStringLiteral("plain.txt"), "line\n");
+    const bool secret = command != QLatin1String("verify");
+    if (!secret)
+        QCOMPARE(sign(path(QStringLiteral("doc.uni"))).exitCode, 0);
+    const QByteArray file = QFile::encodeName(path(secret ? QStringLiteral("sign.key") : QStringLiteral("sign.pub")));
+    if (!group.isEmpty())
+        QCOMPARE(::chown(file.constData(), uid_t(-1), group == QLatin1String("shared") ? gid_t(65534) : gid_t(0)), 0);
+    QCOMPARE(::chmod(file.constData(), mode_t(keyMode)), 0);
+
+    const QString written = path(command == QLatin1String("encrypt --sign") ? QStringLiteral("out.uni")
+                                                                            : QStringLiteral("doc.uni.minisig"));
+    const Run run = command == QLatin1String("sign")
+        ? sign(path(QStringLiteral("doc.uni")))
+        : command == QLatin1String("verify")
+        ? admin({QStringLiteral("verify"), path(QStringLiteral("doc.uni")), QStringLiteral("--public-key"),
+                 QFile::decodeName(file)})
+        : admin({QStringLiteral("encrypt"), path(QStringLiteral("plain.txt")), written,
+                 QStringLiteral("--password-stdin"), QStringLiteral("--sign")},
+                adminPassword + '\n' + keyPassword + '\n');
+    if (refusal.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(refusal + ' ' + file + '\n'), run.err.constData());
+    QCOMPARE(QFileInfo::exists(written), !secret);
 }
 
 QTEST_GUILESS_MAIN(tst_AdminSigning)

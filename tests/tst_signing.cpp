@@ -44,6 +44,8 @@ private Q_SLOTS:
     void publicKeyLines_data();
     void publicKeyLines();
     void defaultTrustedComment();
+    void keyFilesOthersMayChange_data();
+    void keyFilesOthersMayChange();
 
     void verdicts_data();
     void verdicts();
@@ -154,7 +156,10 @@ void tst_Signing::minisignSecretKey()
 {
     QFETCH(QByteArray, password);
     QFETCH(bool, opens);
-    const QString file = data + QStringLiteral("/minisign.key");
+    // A checked-out file is readable by all, which a secret key must not be.
+    const QString file = path(QStringLiteral("minisign.key"));
+    QVERIFY(QFile::copy(data + QStringLiteral("/minisign.key"), file));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(SecretKey::isEncrypted(file).value(), true);
     const auto key = SecretKey::readFile(file, secret(password));
     QCOMPARE(key.ok(), opens);
@@ -231,6 +236,53 @@ void tst_Signing::defaultTrustedComment()
     const QDateTime when = QDateTime::fromSecsSinceEpoch(1798000000);
     QCOMPARE(SecretKey::defaultTrustedComment(QStringLiteral("/var/log/backup-job.uni"), when),
              QByteArray("timestamp:1798000000\tfile:backup-job.uni\thashed"));
+}
+
+void tst_Signing::keyFilesOthersMayChange_data()
+{
+    QTest::addColumn<bool>("secretKey"); // else the public key file
+    QTest::addColumn<int>("keyMode");
+    QTest::addColumn<QString>("refusal"); // empty: it is read
+    QTest::newRow("secret key 0600") << true << 0600 << QString();
+    QTest::newRow("secret key 0644") << true << 0644 << QStringLiteral("chmod 600");
+    QTest::newRow("secret key 0666") << true << 0666 << QStringLiteral("chmod 600");
+    QTest::newRow("secret key 0640") << true << 0640 << QStringLiteral("chmod 600");
+    QTest::newRow("public key 0644") << false << 0644 << QString();
+    QTest::newRow("public key 0666") << false << 0666 << QStringLiteral("chmod go-w");
+    QTest::newRow("public key 0602") << false << 0602 << QStringLiteral("chmod go-w");
+}
+
+// What the window's signing reads goes through here too.
+void tst_Signing::keyFilesOthersMayChange()
+{
+    QFETCH(bool, secretKey);
+    QFETCH(int, keyMode);
+    QFETCH(QString, refusal);
+    const auto key = SecretKey::generate();
+    QVERIFY(key.ok());
+    const QString file = path(secretKey ? QStringLiteral("sign.key") : QStringLiteral("sign.pub"));
+    QVERIFY(secretKey ? key.value().writeFile(file, secret(testPassword), SecretKey::KdfLimits::minimum()).ok()
+                      : key.value().publicKey().writeFile(file).ok());
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(keyMode)), 0);
+
+    QList<Error> errors;
+    if (secretKey) {
+        const auto encrypted = SecretKey::isEncrypted(file);
+        const auto read = SecretKey::readFile(file, secret(testPassword));
+        QCOMPARE(encrypted.ok(), refusal.isEmpty());
+        QCOMPARE(read.ok(), refusal.isEmpty());
+        errors << encrypted.error() << read.error();
+    } else {
+        const auto read = PublicKey::fromLineOrFile(file);
+        QCOMPARE(read.ok(), refusal.isEmpty());
+        errors << read.error();
+    }
+    if (refusal.isEmpty())
+        return;
+    for (const Error &error : errors) {
+        QCOMPARE(error.path, file);
+        QVERIFY2(error.reason.endsWith(refusal + QLatin1Char(' ') + file), qPrintable(error.reason));
+    }
 }
 
 // Each change to a signed document, its signature or the key gives its own verdict.
