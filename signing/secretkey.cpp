@@ -99,7 +99,8 @@ Result<SecureBytes> decodeKeyLine(QByteArrayView contents, const QString &path)
 }
 
 // What the decoded line's header says before anything is derived: whether the
-// key is encrypted. Refuses other algorithms.
+// key is encrypted. Refuses other algorithms, and costs above minisign's own
+// strongest, which could take minutes and gigabytes.
 Result<bool> checkHeader(const unsigned char *line, const QString &path)
 {
     if (std::memcmp(line, minisignformat::legacyAlgorithm, 2) != 0
@@ -109,6 +110,19 @@ Result<bool> checkHeader(const unsigned char *line, const QString &path)
         return false;
     if (std::memcmp(line + kdfAt, scryptAlgorithm, 2) != 0)
         return Error{path, tr("is encrypted in a way this program does not know")};
+    const quint64 opslimit = qFromLittleEndian<quint64>(line + opslimitAt);
+    const quint64 memlimit = qFromLittleEndian<quint64>(line + memlimitAt);
+    const SecretKey::KdfLimits strongest = SecretKey::KdfLimits::sensitive();
+    if (opslimit > strongest.opslimit || memlimit > strongest.memlimit)
+        return Error{path,
+                     tr("asks for a password derivation costlier than minisign's strongest (scrypt with "
+                        "opslimit %1 and %2 MiB of memory, where at most %3 and %4 MiB are used), so it is "
+                        "not tried")
+                         .arg(opslimit)
+                         .arg(memlimit >> 20)
+                         .arg(strongest.opslimit)
+                         .arg(strongest.memlimit >> 20),
+                     ErrorKind::Invalid};
     return true;
 }
 

@@ -36,7 +36,8 @@ public:
 
     static Result<SecretKey> generate();
     // True when the file needs a password to be read. Like readFile, it
-    // refuses a file others may read or change, and another algorithm, so
+    // refuses a file others may read or change, another algorithm, and a
+    // password derivation costlier than KdfLimits::sensitive(), so all of
     // that is said before a password is asked.
     static Result<bool> isEncrypted(const QString &path);
     // password (UTF-8) is ignored for an unencrypted file. A wrong password

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void keygenRefusesOneFileForBoth();
     void keyFilesOthersMayChange_data();
     void keyFilesOthersMayChange();
+    void costlyKeyRefused();
 
 private:
     // A key pair sign.key / sign.pub with keyPassword, made the fast way.
@@ -565,6 +566,27 @@ void tst_AdminSigning::keyFilesOthersMayChange()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(refusal + ' ' + file + '\n'), run.err.constData());
     QCOMPARE(QFileInfo::exists(written), !secret);
+}
+
+// A key file that asks for more scrypt work than minisign's strongest (here
+// 2^33 operations and 8 GiB) is refused before its password is even read.
+void tst_AdminSigning::costlyKeyRefused()
+{
+    keygen();
+    QByteArrayList lines = readAll(path(QStringLiteral("sign.key"))).split('\n');
+    QByteArray line = QByteArray::fromBase64(lines.at(1));
+    QCOMPARE(line.size(), 158);
+    const QByteArray opslimit("\x00\x00\x00\x00\x02\x00\x00\x00", 8);
+    const QByteArray memlimit("\x00\x00\x00\x00\x02\x00\x00\x00", 8);
+    line.replace(38, 8, opslimit).replace(46, 8, memlimit);
+    lines[1] = line.toBase64();
+    write(QStringLiteral("sign.key"), lines.join('\n'));
+
+    const Run run = admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--secret-key"),
+                           path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("costlier than minisign's strongest"), run.err.constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("doc.uni.minisig"))));
 }
 
 QTEST_GUILESS_MAIN(tst_AdminSigning)

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sodium.h>
 #include <sys/stat.h>
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void defaultTrustedComment();
     void keyFilesOthersMayChange_data();
     void keyFilesOthersMayChange();
+    void costlyKeyRefused_data();
+    void costlyKeyRefused();
 
     void verdicts_data();
     void verdicts();
@@ -282,6 +285,41 @@ void tst_Signing::keyFilesOthersMayChange()
     for (const Error &error : errors) {
         QCOMPARE(error.path, file);
         QVERIFY2(error.reason.endsWith(refusal + QLatin1Char(' ') + file), qPrintable(error.reason));
+    }
+}
+
+void tst_Signing::costlyKeyRefused_data()
+{
+    QTest::addColumn<quint64>("opslimit");
+    QTest::addColumn<quint64>("memlimit");
+    const SecretKey::KdfLimits strongest = SecretKey::KdfLimits::sensitive();
+    const SecretKey::KdfLimits least = SecretKey::KdfLimits::minimum();
+    QTest::newRow("opslimit one above minisign's strongest") << strongest.opslimit + 1 << least.memlimit;
+    QTest::newRow("memlimit one above minisign's strongest") << least.opslimit << strongest.memlimit + 1;
+    QTest::newRow("2^33 operations and 8 GiB") << (quint64(1) << 33) << (quint64(8) << 30);
+}
+
+// Costs set in the file beyond minisign's own strongest would take minutes and
+// gigabytes: refused before any of it is spent.
+void tst_Signing::costlyKeyRefused()
+{
+    QFETCH(quint64, opslimit);
+    QFETCH(quint64, memlimit);
+    const auto key = SecretKey::generate();
+    QVERIFY(key.ok());
+    const QString file = path(QStringLiteral("sign.key"));
+    QVERIFY(key.value().writeFile(file, secret(testPassword), SecretKey::KdfLimits::minimum()).ok());
+    QByteArrayList lines = readAll(file).split('\n');
+    QByteArray line = QByteArray::fromBase64(lines.at(1));
+    qToLittleEndian<quint64>(opslimit, line.data() + 38);
+    qToLittleEndian<quint64>(memlimit, line.data() + 46);
+    lines[1] = line.toBase64();
+    write(file, lines.join('\n'));
+
+    for (const Error &error :
+         {SecretKey::isEncrypted(file).error(), SecretKey::readFile(file, secret(testPassword)).error()}) {
+        QCOMPARE(error.path, file);
+        QVERIFY2(error.reason.contains(QStringLiteral("costlier than minisign's strongest")), qPrintable(error.reason));
     }
 }
 
