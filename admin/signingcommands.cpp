@@ -150,12 +150,12 @@ int runSign(const QCommandLineParser &parser, const ConfigurationStore &store)
         configuration = std::move(loaded).value();
     }
     const QString comment = parser.value(trustedCommentOption);
-    if (comment.contains(QLatin1Char('\n')) || comment.contains(QLatin1Char('\r')))
-        return fail(tr("a trusted comment is one line"));
     const QStringList documents = parser.positionalArguments();
     for (const QString &document : documents) {
         if (!QFileInfo(document).isFile())
             return fail(tr("%1: no such file").arg(document));
+        if (auto signable = checkTrustedComment(document, comment); !signable)
+            return fail(signable.error().message());
     }
     auto key = unlockSecretKey(parser, configuration ? &*configuration : nullptr, parser.isSet(passwordStdinOption));
     if (!key)

@@ -326,8 +326,8 @@ SignatureFile SecretKey::signDigest(const DocumentDigest::Digest &digest, const 
 
 Result<SignatureFile> SecretKey::signFile(const QString &path, const QByteArray &trustedComment) const
 {
-    if (trustedComment.contains('\n') || trustedComment.contains('\r'))
-        return Error{path, tr("a trusted comment is one line")};
+    if (auto comment = SignatureFile::checkTrustedComment(trustedComment); !comment)
+        return Error{path, comment.error().reason, comment.error().kind};
     auto digest = DocumentDigest::ofFile(path);
     if (!digest)
         return digest.error();

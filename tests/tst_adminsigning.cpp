@@ -46,6 +46,10 @@ private Q_SLOTS:
     void keyFilesOthersMayChange_data();
     void keyFilesOthersMayChange();
     void costlyKeyRefused();
+    void trustedCommentLimit_data();
+    void trustedCommentLimit();
+    void verifyRefusesLongTrustedComment();
+    void encryptSignRefusesUnsignableName();
 
 private:
     // A key pair sign.key / sign.pub with keyPassword, made the fast way.
@@ -587,6 +591,78 @@ void tst_AdminSigning::costlyKeyRefused()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("costlier than minisign's strongest"), run.err.constData());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("doc.uni.minisig"))));
+}
+
+void tst_AdminSigning::trustedCommentLimit_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("signs");
+    QTest::newRow("8,173 bytes, the most minisign -V takes") << 8173 << true;
+    QTest::newRow("8,174 bytes") << 8174 << false;
+    QTest::newRow("60,000 bytes") << 60000 << false;
+    QTest::newRow("120,000 bytes") << 120000 << false;
+}
+
+// sign writes only what its own verify, and minisign's, take.
+void tst_AdminSigning::trustedCommentLimit()
+{
+    QFETCH(int, length);
+    QFETCH(bool, signs);
+    keygen();
+    const QString document = path(QStringLiteral("doc.uni"));
+    const QString comment(length, QLatin1Char('c'));
+    const Run signedIt = sign(document, {QStringLiteral("--trusted-comment"), comment});
+    if (!signs) {
+        QCOMPARE(signedIt.exitCode, 1);
+        QVERIFY2(signedIt.err.contains(QByteArray::number(length) + " bytes long; minisign takes at most 8173"),
+                 signedIt.err.constData());
+        QVERIFY(!QFileInfo::exists(document + QStringLiteral(".minisig")));
+        return;
+    }
+    QVERIFY2(signedIt.exitCode == 0, signedIt.err.constData());
+    const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"),
+                               path(QStringLiteral("sign.pub"))});
+    QVERIFY2(checked.exitCode == 0, checked.err.constData());
+    QVERIFY(checked.out.endsWith(comment.toLatin1() + '\n'));
+    const QString minisign = QStandardPaths::findExecutable(QStringLiteral("minisign"));
+    if (minisign.isEmpty())
+        QSKIP("minisign is not installed (scripts/test installs it)");
+    const Run checkedThere = run(minisign, {QStringLiteral("-V"), QStringLiteral("-p"),
+                                            path(QStringLiteral("sign.pub")), QStringLiteral("-m"), document});
+    QVERIFY2(checkedThere.exitCode == 0, checkedThere.err.constData());
+}
+
+// minisign -V refuses a trusted comment of 8,200 bytes; so does verify.
+void tst_AdminSigning::verifyRefusesLongTrustedComment()
+{
+    keygen();
+    const QString document = path(QStringLiteral("doc.uni"));
+    QCOMPARE(sign(document).exitCode, 0);
+    QByteArrayList lines = readAll(document + QStringLiteral(".minisig")).split('\n');
+    lines[2] = "trusted comment: " + QByteArray(8200, 'c');
+    write(QStringLiteral("doc.uni.minisig"), lines.join('\n'));
+    const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"),
+                               path(QStringLiteral("sign.pub"))});
+    QCOMPARE(checked.exitCode, 1);
+    QVERIFY2(checked.err.contains("malformed: ")
+                 && checked.err.contains("8200 bytes long; minisign takes at most 8173"),
+             checked.err.constData());
+}
+
+// The default trusted comment names OUT; a name with a line break in it makes
+// no one-line comment, and that is found before OUT is written.
+void tst_AdminSigning::encryptSignRefusesUnsignableName()
+{
+    keygen();
+    configure("secretKeyFile=" + QFile::encodeName(path(QStringLiteral("sign.key"))) + '\n');
+    write(QStringLiteral("plain.txt"), "line\n");
+    const QString out = path(QStringLiteral("two\nlines.uni"));
+    const Run run = admin({QStringLiteral("encrypt"), path(QStringLiteral("plain.txt")), out,
+                           QStringLiteral("--password-stdin"), QStringLiteral("--sign")},
+                          adminPassword + '\n' + keyPassword + '\n');
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("a trusted comment is one line"), run.err.constData());
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_GUILESS_MAIN(tst_AdminSigning)

@@ -382,6 +382,11 @@ void tst_Signing::verdicts_data()
         lines[1] = raw.toBase64();
         write(signature, lines.join('\n'));
     }) << false << Verdict::Kind::Malformed;
+    QTest::newRow("trusted comment of 8,173 bytes, the most minisign takes")
+        << Change(replaceLine(2, "trusted comment: " + QByteArray(8173, 'c'))) << false
+        << Verdict::Kind::TrustedCommentAltered;
+    QTest::newRow("trusted comment of 8,174 bytes")
+        << Change(replaceLine(2, "trusted comment: " + QByteArray(8174, 'c'))) << false << Verdict::Kind::Malformed;
     QTest::newRow("no trusted comment prefix") << Change(replaceLine(2, "timestamp:1\tfile:doc.uni\thashed"))
                                                << false << Verdict::Kind::Malformed;
     QTest::newRow("a fifth line") << Change([](const QString &, const QString &signature) {
