@@ -67,21 +67,27 @@ const QList<AdminCommand> &adminCommands()
         {QStringLiteral("keygen"), QStringLiteral("Make a signing key pair (minisign's formats)."),
          QStringLiteral("Makes a new Ed25519 key pair: the secret key file, encrypted with a password asked\n"
                         "twice without echo (or read from standard input with --password-stdin), mode\n"
-                        "0600, and the public key file. Prints the public key line for the readers'\n"
-                        "configuration. Existing files are kept unless --force is given. minisign reads\n"
-                        "and writes the same files."),
+                        "0600, and the public key file, mode 0644: two files, never one by two names.\n"
+                        "Both are written or neither: on a failure the old files stay. Prints the public\n"
+                        "key line for the readers' configuration. Existing files are kept unless --force\n"
+                        "is given. minisign reads and writes the same files."),
          QString(), 0, addKeygenOptions, runKeygen},
         {QStringLiteral("sign"), QStringLiteral("Sign documents: DOC.minisig beside each."),
          QStringLiteral("Signs each DOC, exactly as stored, with the secret key and writes DOC.minisig\n"
                         "atomically (minisign's format, verifiable with minisign -V). The secret key's\n"
                         "password is asked without echo, or read from standard input with\n"
-                        "--password-stdin."),
+                        "--password-stdin. A secret key file that other users can read or write is not\n"
+                        "used (chmod 600 fixes it), nor one whose password costs more to try than\n"
+                        "minisign's strongest. The trusted comment is one line of at most 8173 bytes,\n"
+                        "the most minisign -V takes."),
          QStringLiteral("DOC..."), oneOrMoreArguments, addSignOptions, runSign},
         {QStringLiteral("verify"), QStringLiteral("Check a document against DOC.minisig."),
          QStringLiteral("Checks DOC, exactly as stored, against DOC.minisig with the public key. Exit\n"
                         "status 0 and the trusted comment when the signature holds; 1 and one line\n"
                         "saying why when it does not: no signature, signed by another key, the document\n"
-                        "altered, the trusted comment altered, or the signature file malformed."),
+                        "altered, the trusted comment altered, or the signature file malformed (as one\n"
+                        "with a trusted comment longer than minisign takes). A public key file that\n"
+                        "other users can write is not used (chmod go-w fixes it)."),
          QStringLiteral("DOC"), 1, addVerifyOptions, runVerify},
     };
     return commands;

@@ -11,8 +11,10 @@
 #include "adminoutput.h"
 #include "commandtable.h"
 #include "configuration.h"
+#include "filechecks.h"
 #include "quorvale_version.h"
 
+#include <QByteArrayView>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -154,6 +156,21 @@ int runHelp(const QCommandLineParser &parser, const QStringList &words)
     return showHelp(commandHelp(*command));
 }
 
+// An argument the system holds in bytes that are not valid UTF-8 reaches the
+// program with U+FFFD in their place: the file of that name is another one.
+// Refused in the words a document's name gets in the window.
+int refuseNamesNotUtf8(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        QByteArrayView argument(argv[i]);
+        if (argument.startsWith("--") && argument.contains('='))
+            argument = argument.sliced(argument.indexOf('=') + 1);
+        if (auto usable = filechecks::checkNameBytes(argument); !usable)
+            return fail(usable.error().message());
+    }
+    return ExitSuccess;
+}
+
 int execute()
 {
     if (sodium_init() < 0)
@@ -193,5 +210,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvale-admin"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(quorvale::version::text));
+    if (const int refused = refuseNamesNotUtf8(argc, argv); refused != ExitSuccess)
+        return finish(refused);
     return finish(execute());
 }

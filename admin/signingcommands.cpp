@@ -4,6 +4,7 @@
 
 #include "adminoutput.h"
 #include "configuration.h"
+#include "filechecks.h"
 #include "passwordinput.h"
 #include "publickey.h"
 #include "signingsupport.h"
@@ -64,9 +65,13 @@ QString publicKeyFileFor(const QCommandLineParser &parser, const QString &secret
     return (secretFile.endsWith(QLatin1String(".key")) ? secretFile.chopped(4) : secretFile) + QStringLiteral(".pub");
 }
 
-// Refuses to replace a key file without --force, and makes the secret key's folder.
+// Refuses to replace a key file without --force, or to write both keys into
+// one file (by one name, or two for it), and makes the secret key's folder.
 Result<void> prepareKeyFiles(const QCommandLineParser &parser, const QString &secretFile, const QString &publicFile)
 {
+    if (filechecks::sameFile(secretFile, publicFile))
+        return Error{QString(), tr("%1 and %2 are one file: the secret key and the public key need a file each")
+                                    .arg(secretFile, publicFile)};
     for (const QString &file : {secretFile, publicFile}) {
         if (QFileInfo(file).exists() && !parser.isSet(forceOption))
             return Error{QString(), tr("%1: exists already; add --force to replace it").arg(file)};
@@ -107,9 +112,7 @@ int runKeygen(const QCommandLineParser &parser, const ConfigurationStore &)
         return fail(key.error().message());
     const auto limits = strength == QLatin1String("minimum") ? SecretKey::KdfLimits::minimum()
                                                              : SecretKey::KdfLimits::sensitive();
-    if (auto written = key.value().writeFile(secretFile, password.value(), limits); !written)
-        return fail(written.error().message());
-    if (auto written = key.value().publicKey().writeFile(publicFile); !written)
+    if (auto written = key.value().writeFiles(secretFile, publicFile, password.value(), limits); !written)
         return fail(written.error().message());
     printLine(tr("%1: secret key written (mode 0600, encrypted with its password)").arg(secretFile));
     printLine(tr("%1: public key written").arg(publicFile));
@@ -147,12 +150,12 @@ int runSign(const QCommandLineParser &parser, const ConfigurationStore &store)
         configuration = std::move(loaded).value();
     }
     const QString comment = parser.value(trustedCommentOption);
-    if (comment.contains(QLatin1Char('\n')) || comment.contains(QLatin1Char('\r')))
-        return fail(tr("a trusted comment is one line"));
     const QStringList documents = parser.positionalArguments();
     for (const QString &document : documents) {
         if (!QFileInfo(document).isFile())
             return fail(tr("%1: no such file").arg(document));
+        if (auto signable = checkTrustedComment(document, comment); !signable)
+            return fail(signable.error().message());
     }
     auto key = unlockSecretKey(parser, configuration ? &*configuration : nullptr, parser.isSet(passwordStdinOption));
     if (!key)

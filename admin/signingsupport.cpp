@@ -59,12 +59,26 @@ Result<SecretKey> unlockSecretKey(const QCommandLineParser &parser, const Config
     return SecretKey::readFile(file, password);
 }
 
+namespace {
+
+QByteArray commentFor(const QString &document, const QString &trustedComment)
+{
+    return trustedComment.isEmpty() ? SecretKey::defaultTrustedComment(document, QDateTime::currentDateTimeUtc())
+                                    : trustedComment.toUtf8();
+}
+
+} // namespace
+
+Result<void> checkTrustedComment(const QString &document, const QString &trustedComment)
+{
+    if (auto checked = SignatureFile::checkTrustedComment(commentFor(document, trustedComment)); !checked)
+        return Error{document, checked.error().reason, checked.error().kind};
+    return {};
+}
+
 Result<void> signDocument(const SecretKey &key, const QString &document, const QString &trustedComment)
 {
-    const QByteArray comment = trustedComment.isEmpty()
-        ? SecretKey::defaultTrustedComment(document, QDateTime::currentDateTimeUtc())
-        : trustedComment.toUtf8();
-    auto signature = key.signFile(document, comment);
+    auto signature = key.signFile(document, commentFor(document, trustedComment));
     if (!signature)
         return signature.error();
     const QString target = verifier::signaturePathFor(document);
@@ -93,6 +107,8 @@ Result<std::optional<SecretKey>> signingKeyFor(const QCommandLineParser &parser,
     }
     if (pipeline::isStandardStream(out))
         return Error{QString(), tr("--sign writes OUT.minisig beside OUT: OUT must be a file, not -")};
+    if (auto signable = checkTrustedComment(out); !signable)
+        return signable.error();
     auto key = unlockSecretKey(parser, &configuration, passwordFromStdin);
     if (!key)
         return key.error();

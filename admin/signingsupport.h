@@ -30,6 +30,9 @@ Result<SecretKey> unlockSecretKey(const QCommandLineParser &parser, const Config
 // Signs document into document.minisig with the default trusted comment, or
 // with trustedComment when it is not empty; prints the file written.
 Result<void> signDocument(const SecretKey &key, const QString &document, const QString &trustedComment = QString());
+// Refuses, before anything is unlocked or written, the trusted comment
+// signDocument would sign that verification would refuse.
+Result<void> checkTrustedComment(const QString &document, const QString &trustedComment = QString());
 
 // --sign, for encrypt.
 const QCommandLineOption &signOption();

@@ -83,6 +83,7 @@ Result<SmallFile> readSmall(const QString &path, const SmallRead &how)
         return tooLarge(path, how.maxBytes);
     SmallFile contents;
     contents.mode = opened.value().status.st_mode;
+    contents.status = opened.value().status;
     if (!how.bytes)
         return contents;
     Result<QByteArray> bytes = readAll(opened.value().fd.get(), path, how.maxBytes);

@@ -39,7 +39,8 @@ struct SmallRead {
 
 struct SmallFile {
     QByteArray bytes;
-    mode_t mode = 0; // at the open
+    mode_t mode = 0;        // at the open
+    struct stat status {}; // fstat of the descriptor read, at the open
 };
 
 // Reads a small regular file whole, after the checks of open(). The bytes go

@@ -142,10 +142,10 @@ Verdict checkSecretKeyFile(const QString &name, const QString &file)
         return {};
     if (QDir::isRelativePath(file))
         return {tr("%1 \"%2\" is not an absolute file path").arg(name, file), {}};
-    if (auto encrypted = SecretKey::isEncrypted(file); !encrypted)
-        return {{}, tr("%1: %2").arg(name, encrypted.error().message())};
     if (QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
         return {{}, tr("%1 \"%2\" can be read by other users; make it mode 0600").arg(name, file)};
+    if (auto encrypted = SecretKey::isEncrypted(file); !encrypted)
+        return {{}, tr("%1: %2").arg(name, encrypted.error().message())};
     return {};
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "configurationfile.h"
 
+#include "fileaccess.h"
 #include "filechecks.h"
 #include "regularfile.h"
 #include "translate.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,33 +28,8 @@ namespace {
 
 using quorvale::tr;
 
+using fileaccess::writableByOthers;
 using filechecks::systemReason;
-
-// A user private group (named after its owner, the owner's primary group, no
-// other member) is the owner alone: writable by it is writable by the owner,
-// as under the umask 002 such systems give.
-bool groupIsOwnerAlone(uid_t owner, gid_t group)
-{
-    const passwd *user = ::getpwuid(owner);
-    if (!user || user->pw_gid != group)
-        return false;
-    const struct group *entry = ::getgrgid(group);
-    if (!entry || std::strcmp(entry->gr_name, user->pw_name) != 0)
-        return false;
-    for (char **member = entry->gr_mem; *member; ++member) {
-        if (std::strcmp(*member, user->pw_name) != 0)
-            return false;
-    }
-    return true;
-}
-
-// By its mode alone, sticky bit or not.
-bool writableByOthers(const struct stat &status)
-{
-    if (status.st_mode & S_IWOTH)
-        return true;
-    return (status.st_mode & S_IWGRP) && !groupIsOwnerAlone(status.st_uid, status.st_gid);
-}
 
 // A folder like /tmp: others may add names to it, but not replace one another's.
 bool isSharedStickyFolder(const struct stat &status)

@@ -27,6 +27,14 @@ bool existsNoFollow(const QByteArray &native)
     return ::lstat(native.constData(), &info) == 0;
 }
 
+Error unusableName(const QString &path)
+{
+    return Error{path,
+                 tr("the name cannot be used: the system holds it in bytes that are not valid UTF-8 (rename the "
+                    "file)"),
+                 ErrorKind::Invalid};
+}
+
 // Whether folder holds an entry whose bytes are not valid UTF-8 and that
 // reads as name.
 bool holdsUnwritableName(const QString &folder, const QString &name)
@@ -36,15 +44,22 @@ bool holdsUnwritableName(const QString &folder, const QString &name)
         return false;
     bool found = false;
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray raw(entry->d_name);
-        const QString decoded = QFile::decodeName(raw);
-        if (decoded == name && QFile::encodeName(decoded) != raw) {
+        const QByteArrayView raw(entry->d_name);
+        if (QFile::decodeName(raw.toByteArray()) == name && !checkNameBytes(raw)) {
             found = true;
             break;
         }
     }
     ::closedir(dir);
     return found;
+}
+
+// path with every link followed and its folder canonical, where it exists.
+QString resolved(const QString &path)
+{
+    const QFileInfo target(linkTarget(path));
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(target.absoluteFilePath()) : QDir(folder).filePath(target.fileName());
 }
 
 bool inProc(const QString &absolute)
@@ -86,11 +101,25 @@ QString linkTarget(const QString &path)
     return target;
 }
 
+Result<void> checkNameBytes(QByteArrayView native)
+{
+    if (!native.isValidUtf8())
+        return unusableName(QFile::decodeName(native.toByteArray()));
+    return {};
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return resolved(a) == resolved(b);
+}
+
 Result<void> checkNameUsable(const QString &path)
 {
-    const Error unusable{path, tr("the name cannot be used: the system holds it in bytes that are not "
-                                  "valid UTF-8 (rename the file)"),
-                         ErrorKind::Invalid};
+    const Error unusable = unusableName(path);
     if (QFile::decodeName(QFile::encodeName(path)) != path)
         return unusable;
     if (!path.contains(QChar(QChar::ReplacementCharacter)))

@@ -5,6 +5,7 @@
 #include "result.h"
 #include "systemerror.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <sys/types.h>
@@ -15,6 +16,13 @@ namespace filechecks {
 // A name the system holds in bytes that are not valid UTF-8 reaches the
 // program with U+FFFD in it; writing that name back would make another file.
 Result<void> checkNameUsable(const QString &path);
+// The same for a name the program was given as bytes (a command-line
+// argument): refused, in the same words, when they are not valid UTF-8.
+Result<void> checkNameBytes(QByteArrayView native);
+
+// Whether a and b name one file: the same device and inode where both exist,
+// else the same path once links and the folders' own names are resolved.
+bool sameFile(const QString &a, const QString &b);
 
 // Whether bytes more bytes can be had from memory (RAM and swap, and the
 // process's address-space limit).

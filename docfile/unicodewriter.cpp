@@ -22,21 +22,6 @@ namespace {
 
 using quorvale::tr;
 
-// Writes on after a short write, so that the write that fails sets the
-// system's reason: a file device reports a short write as "Unknown error",
-// and so does a buffered one once the disk is full.
-bool writeAll(QIODevice &file, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const qint64 written = file.write(data, size);
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 // A source's units, read a block at a time, low byte first.
 bool writeRead(QIODevice &file, const UnitSource &source, QString *failure)
 {
@@ -108,6 +93,18 @@ bool copyContents(QFile &from, QFile &to, qint64 size)
 }
 
 } // namespace
+
+bool writeAll(QIODevice &file, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = file.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
 
 Result<void> writeAtomically(const QString &path, const UnitSource &source, const filechecks::WriteTarget &target)
 {

@@ -10,8 +10,15 @@
 
 #include <functional>
 
+class QIODevice;
+
 // The two ways a UNICODE file is written.
 namespace unicodewriter {
+
+// Writes all size bytes of data, writing on after a short write, so that the
+// write that fails sets the system's reason: a file device reports a short
+// write as "Unknown error", and so does a buffered one once the disk is full.
+bool writeAll(QIODevice &file, const char *data, qint64 size);
 
 // The units a save writes: a text in memory, or `size` units handed out a
 // block at a time by read (false: they could not be read, *failure says why).

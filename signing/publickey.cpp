@@ -38,16 +38,21 @@ Result<PublicKey> PublicKey::fromLine(const QByteArray &line)
 
 Result<PublicKey> PublicKey::fromFile(const QString &path)
 {
-    auto contents = smallfile::read(path);
+    auto contents = smallfile::readKey(path, smallfile::Guard::PublicKey);
     if (!contents)
         return contents.error();
-    const QByteArrayList lines = minisignformat::splitLines(contents.value());
-    if (lines.size() < 2 || !minisignformat::afterPrefix(lines.at(0), minisignformat::untrustedPrefix))
-        return Error{path, tr("is not a public key file (an untrusted comment, then the key)")};
-    auto key = fromLine(lines.at(1));
+    auto key = fromContents(contents.value());
     if (!key)
         return Error{path, key.error().reason};
     return key;
+}
+
+Result<PublicKey> PublicKey::fromContents(QByteArrayView contents)
+{
+    const QByteArrayList lines = minisignformat::splitLines(contents);
+    if (lines.size() < 2 || !minisignformat::afterPrefix(lines.at(0), minisignformat::untrustedPrefix))
+        return Error{QString(), tr("is not a public key file (an untrusted comment, then the key)")};
+    return fromLine(lines.at(1));
 }
 
 Result<PublicKey> PublicKey::fromLineOrFile(const QString &lineOrPath)
@@ -76,7 +81,5 @@ QByteArray PublicKey::fileContents() const
 
 Result<void> PublicKey::writeFile(const QString &path) const
 {
-    return smallfile::write(path, fileContents(),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                | QFileDevice::ReadOther);
+    return smallfile::write(path, fileContents(), smallfile::readByAll);
 }

@@ -6,6 +6,7 @@
 #include "result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -23,8 +24,11 @@ public:
 
     // The key line alone (surrounding spaces are ignored).
     static Result<PublicKey> fromLine(const QByteArray &line);
-    // A public key file: the first line after the untrusted comment.
+    // A public key file: the first line after the untrusted comment. A file
+    // that users other than its owner may change is refused.
     static Result<PublicKey> fromFile(const QString &path);
+    // The same for a file's contents; the error's path is empty.
+    static Result<PublicKey> fromContents(QByteArrayView contents);
     // A key line, or else the name of a public key file.
     static Result<PublicKey> fromLineOrFile(const QString &lineOrPath);
 

@@ -10,6 +10,7 @@
 #include "signaturefile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -34,14 +35,26 @@ public:
     };
 
     static Result<SecretKey> generate();
-    // True when the file needs a password to be read.
+    // True when the file needs a password to be read. Like readFile, it
+    // refuses a file others may read or change, another algorithm, and a
+    // password derivation costlier than KdfLimits::sensitive(), so all of
+    // that is said before a password is asked.
     static Result<bool> isEncrypted(const QString &path);
     // password (UTF-8) is ignored for an unencrypted file. A wrong password
     // fails the checksum and says so.
     static Result<SecretKey> readFile(const QString &path, const SecureBytes &password);
+    // The same two for a file's contents; the errors' path is empty.
+    static Result<bool> contentsEncrypted(QByteArrayView contents);
+    static Result<SecretKey> parse(QByteArrayView contents, const SecureBytes &password);
 
+    // The file's text, encrypted with password (UTF-8, not empty).
+    Result<QByteArray> fileContents(const SecureBytes &password, KdfLimits limits) const;
     // Encrypted with password (UTF-8, not empty), mode 0600, atomically.
     Result<void> writeFile(const QString &path, const SecureBytes &password, KdfLimits limits) const;
+    // The secret key file as writeFile writes it and the public key file
+    // beside it (mode 0644): on any failure neither old file is replaced.
+    Result<void> writeFiles(const QString &secretPath, const QString &publicPath, const SecureBytes &password,
+                            KdfLimits limits) const;
 
     const KeyId &keyId() const { return m_keyId; }
     PublicKey publicKey() const;
@@ -58,6 +71,7 @@ public:
 
 private:
     SecretKey(const KeyId &keyId, SecureBytes secret) : m_keyId(keyId), m_secret(std::move(secret)) {}
+    static Result<SecretKey> decode(QByteArrayView contents, const SecureBytes &password, const QString &path);
     SignatureFile::Signature signBytes(const unsigned char *bytes, std::size_t size) const;
 
     KeyId m_keyId;

@@ -6,8 +6,6 @@
 #include "smallfile.h"
 #include "translate.h"
 
-using quorvale::tr;
-
 #include <algorithm>
 
 using quorvale::tr;
@@ -17,9 +15,18 @@ namespace {
 constexpr qsizetype signatureLineBytes =
     minisignformat::algorithmSize + KeyId::size + SignatureFile::signatureSize;
 
+static_assert(sizeof minisignformat::trustedPrefix - 1 == 17);
+
 Error malformed(const QString &reason)
 {
     return Error{QString(), reason};
+}
+
+QString tooLong(qsizetype bytes)
+{
+    return tr("the trusted comment is %1 bytes long; minisign takes at most %2")
+        .arg(bytes)
+        .arg(SignatureFile::maxTrustedCommentBytes);
 }
 
 } // namespace
@@ -56,6 +63,8 @@ Result<SignatureFile> SignatureFile::parse(QByteArrayView contents)
     const auto trusted = minisignformat::afterPrefix(lines.at(2), minisignformat::trustedPrefix);
     if (!trusted)
         return malformed(tr("line 3 is not a trusted comment"));
+    if (trusted->size() > maxTrustedCommentBytes)
+        return malformed(tooLong(trusted->size()));
     file.trustedComment = *trusted;
 
     const auto global = minisignformat::decodeBase64(lines.at(3));
@@ -66,6 +75,15 @@ Result<SignatureFile> SignatureFile::parse(QByteArrayView contents)
     std::copy_n(reinterpret_cast<const unsigned char *>(global->constData()), signatureSize,
                 file.globalSignature.begin());
     return file;
+}
+
+Result<void> SignatureFile::checkTrustedComment(QByteArrayView comment)
+{
+    if (comment.contains('\n') || comment.contains('\r'))
+        return Error{QString(), tr("a trusted comment is one line"), ErrorKind::Invalid};
+    if (comment.size() > maxTrustedCommentBytes)
+        return Error{QString(), tooLong(comment.size()), ErrorKind::Invalid};
+    return {};
 }
 
 Result<SignatureFile> SignatureFile::read(const QString &path)
@@ -93,9 +111,7 @@ QByteArray SignatureFile::contents() const
 
 Result<void> SignatureFile::write(const QString &path) const
 {
-    return smallfile::write(path, contents(),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                | QFileDevice::ReadOther);
+    return smallfile::write(path, contents(), smallfile::readByAll);
 }
 
 QByteArray SignatureFile::globallySigned() const

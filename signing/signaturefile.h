@@ -20,6 +20,10 @@
 class SignatureFile {
 public:
     static constexpr std::size_t signatureSize = 64;
+    // The longest trusted comment minisign -V takes: it reads the line into
+    // 8192 bytes that hold "trusted comment: ", the comment, LF and a NUL
+    // (found by checking ever longer comments with Debian's minisign 0.11).
+    static constexpr qsizetype maxTrustedCommentBytes = 8192 - 17 - 1 - 1;
     using Signature = std::array<unsigned char, signatureSize>;
     enum class Algorithm { Prehashed, Legacy };
 
@@ -31,7 +35,11 @@ public:
     Signature globalSignature{};
 
     // The error's reason says what is wrong with the file; its path is empty.
+    // A trusted comment longer than minisign takes is refused.
     static Result<SignatureFile> parse(QByteArrayView contents);
+    // What a signature is refused for before it is made, as parse would
+    // refuse it: a comment of more than one line, or one too long.
+    static Result<void> checkTrustedComment(QByteArrayView comment);
     static Result<SignatureFile> read(const QString &path);
 
     QByteArray contents() const;

@@ -40,6 +40,20 @@ protected:
         return run(QStringLiteral(QUORVALE_ADMIN_PATH), arguments, input, outputFile);
     }
 
+    // admin() with every U+FFFD in the arguments passed as the byte FF, which
+    // is not UTF-8: QProcess passes only UTF-8, so a shell puts the byte in.
+    Run adminWithByteFF(const QStringList &arguments, const QByteArray &input = QByteArray()) const
+    {
+        QString script = QStringLiteral("ff=$(printf '\\377'); exec \"$0\"");
+        for (QString argument : arguments) {
+            argument.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+            argument.replace(QChar(QChar::ReplacementCharacter), QStringLiteral("'\"$ff\"'"));
+            script += QStringLiteral(" '") + argument + QLatin1Char('\'');
+        }
+        return run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(QUORVALE_ADMIN_PATH)},
+                   input);
+    }
+
     // Any program (minisign too) in the same private folders.
     Run run(const QString &program, const QStringList &arguments, const QByteArray &input = QByteArray(),
             const QString &outputFile = QString()) const

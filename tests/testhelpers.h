@@ -3,14 +3,21 @@
 #pragma once
 
 // Small helpers the test programs share: document bytes, whole-file reads and
-// writes, and children found by object name.
+// writes, a full disk, and children found by object name.
 
 #include <QByteArray>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QTest>
+
+#include <cstring>
+
+#include <dirent.h>
+#include <unistd.h>
 
 namespace testhelpers {
 
@@ -34,6 +41,53 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The names in folder, sorted, each byte as one Latin-1 character: QDir leaves
+// out the names that are not valid UTF-8.
+inline QStringList rawEntries(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    while (const dirent *entry = dir ? ::readdir(dir) : nullptr) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QString::fromLatin1(entry->d_name);
+    }
+    if (dir)
+        ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+// A filesystem of 64 KiB mounted over folder: a full disk binds root too.
+// False where it cannot be had (only root may mount); unmount it after.
+inline bool mountSmallFilesystem(const QString &folder)
+{
+    return ::geteuid() == 0
+           && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                          QStringLiteral("-o"), QStringLiteral("size=64k"),
+                                                          QStringLiteral("tmpfs"), folder})
+                  == 0;
+}
+
+inline void unmount(const QString &folder)
+{
+    QProcess::execute(QStringLiteral("umount"), {folder});
+}
+
+// Fills the filesystem folder is on with the file name in it, whole pages
+// first, then byte by byte, until not one byte more fits.
+inline bool fillFilesystem(const QString &folder, const QString &name = QStringLiteral("filler"))
+{
+    QFile filler(folder + QLatin1Char('/') + name);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray page(4096, 'f');
+    while (filler.write(page) == page.size()) {
+    }
+    while (filler.write("f", 1) == 1) {
+    }
+    return filler.size() > 0;
 }
 
 template<typename T>

@@ -11,13 +11,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testhelpers::readAll;
 
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void rewritesFollowSymlink();
     void failedOutputIsFailure_data();
     void failedOutputIsFailure();
+    void namesNotUtf8Refused_data();
+    void namesNotUtf8Refused();
 
     void badUsage_data();
     void badUsage();
@@ -403,6 +408,55 @@ void tst_Admin::failedOutputIsFailure()
     const Run run = admin(arguments, input, QStringLiteral("/dev/full"));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("cannot write the output: No space left on device"), run.err.constData());
+}
+
+void tst_Admin::namesNotUtf8Refused_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // U+FFFD stands for the byte FF
+    QTest::addColumn<QString>("name");          // as the message shows it
+    const QString bad = QStringLiteral("bad\uFFFD.uni");
+    const QString stdinPassword = QStringLiteral("--password-stdin");
+    QTest::newRow("encrypt, OUT")
+        << QStringList{QStringLiteral("encrypt"), QStringLiteral("in.txt"), bad, stdinPassword} << bad;
+    QTest::newRow("decrypt, OUT")
+        << QStringList{QStringLiteral("decrypt"), QStringLiteral("doc.uni"), bad, stdinPassword} << bad;
+    QTest::newRow("keygen --secret-key FILE")
+        << QStringList{QStringLiteral("keygen"), QStringLiteral("--secret-key"), QStringLiteral("bad\uFFFD.key"),
+                       stdinPassword, QStringLiteral("--kdf-strength"), QStringLiteral("minimum")}
+        << QStringLiteral("bad\uFFFD.key");
+    QTest::newRow("keygen --public-key=FILE")
+        << QStringList{QStringLiteral("keygen"), QStringLiteral("--secret-key"), QStringLiteral("sign.key"),
+                       QStringLiteral("--public-key=bad\uFFFD.pub"), stdinPassword, QStringLiteral("--kdf-strength"),
+                       QStringLiteral("minimum")}
+        << QStringLiteral("bad\uFFFD.pub");
+    QTest::newRow("sign, DOC.minisig beside DOC")
+        << QStringList{QStringLiteral("sign"), bad, QStringLiteral("--secret-key"), QStringLiteral("sign.key"),
+                       stdinPassword}
+        << bad;
+}
+
+// A name whose bytes are not UTF-8 reaches the program with U+FFFD in their
+// place: the file made would have another name. Refused as the window does.
+void tst_Admin::namesNotUtf8Refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, name);
+    QCOMPARE(setUp("kq").exitCode, 0);
+    write(QStringLiteral("in.txt"), "AB");
+    write(QStringLiteral("doc.uni"), "\xFF\xFE");
+    // The document sign is given, under its own bytes; the other commands make theirs.
+    const QByteArray raw = QFile::encodeName(m_dir->path()) + "/bad\xFF.uni";
+    if (arguments.constFirst() == QLatin1String("sign"))
+        QCOMPARE(::close(::open(raw.constData(), O_WRONLY | O_CREAT, 0644)), 0);
+    const auto removeIt = qScopeGuard([raw] { ::unlink(raw.constData()); });
+    const QStringList before = testhelpers::rawEntries(m_dir->path());
+
+    const Run run = adminWithByteFF(arguments, passwordLine + passwordLine);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(name.toUtf8() + ": the name cannot be used: the system holds it in bytes that are not "
+                                              "valid UTF-8"),
+             run.err.constData());
+    QCOMPARE(testhelpers::rawEntries(m_dir->path()), before);
 }
 
 void tst_Admin::badUsage_data()

@@ -6,12 +6,18 @@
 #include "secretkey.h"
 #include "testhelpers.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 // quorvale-admin keygen, sign, verify and encrypt --sign as a script runs
@@ -33,9 +39,25 @@ private Q_SLOTS:
     void interoperation_data();
     void interoperation();
 
+    void fullDisk_data();
+    void fullDisk();
+    void keygenRefusesOneFileForBoth_data();
+    void keygenRefusesOneFileForBoth();
+    void keyFilesOthersMayChange_data();
+    void keyFilesOthersMayChange();
+    void costlyKeyRefused();
+    void trustedCommentLimit_data();
+    void trustedCommentLimit();
+    void verifyRefusesLongTrustedComment();
+    void encryptSignRefusesUnsignableName();
+
 private:
     // A key pair sign.key / sign.pub with keyPassword, made the fast way.
     void keygen(const QString &name = QStringLiteral("sign")) const;
+    // The same at any two places.
+    void keygenAt(const QString &secretFile, const QString &publicFile) const;
+    // sign DOC with the key sign.key.
+    Run sign(const QString &document, const QStringList &extra = {}) const;
     // The public key line keygen printed.
     QByteArray publicKeyLine(const QString &name = QStringLiteral("sign")) const;
     // A configuration with the admin password and these [signing] lines.
@@ -61,6 +83,24 @@ void tst_AdminSigning::keygen(const QString &name) const
                            keyPassword + '\n');
     if (made.exitCode != 0)
         qFatal("keygen failed: %s", made.err.constData());
+}
+
+void tst_AdminSigning::keygenAt(const QString &secretFile, const QString &publicFile) const
+{
+    const Run made = admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), secretFile,
+                            QStringLiteral("--public-key"), publicFile, QStringLiteral("--password-stdin"),
+                            QStringLiteral("--kdf-strength"), QStringLiteral("minimum")},
+                           keyPassword + '\n');
+    if (made.exitCode != 0)
+        qFatal("keygen failed: %s", made.err.constData());
+}
+
+tst_AdminSigning::Run tst_AdminSigning::sign(const QString &document, const QStringList &extra) const
+{
+    return admin(QStringList{QStringLiteral("sign"), document, QStringLiteral("--secret-key"),
+                             path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin")}
+                     + extra,
+                 keyPassword + '\n');
 }
 
 QByteArray tst_AdminSigning::publicKeyLine(const QString &name) const
@@ -356,6 +396,273 @@ void tst_AdminSigning::interoperation()
     const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), publicFile});
     QVERIFY2(checked.exitCode == 0, checked.err.constData());
     QVERIFY2(checked.out.contains("file:doc.uni"), checked.out.constData());
+}
+
+namespace {
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+void tst_AdminSigning::fullDisk_data()
+{
+    QTest::addColumn<QString>("command");    // sign or keygen
+    QTest::addColumn<bool>("replaces");      // the files it writes are there already
+    QTest::addColumn<QString>("onFullDisk"); // the key files there: both, or only the secret or public one
+    QTest::newRow("sign, a new signature") << QStringLiteral("sign") << false << QStringLiteral("both");
+    QTest::newRow("sign over an old signature") << QStringLiteral("sign") << true << QStringLiteral("both");
+    QTest::newRow("keygen, a new key pair") << QStringLiteral("keygen") << false << QStringLiteral("both");
+    QTest::newRow("keygen --force over a key pair") << QStringLiteral("keygen") << true << QStringLiteral("both");
+    QTest::newRow("keygen --force, only the public key's disk full")
+        << QStringLiteral("keygen") << true << QStringLiteral("public");
+    QTest::newRow("keygen --force, only the secret key's disk full")
+        << QStringLiteral("keygen") << true << QStringLiteral("secret");
+}
+
+// A failed write says why, and leaves every file as it was, with no stray
+// temporary file beside it.
+void tst_AdminSigning::fullDisk()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, replaces);
+    QFETCH(QString, onFullDisk);
+    const QString full = path(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(full));
+    if (!testhelpers::mountSmallFilesystem(full))
+        QSKIP("a small filesystem can be mounted only by root, where mounting is allowed");
+    const auto unmount = qScopeGuard([full] { testhelpers::unmount(full); });
+    const QString secretFile =
+        (onFullDisk == QLatin1String("public") ? m_dir->path() : full) + QStringLiteral("/sign.key");
+    const QString publicFile =
+        (onFullDisk == QLatin1String("secret") ? m_dir->path() : full) + QStringLiteral("/sign.pub");
+    const QString document = full + QStringLiteral("/doc.uni");
+    QVERIFY(testhelpers::writeAll(document, readAll(path(QStringLiteral("doc.uni")))));
+    const QStringList signDocument{QStringLiteral("sign"), document, QStringLiteral("--secret-key"), secretFile,
+                                   QStringLiteral("--password-stdin")};
+    if (command == QLatin1String("sign") || replaces)
+        keygenAt(secretFile, publicFile);
+    if (command == QLatin1String("sign") && replaces)
+        QCOMPARE(admin(signDocument, keyPassword + '\n').exitCode, 0);
+    QVERIFY(testhelpers::fillFilesystem(full));
+
+    const QStringList files{secretFile, publicFile, document + QStringLiteral(".minisig")};
+    QList<QByteArray> before;
+    for (const QString &file : files)
+        before << (QFileInfo::exists(file) ? readAll(file) : QByteArray("<none>"));
+    const QStringList entries = entriesOf(full) + entriesOf(m_dir->path());
+    const Run run = command == QLatin1String("sign")
+        ? admin(signDocument, keyPassword + '\n')
+        : admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), secretFile, QStringLiteral("--public-key"),
+                 publicFile, QStringLiteral("--password-stdin"), QStringLiteral("--kdf-strength"),
+                 QStringLiteral("minimum"), QStringLiteral("--force")},
+                keyPassword + '\n');
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(std::strerror(ENOSPC)), run.err.constData());
+    QVERIFY2(!run.out.contains("written"), run.out.constData());
+    QCOMPARE(entriesOf(full) + entriesOf(m_dir->path()), entries);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        QCOMPARE(QFileInfo::exists(files.at(i)) ? readAll(files.at(i)) : QByteArray("<none>"), before.at(i));
+}
+
+void tst_AdminSigning::keygenRefusesOneFileForBoth_data()
+{
+    QTest::addColumn<QString>("publicKey"); // --public-key, beside --secret-key sign.key
+    QTest::addColumn<QString>("link");      // made first from publicKey to sign.key: symbolic or hard
+    QTest::addColumn<bool>("keyExists");    // sign.key is there, and --force given
+    QTest::newRow("the same name") << QStringLiteral("sign.key") << QString() << true;
+    QTest::newRow("the same file through another folder") << QStringLiteral("sub/../sign.key") << QString() << true;
+    QTest::newRow("a symbolic link to the secret key") << QStringLiteral("link.pub") << QStringLiteral("symbolic")
+                                                       << true;
+    QTest::newRow("a hard link to the secret key") << QStringLiteral("link.pub") << QStringLiteral("hard") << true;
+    QTest::newRow("a symbolic link to where the secret key is to be")
+        << QStringLiteral("link.pub") << QStringLiteral("symbolic") << false;
+}
+
+void tst_AdminSigning::keygenRefusesOneFileForBoth()
+{
+    QFETCH(QString, publicKey);
+    QFETCH(QString, link);
+    QFETCH(bool, keyExists);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
+    const QString secretFile = path(QStringLiteral("sign.key"));
+    if (keyExists)
+        keygen();
+    if (link == QLatin1String("symbolic"))
+        QVERIFY(QFile::link(secretFile, path(publicKey)));
+    if (link == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(secretFile).constData(), QFile::encodeName(path(publicKey)).constData()), 0);
+    const QByteArray before = readAll(secretFile);
+    const QStringList entries = entriesOf(m_dir->path());
+
+    const Run run = admin({QStringLiteral("keygen"), QStringLiteral("--secret-key"), secretFile,
+                           QStringLiteral("--public-key"), publicKey, QStringLiteral("--password-stdin"),
+                           QStringLiteral("--kdf-strength"), QStringLiteral("minimum"), QStringLiteral("--force")},
+                          keyPassword + '\n');
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("are one file"), run.err.constData());
+    QCOMPARE(readAll(secretFile), before);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+}
+
+void tst_AdminSigning::keyFilesOthersMayChange_data()
+{
+    QTest::addColumn<QString>("command");    // sign, encrypt --sign or verify: its key file gets the mode
+    QTest::addColumn<int>("keyMode");
+    QTest::addColumn<QString>("group");      // shared: a group besides the owner (root only); own: root's own
+    QTest::addColumn<QByteArray>("refusal"); // empty: the key is used
+    const QString sign = QStringLiteral("sign");
+    const QString verify = QStringLiteral("verify");
+    QTest::newRow("sign, secret key 0600") << sign << 0600 << QString() << QByteArray();
+    QTest::newRow("sign, secret key 0400") << sign << 0400 << QString() << QByteArray();
+    QTest::newRow("sign, secret key 0644") << sign << 0644 << QString() << QByteArray("chmod 600");
+    QTest::newRow("sign, secret key 0666") << sign << 0666 << QString() << QByteArray("chmod 600");
+    QTest::newRow("sign, secret key 0640") << sign << 0640 << QString() << QByteArray("chmod 600");
+    QTest::newRow("sign, secret key 0602") << sign << 0602 << QString() << QByteArray("chmod 600");
+    QTest::newRow("encrypt --sign, secret key 0644")
+        << QStringLiteral("encrypt --sign") << 0644 << QString() << QByteArray("chmod 600");
+    QTest::newRow("verify, public key 0644") << verify << 0644 << QString() << QByteArray();
+    QTest::newRow("verify, public key 0666") << verify << 0666 << QString() << QByteArray("chmod go-w");
+    QTest::newRow("verify, public key 0646") << verify << 0646 << QString() << QByteArray("chmod go-w");
+    QTest::newRow("verify, public key 0664, a shared group")
+        << verify << 0664 << QStringLiteral("shared") << QByteArray("chmod go-w");
+    QTest::newRow("verify, public key 0664, the owner's private group")
+        << verify << 0664 << QStringLiteral("own") << QByteArray();
+}
+
+// As ssh has it for a private key: a key that others could read, or swap for
+// their own, is not used; the message names the fix.
+void tst_AdminSigning::keyFilesOthersMayChange()
+{
+    QFETCH(QString, command);
+    QFETCH(int, keyMode);
+    QFETCH(QString, group);
+    QFETCH(QByteArray, refusal);
+    if (!group.isEmpty() && ::geteuid() != 0)
+        QSKIP("the rows on a file's group run as root, whose group root has no other member");
+    keygen();
+    configure("secretKeyFile=" + QFile::encodeName(path(QStringLiteral("sign.key"))) + '\n');
+    write(QStringLiteral("plain.txt"), "line\n");
+    const bool secret = command != QLatin1String("verify");
+    if (!secret)
+        QCOMPARE(sign(path(QStringLiteral("doc.uni"))).exitCode, 0);
+    const QByteArray file = QFile::encodeName(path(secret ? QStringLiteral("sign.key") : QStringLiteral("sign.pub")));
+    if (!group.isEmpty())
+        QCOMPARE(::chown(file.constData(), uid_t(-1), group == QLatin1String("shared") ? gid_t(65534) : gid_t(0)), 0);
+    QCOMPARE(::chmod(file.constData(), mode_t(keyMode)), 0);
+
+    const QString written = path(command == QLatin1String("encrypt --sign") ? QStringLiteral("out.uni")
+                                                                            : QStringLiteral("doc.uni.minisig"));
+    const Run run = command == QLatin1String("sign")
+        ? sign(path(QStringLiteral("doc.uni")))
+        : command == QLatin1String("verify")
+        ? admin({QStringLiteral("verify"), path(QStringLiteral("doc.uni")), QStringLiteral("--public-key"),
+                 QFile::decodeName(file)})
+        : admin({QStringLiteral("encrypt"), path(QStringLiteral("plain.txt")), written,
+                 QStringLiteral("--password-stdin"), QStringLiteral("--sign")},
+                adminPassword + '\n' + keyPassword + '\n');
+    if (refusal.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(refusal + ' ' + file + '\n'), run.err.constData());
+    QCOMPARE(QFileInfo::exists(written), !secret);
+}
+
+// A key file that asks for more scrypt work than minisign's strongest (here
+// 2^33 operations and 8 GiB) is refused before its password is even read.
+void tst_AdminSigning::costlyKeyRefused()
+{
+    keygen();
+    QByteArrayList lines = readAll(path(QStringLiteral("sign.key"))).split('\n');
+    QByteArray line = QByteArray::fromBase64(lines.at(1));
+    QCOMPARE(line.size(), 158);
+    const QByteArray opslimit("\x00\x00\x00\x00\x02\x00\x00\x00", 8);
+    const QByteArray memlimit("\x00\x00\x00\x00\x02\x00\x00\x00", 8);
+    line.replace(38, 8, opslimit).replace(46, 8, memlimit);
+    lines[1] = line.toBase64();
+    write(QStringLiteral("sign.key"), lines.join('\n'));
+
+    const Run run = admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--secret-key"),
+                           path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("costlier than minisign's strongest"), run.err.constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("doc.uni.minisig"))));
+}
+
+void tst_AdminSigning::trustedCommentLimit_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("signs");
+    QTest::newRow("8,173 bytes, the most minisign -V takes") << 8173 << true;
+    QTest::newRow("8,174 bytes") << 8174 << false;
+    QTest::newRow("60,000 bytes") << 60000 << false;
+    QTest::newRow("120,000 bytes") << 120000 << false;
+}
+
+// sign writes only what its own verify, and minisign's, take.
+void tst_AdminSigning::trustedCommentLimit()
+{
+    QFETCH(int, length);
+    QFETCH(bool, signs);
+    keygen();
+    const QString document = path(QStringLiteral("doc.uni"));
+    const QString comment(length, QLatin1Char('c'));
+    const Run signedIt = sign(document, {QStringLiteral("--trusted-comment"), comment});
+    if (!signs) {
+        QCOMPARE(signedIt.exitCode, 1);
+        QVERIFY2(signedIt.err.contains(QByteArray::number(length) + " bytes long; minisign takes at most 8173"),
+                 signedIt.err.constData());
+        QVERIFY(!QFileInfo::exists(document + QStringLiteral(".minisig")));
+        return;
+    }
+    QVERIFY2(signedIt.exitCode == 0, signedIt.err.constData());
+    const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"),
+                               path(QStringLiteral("sign.pub"))});
+    QVERIFY2(checked.exitCode == 0, checked.err.constData());
+    QVERIFY(checked.out.endsWith(comment.toLatin1() + '\n'));
+    const QString minisign = QStandardPaths::findExecutable(QStringLiteral("minisign"));
+    if (minisign.isEmpty())
+        QSKIP("minisign is not installed (scripts/test installs it)");
+    const Run checkedThere = run(minisign, {QStringLiteral("-V"), QStringLiteral("-p"),
+                                            path(QStringLiteral("sign.pub")), QStringLiteral("-m"), document});
+    QVERIFY2(checkedThere.exitCode == 0, checkedThere.err.constData());
+}
+
+// minisign -V refuses a trusted comment of 8,200 bytes; so does verify.
+void tst_AdminSigning::verifyRefusesLongTrustedComment()
+{
+    keygen();
+    const QString document = path(QStringLiteral("doc.uni"));
+    QCOMPARE(sign(document).exitCode, 0);
+    QByteArrayList lines = readAll(document + QStringLiteral(".minisig")).split('\n');
+    lines[2] = "trusted comment: " + QByteArray(8200, 'c');
+    write(QStringLiteral("doc.uni.minisig"), lines.join('\n'));
+    const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"),
+                               path(QStringLiteral("sign.pub"))});
+    QCOMPARE(checked.exitCode, 1);
+    QVERIFY2(checked.err.contains("malformed: ")
+                 && checked.err.contains("8200 bytes long; minisign takes at most 8173"),
+             checked.err.constData());
+}
+
+// The default trusted comment names OUT; a name with a line break in it makes
+// no one-line comment, and that is found before OUT is written.
+void tst_AdminSigning::encryptSignRefusesUnsignableName()
+{
+    keygen();
+    configure("secretKeyFile=" + QFile::encodeName(path(QStringLiteral("sign.key"))) + '\n');
+    write(QStringLiteral("plain.txt"), "line\n");
+    const QString out = path(QStringLiteral("two\nlines.uni"));
+    const Run run = admin({QStringLiteral("encrypt"), path(QStringLiteral("plain.txt")), out,
+                           QStringLiteral("--password-stdin"), QStringLiteral("--sign")},
+                          adminPassword + '\n' + keyPassword + '\n');
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("a trusted comment is one line"), run.err.constData());
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_GUILESS_MAIN(tst_AdminSigning)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "docfile.h"
+#include "testhelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,19 +92,9 @@ void tst_DocFileSafety::cleanup()
     m_dir.reset();
 }
 
-// Raw names: QDir leaves out the names that are not valid UTF-8.
 QStringList tst_DocFileSafety::entries() const
 {
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(m_dir->path()).constData());
-    while (const dirent *entry = dir ? ::readdir(dir) : nullptr) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names << QString::fromLatin1(entry->d_name);
-    }
-    if (dir)
-        ::closedir(dir);
-    names.sort();
-    return names;
+    return testhelpers::rawEntries(m_dir->path());
 }
 
 void tst_DocFileSafety::writeBytes(const QString &name, const QByteArray &bytes) const
@@ -360,10 +351,9 @@ void tst_DocFileSafety::fullDisk()
 {
     QFETCH(bool, linked);
     // A filesystem of 64 KiB, mounted over the test folder.
-    if (!isRoot() || QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s,
-                                                    m_dir->path()}) != 0)
+    if (!testhelpers::mountSmallFilesystem(m_dir->path()))
         QSKIP("a small filesystem can be mounted only by root, where mounting is allowed");
-    const auto unmount = qScopeGuard([this] { QProcess::execute(u"umount"_s, {m_dir->path()}); });
+    const auto unmount = qScopeGuard([this] { testhelpers::unmount(m_dir->path()); });
     writeBytes(u"doc.uni"_s, oldDocument);
     if (linked)
         QCOMPARE(::link(native(u"doc.uni"_s).constData(), native(u"other name.uni"_s).constData()), 0);

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sodium.h>
 #include <sys/stat.h>
@@ -44,6 +45,10 @@ private Q_SLOTS:
     void publicKeyLines_data();
     void publicKeyLines();
     void defaultTrustedComment();
+    void keyFilesOthersMayChange_data();
+    void keyFilesOthersMayChange();
+    void costlyKeyRefused_data();
+    void costlyKeyRefused();
 
     void verdicts_data();
     void verdicts();
@@ -154,7 +159,10 @@ void tst_Signing::minisignSecretKey()
 {
     QFETCH(QByteArray, password);
     QFETCH(bool, opens);
-    const QString file = data + QStringLiteral("/minisign.key");
+    // A checked-out file is readable by all, which a secret key must not be.
+    const QString file = path(QStringLiteral("minisign.key"));
+    QVERIFY(QFile::copy(data + QStringLiteral("/minisign.key"), file));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(SecretKey::isEncrypted(file).value(), true);
     const auto key = SecretKey::readFile(file, secret(password));
     QCOMPARE(key.ok(), opens);
@@ -233,6 +241,88 @@ void tst_Signing::defaultTrustedComment()
              QByteArray("timestamp:1798000000\tfile:backup-job.uni\thashed"));
 }
 
+void tst_Signing::keyFilesOthersMayChange_data()
+{
+    QTest::addColumn<bool>("secretKey"); // else the public key file
+    QTest::addColumn<int>("keyMode");
+    QTest::addColumn<QString>("refusal"); // empty: it is read
+    QTest::newRow("secret key 0600") << true << 0600 << QString();
+    QTest::newRow("secret key 0644") << true << 0644 << QStringLiteral("chmod 600");
+    QTest::newRow("secret key 0666") << true << 0666 << QStringLiteral("chmod 600");
+    QTest::newRow("secret key 0640") << true << 0640 << QStringLiteral("chmod 600");
+    QTest::newRow("public key 0644") << false << 0644 << QString();
+    QTest::newRow("public key 0666") << false << 0666 << QStringLiteral("chmod go-w");
+    QTest::newRow("public key 0602") << false << 0602 << QStringLiteral("chmod go-w");
+}
+
+// What the window's signing reads goes through here too.
+void tst_Signing::keyFilesOthersMayChange()
+{
+    QFETCH(bool, secretKey);
+    QFETCH(int, keyMode);
+    QFETCH(QString, refusal);
+    const auto key = SecretKey::generate();
+    QVERIFY(key.ok());
+    const QString file = path(secretKey ? QStringLiteral("sign.key") : QStringLiteral("sign.pub"));
+    QVERIFY(secretKey ? key.value().writeFile(file, secret(testPassword), SecretKey::KdfLimits::minimum()).ok()
+                      : key.value().publicKey().writeFile(file).ok());
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(keyMode)), 0);
+
+    QList<Error> errors;
+    if (secretKey) {
+        const auto encrypted = SecretKey::isEncrypted(file);
+        const auto read = SecretKey::readFile(file, secret(testPassword));
+        QCOMPARE(encrypted.ok(), refusal.isEmpty());
+        QCOMPARE(read.ok(), refusal.isEmpty());
+        errors << encrypted.error() << read.error();
+    } else {
+        const auto read = PublicKey::fromLineOrFile(file);
+        QCOMPARE(read.ok(), refusal.isEmpty());
+        errors << read.error();
+    }
+    if (refusal.isEmpty())
+        return;
+    for (const Error &error : errors) {
+        QCOMPARE(error.path, file);
+        QVERIFY2(error.reason.endsWith(refusal + QLatin1Char(' ') + file), qPrintable(error.reason));
+    }
+}
+
+void tst_Signing::costlyKeyRefused_data()
+{
+    QTest::addColumn<quint64>("opslimit");
+    QTest::addColumn<quint64>("memlimit");
+    const SecretKey::KdfLimits strongest = SecretKey::KdfLimits::sensitive();
+    const SecretKey::KdfLimits least = SecretKey::KdfLimits::minimum();
+    QTest::newRow("opslimit one above minisign's strongest") << strongest.opslimit + 1 << least.memlimit;
+    QTest::newRow("memlimit one above minisign's strongest") << least.opslimit << strongest.memlimit + 1;
+    QTest::newRow("2^33 operations and 8 GiB") << (quint64(1) << 33) << (quint64(8) << 30);
+}
+
+// Costs set in the file beyond minisign's own strongest would take minutes and
+// gigabytes: refused before any of it is spent.
+void tst_Signing::costlyKeyRefused()
+{
+    QFETCH(quint64, opslimit);
+    QFETCH(quint64, memlimit);
+    const auto key = SecretKey::generate();
+    QVERIFY(key.ok());
+    const QString file = path(QStringLiteral("sign.key"));
+    QVERIFY(key.value().writeFile(file, secret(testPassword), SecretKey::KdfLimits::minimum()).ok());
+    QByteArrayList lines = readAll(file).split('\n');
+    QByteArray line = QByteArray::fromBase64(lines.at(1));
+    qToLittleEndian<quint64>(opslimit, line.data() + 38);
+    qToLittleEndian<quint64>(memlimit, line.data() + 46);
+    lines[1] = line.toBase64();
+    write(file, lines.join('\n'));
+
+    for (const Error &error :
+         {SecretKey::isEncrypted(file).error(), SecretKey::readFile(file, secret(testPassword)).error()}) {
+        QCOMPARE(error.path, file);
+        QVERIFY2(error.reason.contains(QStringLiteral("costlier than minisign's strongest")), qPrintable(error.reason));
+    }
+}
+
 // Each change to a signed document, its signature or the key gives its own verdict.
 void tst_Signing::verdicts_data()
 {
@@ -292,6 +382,11 @@ void tst_Signing::verdicts_data()
         lines[1] = raw.toBase64();
         write(signature, lines.join('\n'));
     }) << false << Verdict::Kind::Malformed;
+    QTest::newRow("trusted comment of 8,173 bytes, the most minisign takes")
+        << Change(replaceLine(2, "trusted comment: " + QByteArray(8173, 'c'))) << false
+        << Verdict::Kind::TrustedCommentAltered;
+    QTest::newRow("trusted comment of 8,174 bytes")
+        << Change(replaceLine(2, "trusted comment: " + QByteArray(8174, 'c'))) << false << Verdict::Kind::Malformed;
     QTest::newRow("no trusted comment prefix") << Change(replaceLine(2, "timestamp:1\tfile:doc.uni\thashed"))
                                                << false << Verdict::Kind::Malformed;
     QTest::newRow("a fifth line") << Change([](const QString &, const QString &signature) {
