@@ -148,7 +148,7 @@ void tst_AdminSigning::keygenSignVerify()
         const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("two.uni")),
                                    QStringLiteral("--public-key"), key});
         QVERIFY2(checked.exitCode == 0, checked.err.constData());
-        QVERIFY2(checked.out.contains("trusted comment: timestamp:") && checked.out.contains("\tfile:two.uni\thashed\n"),
+        QVERIFY2(checked.out.contains(": Signed on ") && checked.out.endsWith(" UTC as two.uni\n"),
                  checked.out.constData());
     }
 
@@ -159,7 +159,7 @@ void tst_AdminSigning::keygenSignVerify()
     QVERIFY2(commented.exitCode == 0, commented.err.constData());
     const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("doc.uni")), QStringLiteral("--public-key"),
                                path(QStringLiteral("sign.pub"))});
-    QVERIFY2(checked.out.endsWith("trusted comment: week 51 backup\n"), checked.out.constData());
+    QVERIFY2(checked.out.endsWith(": Signed — week 51 backup\n"), checked.out.constData());
 
     const Run wrong = admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--secret-key"),
                              path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin")},
@@ -190,7 +190,7 @@ void tst_AdminSigning::verifyVerdicts_data()
     QTest::addColumn<QByteArray>("change"); // what the row does to the signed document
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("valid") << QByteArray() << 0 << QByteArray("signature valid; trusted comment: timestamp:");
+    QTest::newRow("valid") << QByteArray() << 0 << QByteArray(" UTC as doc.uni\n");
     QTest::newRow("no signature") << QByteArray("remove") << 1 << QByteArray("no signature:");
     QTest::newRow("another key") << QByteArray("other key") << 1 << QByteArray("signed by another key: the signature's key id is ");
     QTest::newRow("document altered") << QByteArray("document") << 1 << QByteArray("the document was altered");
@@ -293,7 +293,8 @@ void tst_AdminSigning::verifyWhileDocumentChanges()
 
     const QStringList verify{QStringLiteral("verify"), document, QStringLiteral("--public-key"),
                              QString::fromLatin1(key.line())};
-    const QList<QByteArray> verdicts{"signature valid", "the document was altered", "is not a regular file"};
+    const QList<QByteArray> verdicts{"Signed on 1 Jan 1970 00:00:01 UTC as big.uni", "Signed — t",
+                                     "the document was altered", "is not a regular file"};
     FileChanger changer(document, contents, change);
     QElapsedTimer elapsed;
     elapsed.start();
@@ -333,7 +334,7 @@ void tst_AdminSigning::encryptSign()
     const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("out.uni")), QStringLiteral("--public-key"),
                                path(QStringLiteral("sign.pub"))});
     QVERIFY2(checked.exitCode == 0, checked.err.constData());
-    QVERIFY(checked.out.contains("\tfile:out.uni\t"));
+    QVERIFY2(checked.out.endsWith(" UTC as out.uni\n"), checked.out.constData());
 
     // Encrypted again without --sign: the old signature is stale, and said so.
     write(QStringLiteral("plain.txt"), "other line\n");
@@ -395,7 +396,7 @@ void tst_AdminSigning::interoperation()
     QVERIFY2(signedThere.exitCode == 0, signedThere.err.constData());
     const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), publicFile});
     QVERIFY2(checked.exitCode == 0, checked.err.constData());
-    QVERIFY2(checked.out.contains("file:doc.uni"), checked.out.constData());
+    QVERIFY2(checked.out.endsWith(" as doc.uni\n"), checked.out.constData());
 }
 
 namespace {
