@@ -33,6 +33,9 @@ private Q_SLOTS:
     void verifyVerdicts_data();
     void verifyVerdicts();
     void verifyWithConfiguredKey();
+    void verifyRenamed_data();
+    void verifyRenamed();
+    void keygenDefaultsSignAndVerify();
     void verifyWhileDocumentChanges_data();
     void verifyWhileDocumentChanges();
     void encryptSign();
@@ -265,6 +268,65 @@ void tst_AdminSigning::verifyWithConfiguredKey()
     const Run check = admin({QStringLiteral("check")});
     QVERIFY2(check.out.contains("signing/publicKey: key id "), check.out.constData());
     QVERIFY2(check.out.contains("signing/secretKeyFile: not set"), check.out.constData());
+}
+
+void tst_AdminSigning::verifyRenamed_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("words"); // the window's note on log.uni
+
+    QTest::newRow("signed as the name opened") << QStringLiteral("timestamp:1\tfile:log.uni\thashed") << 0
+                                               << QByteArray("Signed on 1 Jan 1970 00:00:01 UTC as log.uni");
+    QTest::newRow("signed as another name")
+        << QStringLiteral("timestamp:1\tfile:old.uni\thashed") << 3
+        << QByteArray("Signed on 1 Jan 1970 00:00:01 UTC as old.uni, but opened as log.uni: the document was renamed "
+                      "after it was signed");
+}
+
+void tst_AdminSigning::verifyRenamed()
+{
+    QFETCH(QString, comment);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, words);
+    keygen();
+    write(QStringLiteral("log.uni"), QByteArray("\xFF\xFE", 2));
+    QCOMPARE(sign(path(QStringLiteral("log.uni")), {QStringLiteral("--trusted-comment"), comment}).exitCode, 0);
+    const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("log.uni")), QStringLiteral("--public-key"),
+                               path(QStringLiteral("sign.pub"))});
+    QCOMPARE(checked.exitCode, exitCode);
+    const QByteArray line = QFile::encodeName(path(QStringLiteral("log.uni"))) + ": " + words + '\n';
+    if (exitCode == 0)
+        QCOMPARE(checked.out, line);
+    else
+        QCOMPARE(checked.err, "quorvale-admin: " + line);
+}
+
+// keygen without options writes the key pair beside the user's
+// configuration, and sign and verify find it there when nothing names a key.
+void tst_AdminSigning::keygenDefaultsSignAndVerify()
+{
+    configure(QByteArray());
+    const Run made = admin(
+        {QStringLiteral("keygen"), QStringLiteral("--password-stdin"), QStringLiteral("--kdf-strength"), QStringLiteral("minimum")},
+        keyPassword + '\n');
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    const QString publicFile = path(QStringLiteral("home/.config/Quorvale/signing.pub"));
+    QVERIFY(QFileInfo::exists(publicFile));
+
+    write(QStringLiteral("plain.txt"), "line\n");
+    const Run published = admin({QStringLiteral("encrypt"), path(QStringLiteral("plain.txt")), path(QStringLiteral("out.uni")),
+                                 QStringLiteral("--password-stdin"), QStringLiteral("--sign")},
+                                adminPassword + '\n' + keyPassword + '\n');
+    QVERIFY2(published.exitCode == 0, published.err.constData());
+    const Run signedDoc =
+        admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--password-stdin")}, keyPassword + '\n');
+    QVERIFY2(signedDoc.exitCode == 0, signedDoc.err.constData());
+    const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("out.uni"))});
+    QVERIFY2(checked.exitCode == 0, checked.err.constData());
+    QVERIFY2(checked.out.startsWith("using the public key " + QFile::encodeName(publicFile) + '\n'),
+             checked.out.constData());
+    QVERIFY2(checked.out.endsWith(" UTC as out.uni\n"), checked.out.constData());
 }
 
 void tst_AdminSigning::verifyWhileDocumentChanges_data()
