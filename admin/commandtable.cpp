@@ -70,7 +70,9 @@ const QList<AdminCommand> &adminCommands()
                         "0600, and the public key file, mode 0644: two files, never one by two names.\n"
                         "Both are written or neither: on a failure the old files stay. Prints the public\n"
                         "key line for the readers' configuration. Existing files are kept unless --force\n"
-                        "is given. minisign reads and writes the same files."),
+                        "is given. minisign reads and writes the same files. Without --secret-key the pair\n"
+                        "is signing.key and signing.pub beside the user's configuration file, where sign,\n"
+                        "encrypt --sign and verify look when nothing else names a key."),
          QString(), 0, addKeygenOptions, runKeygen},
         {QStringLiteral("sign"), QStringLiteral("Sign documents: DOC.minisig beside each."),
          QStringLiteral("Signs each DOC, exactly as stored, with the secret key and writes DOC.minisig\n"
@@ -82,12 +84,15 @@ const QList<AdminCommand> &adminCommands()
                         "the most minisign -V takes."),
          QStringLiteral("DOC..."), oneOrMoreArguments, addSignOptions, runSign},
         {QStringLiteral("verify"), QStringLiteral("Check a document against DOC.minisig."),
-         QStringLiteral("Checks DOC, exactly as stored, against DOC.minisig with the public key. Exit\n"
-                        "status 0 and the trusted comment when the signature holds; 1 and one line\n"
-                        "saying why when it does not: no signature, signed by another key, the document\n"
-                        "altered, the trusted comment altered, or the signature file malformed (as one\n"
-                        "with a trusted comment longer than minisign takes). A public key file that\n"
-                        "other users can write is not used (chmod go-w fixes it)."),
+         QStringLiteral("Checks DOC, exactly as stored, against DOC.minisig with the public key, and says\n"
+                        "what the window says of it: when and as what file it was signed (another\n"
+                        "program's trusted comment as it stands, control characters escaped).\n"
+                        "Exit status 0 when the signature holds; 3 when it holds but the document was\n"
+                        "signed as another file name (renamed since); 1 and one line saying why when it\n"
+                        "does not: no signature, signed by another key, the document altered, the\n"
+                        "trusted comment altered, or the signature file malformed (as one with a trusted\n"
+                        "comment longer than minisign takes). A public key file that other users can\n"
+                        "write is not used (chmod go-w fixes it)."),
          QStringLiteral("DOC"), 1, addVerifyOptions, runVerify},
     };
     return commands;

@@ -43,12 +43,6 @@ const QCommandLineOption kdfStrengthOption(
                    "scrypt with 1 GiB) or minimum (fast; for tests and demonstrations only)."),
     QStringLiteral("sensitive|minimum"), QStringLiteral("sensitive"));
 
-// Beside the user's configuration file, whatever --config names.
-QString defaultSecretKeyFile()
-{
-    return QFileInfo(ConfigurationStore().writableFile()).dir().filePath(QStringLiteral("signing.key"));
-}
-
 // The secret key file to write, as an absolute path.
 QString secretKeyFileFor(const QCommandLineParser &parser)
 {
@@ -60,9 +54,7 @@ QString secretKeyFileFor(const QCommandLineParser &parser)
 QString publicKeyFileFor(const QCommandLineParser &parser, const QString &secretFile)
 {
     const QString file = parser.value(publicKeyFileOption);
-    if (!file.isEmpty())
-        return file;
-    return (secretFile.endsWith(QLatin1String(".key")) ? secretFile.chopped(4) : secretFile) + QStringLiteral(".pub");
+    return file.isEmpty() ? publicKeyFileBeside(secretFile) : file;
 }
 
 // Refuses to replace a key file without --force, or to write both keys into
@@ -86,11 +78,12 @@ Result<void> prepareKeyFiles(const QCommandLineParser &parser, const QString &se
 
 void addKeygenOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({QCommandLineOption(secretKeyOption().names(),
-                                          QStringLiteral("Where to write the secret key file (default: %1).")
-                                              .arg(defaultSecretKeyFile()),
-                                          QStringLiteral("FILE")),
-                       publicKeyFileOption, forceOption, passwordStdinOption, kdfStrengthOption});
+    parser.addOptions(
+        {QCommandLineOption(
+             secretKeyOption().names(),
+             QStringLiteral("Where to write the secret key file (default: %1).").arg(defaultSecretKeyFile()),
+             QStringLiteral("FILE")),
+         publicKeyFileOption, forceOption, passwordStdinOption, kdfStrengthOption});
 }
 
 int runKeygen(const QCommandLineParser &parser, const ConfigurationStore &)
@@ -171,38 +164,62 @@ int runSign(const QCommandLineParser &parser, const ConfigurationStore &store)
 
 namespace {
 
-const QCommandLineOption verifyKeyOption(
-    QStringLiteral("public-key"),
-    QStringLiteral("The public key: its base64 line or a public key file (default: [signing] publicKey of "
-                   "the configuration)."),
-    QStringLiteral("KEY"));
+// Made once the application is, for the default file's path.
+const QCommandLineOption &verifyKeyOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("public-key"),
+        QStringLiteral("The public key: its base64 line or a public key file (default: [signing] publicKey of "
+                       "the configuration, else %1 when it is there).")
+            .arg(defaultPublicKeyFile()),
+        QStringLiteral("KEY"));
+    return option;
+}
+
+// --public-key, else the configuration's, else keygen's default file, which
+// is then named on standard output: the reader of the verdict knows its key.
+Result<PublicKey> verifyKeyFor(const QCommandLineParser &parser, const ConfigurationStore &store)
+{
+    if (parser.isSet(verifyKeyOption()))
+        return PublicKey::fromLineOrFile(parser.value(verifyKeyOption()));
+    auto loaded = store.load();
+    if (!loaded)
+        return loaded.error();
+    if (!loaded.value().signingPublicKey.isEmpty())
+        return PublicKey::fromLineOrFile(loaded.value().signingPublicKey);
+    const QString fallback = defaultPublicKeyFile();
+    if (!QFileInfo::exists(fallback))
+        return Error{QString(), tr("no public key: set [signing] publicKey in the configuration, give "
+                                   "--public-key or make a key pair with keygen")};
+    printLine(tr("using the public key %1").arg(fallback));
+    return PublicKey::fromLineOrFile(fallback);
+}
 
 } // namespace
 
 void addVerifyOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("DOC"), QStringLiteral("The document; its signature is DOC.minisig."));
-    parser.addOption(verifyKeyOption);
+    parser.addOption(verifyKeyOption());
 }
 
+// The words are the window's note on the same file: a signature that holds
+// for a renamed document is a warning there, and exit status 3 here.
 int runVerify(const QCommandLineParser &parser, const ConfigurationStore &store)
 {
-    QString keyText = parser.value(verifyKeyOption);
-    if (!parser.isSet(verifyKeyOption)) {
-        auto loaded = store.load();
-        if (!loaded)
-            return fail(loaded.error().message());
-        keyText = loaded.value().signingPublicKey;
-        if (keyText.isEmpty())
-            return fail(tr("no public key: set [signing] publicKey in the configuration or give --public-key"));
-    }
-    const auto key = PublicKey::fromLineOrFile(keyText);
+    const auto key = verifyKeyFor(parser, store);
     if (!key)
         return fail(key.error().message());
     const QString document = parser.positionalArguments().at(0);
+    const QString name = QFileInfo(document).fileName();
     const Verdict verdict = verifier::verifyFile(document, key.value());
+    const QString line = tr("%1: %2").arg(document, verdict.text(name));
     if (!verdict.isValid())
-        return fail(tr("%1: %2").arg(document, verdict.text()));
-    printLine(tr("%1: %2").arg(document, verdict.text()));
+        return fail(line);
+    if (verdict.isRenamed(name)) {
+        printDiagnostic(line);
+        return ExitRenamed;
+    }
+    printLine(line);
     return ExitSuccess;
 }

@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 using quorvale::tr;
@@ -28,24 +29,55 @@ Result<SecureBytes> securePassword(Result<QString> typed)
     return bytes;
 }
 
+// Beside the user's configuration file, whatever --config names.
+QString defaultSecretKeyFile()
+{
+    return QFileInfo(ConfigurationStore().writableFile()).dir().filePath(QStringLiteral("signing.key"));
+}
+
+QString defaultPublicKeyFile()
+{
+    return publicKeyFileBeside(defaultSecretKeyFile());
+}
+
+QString publicKeyFileBeside(const QString &secretFile)
+{
+    return (secretFile.endsWith(QLatin1String(".key")) ? secretFile.chopped(4) : secretFile) + QStringLiteral(".pub");
+}
+
 const QCommandLineOption &secretKeyOption()
 {
     static const QCommandLineOption option(
         QStringLiteral("secret-key"),
-        QStringLiteral("The secret key file to sign with (default: [signing] secretKeyFile of the configuration)."),
+        QStringLiteral("The secret key file to sign with (default: [signing] secretKeyFile of the configuration, "
+                       "else %1 when it is there).")
+            .arg(defaultSecretKeyFile()),
         QStringLiteral("FILE"));
     return option;
 }
 
+namespace {
+
+// --secret-key, else the configuration's, else keygen's default file if it is there.
+QString secretKeyFileFor(const QCommandLineParser &parser, const Configuration *configuration)
+{
+    if (parser.isSet(secretKeyOption()))
+        return parser.value(secretKeyOption());
+    if (configuration && !configuration->secretKeyFile.isEmpty())
+        return configuration->secretKeyFile;
+    const QString fallback = defaultSecretKeyFile();
+    return QFileInfo::exists(fallback) ? fallback : QString();
+}
+
+} // namespace
+
 Result<SecretKey> unlockSecretKey(const QCommandLineParser &parser, const Configuration *configuration,
                                   bool passwordFromStdin)
 {
-    const QString file = parser.isSet(secretKeyOption()) ? parser.value(secretKeyOption())
-        : configuration                                  ? configuration->secretKeyFile
-                                                         : QString();
+    const QString file = secretKeyFileFor(parser, configuration);
     if (file.isEmpty())
-        return Error{QString(), tr("no secret key: set [signing] secretKeyFile in the configuration or give "
-                                   "--secret-key")};
+        return Error{QString(), tr("no secret key: set [signing] secretKeyFile in the configuration, give "
+                                   "--secret-key or make a key pair with keygen")};
     auto encrypted = SecretKey::isEncrypted(file);
     if (!encrypted)
         return encrypted.error();

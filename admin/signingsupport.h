@@ -19,10 +19,20 @@ struct Configuration;
 // A typed password in guarded memory; the QString it was typed into is wiped.
 Result<SecureBytes> securePassword(Result<QString> typed);
 
+// Where keygen writes a key pair when it is not told: signing.key and
+// signing.pub beside the user's configuration file. sign and encrypt --sign
+// use the first, verify the second, when nothing else names a key and the
+// file is there.
+QString defaultSecretKeyFile();
+QString defaultPublicKeyFile();
+// secretFile's name with .pub in place of .key (or .pub added).
+QString publicKeyFileBeside(const QString &secretFile);
+
 // --secret-key FILE, shared by sign and encrypt --sign.
 const QCommandLineOption &secretKeyOption();
 
-// The secret key to sign with: --secret-key, else [signing] secretKeyFile;
+// The secret key to sign with: --secret-key, else [signing] secretKeyFile,
+// else defaultSecretKeyFile() when it is there;
 // its password is asked (or read from standard input) only if it has one.
 Result<SecretKey> unlockSecretKey(const QCommandLineParser &parser, const Configuration *configuration,
                                   bool passwordFromStdin);

@@ -5,6 +5,7 @@
 #include "background.h"
 #include "passwordhash.h"
 #include "translate.h"
+#include "trustedcomment.h"
 #include "verifier.h"
 
 #include <QDateTime>
@@ -22,16 +23,10 @@ namespace {
 
 using quorvale::tr;
 
-// minisign separates the trusted comment's fields by tabs.
-QString shown(const QString &trustedComment)
-{
-    return QString(trustedComment).replace(QLatin1Char('\t'), QLatin1Char(' '));
-}
-
 // What tells a file replaced or rewritten apart from the one seen before.
 std::tuple<dev_t, ino_t, off_t, long, long> identity(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
@@ -40,7 +35,8 @@ std::tuple<dev_t, ino_t, off_t, long, long> identity(const QString &path)
 } // namespace
 
 DocumentSigning::DocumentSigning(const Configuration &configuration, DialogService &dialogs)
-    : m_dialogs(dialogs), m_secretKeyFile(configuration.secretKeyFile)
+    : m_dialogs(dialogs)
+    , m_secretKeyFile(configuration.secretKeyFile)
 {
     // The configuration has checked the line; a bad one never gets here.
     if (auto key = PublicKey::fromLine(configuration.signingPublicKey.toLatin1()); key)
@@ -84,10 +80,13 @@ void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const 
         const std::lock_guard<std::mutex> lock(check->mutex);
         if (check->stop.isCancelled())
             return;
-        QMetaObject::invokeMethod(context, [stop = check->stop, deliver, note] {
-            if (!stop.isCancelled())
-                deliver(note);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context,
+            [stop = check->stop, deliver, note] {
+                if (!stop.isCancelled())
+                    deliver(note);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -110,12 +109,9 @@ DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QSt
     const auto warning = [](const QString &text) { return Note{InfoBar::Level::Warning, text}; };
     switch (verdict.kind) {
     case Kind::Valid: {
-        const QString signedName = verdict.signedFileName();
-        if (!signedName.isEmpty() && signedName != openedName)
-            return warning(tr("Signed as \"%1\", but opened as \"%2\": the document was renamed after it was "
-                              "signed — %3")
-                               .arg(signedName, openedName, shown(verdict.trustedComment)));
-        return {InfoBar::Level::Information, tr("Signed — %1").arg(shown(verdict.trustedComment))};
+        const auto level = verdict.isRenamed(openedName) ? InfoBar::Level::Warning : InfoBar::Level::Information;
+        return {level, verdict.signedText(openedName),
+                tr("Trusted comment: %1").arg(trustedcomment::escaped(verdict.trustedComment))};
     }
     case Kind::NoSignature:
         return {InfoBar::Level::Information, tr("Not signed")};
@@ -183,8 +179,7 @@ DocumentSigning::Note DocumentSigning::afterSave(QWidget *parent, const QString 
         return unlocked == Unlock::Declined ? unsignedNote(path, removed) : check(path);
     }
     const QString signaturePath = verifier::signaturePathFor(path);
-    auto signature =
-        m_key->signFile(path, SecretKey::defaultTrustedComment(path, QDateTime::currentDateTimeUtc()));
+    auto signature = m_key->signFile(path, SecretKey::defaultTrustedComment(path, QDateTime::currentDateTimeUtc()));
     Result<void> written = signature ? signature.value().write(signaturePath) : Result<void>(signature.error());
     if (!written)
         m_dialogs.showMessage(parent, DialogService::Icon::Error, tr("Not signed"),

@@ -30,6 +30,7 @@ public:
     struct Note {
         InfoBar::Level level = InfoBar::Level::Information;
         QString text; // empty: no note
+        QString toolTip = {}; // empty: the text
     };
 
     DocumentSigning(const Configuration &configuration, DialogService &dialogs);

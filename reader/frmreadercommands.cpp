@@ -205,7 +205,7 @@ void frmReader::showSignatureNote(const DocumentSigning::Note &note)
     if (note.text.isEmpty())
         Text1->infoBar()->clear(signatureTopic);
     else
-        Text1->infoBar()->post(signatureTopic, note.level, note.text);
+        Text1->infoBar()->post(signatureTopic, note.level, note.text, {}, note.toolTip);
 }
 
 void frmReader::SaveRule()

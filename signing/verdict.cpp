@@ -3,6 +3,7 @@
 #include "verdict.h"
 
 #include "translate.h"
+#include "trustedcomment.h"
 
 using quorvale::tr;
 
@@ -16,11 +17,34 @@ QString Verdict::signedFileName() const
     return QString();
 }
 
-QString Verdict::text() const
+bool Verdict::isRenamed(const QString &openedName) const
+{
+    const QString signedName = signedFileName();
+    return kind == Kind::Valid && !openedName.isEmpty() && !signedName.isEmpty() && signedName != openedName;
+}
+
+QString Verdict::signedText(const QString &openedName) const
+{
+    using trustedcomment::escaped;
+    const bool renamed = isRenamed(openedName);
+    if (const auto fields = trustedcomment::parse(trustedComment)) {
+        const QString when = trustedcomment::signedAt(*fields);
+        if (renamed)
+            return tr("Signed on %1 as %2, but opened as %3: the document was renamed after it was signed")
+                .arg(when, escaped(fields->file), escaped(openedName));
+        return tr("Signed on %1 as %2").arg(when, escaped(fields->file));
+    }
+    if (renamed)
+        return tr("Signed as \"%1\", but opened as \"%2\": the document was renamed after it was signed — %3")
+            .arg(escaped(signedFileName()), escaped(openedName), escaped(trustedComment));
+    return tr("Signed — %1").arg(escaped(trustedComment));
+}
+
+QString Verdict::text(const QString &openedName) const
 {
     switch (kind) {
     case Kind::Valid:
-        return tr("signature valid; trusted comment: %1").arg(trustedComment);
+        return signedText(openedName);
     case Kind::NoSignature:
         return tr("no signature: %1").arg(detail);
     case Kind::OtherKey:

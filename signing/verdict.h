@@ -8,14 +8,14 @@
 // document is the one the key's owner signed.
 struct Verdict {
     enum class Kind {
-        Valid,                 // trustedComment holds the signed comment
-        NoSignature,           // no signature file beside the document
-        OtherKey,              // signed by another key: see the two key ids
-        DocumentAltered,       // the document's bytes are not the signed ones
+        Valid, // trustedComment holds the signed comment
+        NoSignature, // no signature file beside the document
+        OtherKey, // signed by another key: see the two key ids
+        DocumentAltered, // the document's bytes are not the signed ones
         TrustedCommentAltered, // the document matches, its trusted comment not
-        Malformed,             // the signature file is not one: see detail
-        SignatureUnreadable,   // the signature file's name is there, but it cannot be read: see detail
-        Unreadable             // the document could not be read, or the check was stopped: see detail
+        Malformed, // the signature file is not one: see detail
+        SignatureUnreadable, // the signature file's name is there, but it cannot be read: see detail
+        Unreadable // the document could not be read, or the check was stopped: see detail
     };
 
     Kind kind = Kind::NoSignature;
@@ -28,7 +28,15 @@ struct Verdict {
     // The file name the trusted comment names ("file:NAME", as minisign
     // writes it), or empty.
     QString signedFileName() const;
-    // One line for the command line: the trusted comment when valid, else
+    // Valid, but the trusted comment names another file than openedName: the
+    // document was renamed after it was signed, and may pass for another one.
+    bool isRenamed(const QString &openedName) const;
+    // What a valid verdict tells a person, in the window's note and on
+    // verify's line alike: "Signed on DATE as NAME", and the rename when
+    // isRenamed(openedName). A comment of another shape than the program's is
+    // shown escaped (see trustedcomment::escaped).
+    QString signedText(const QString &openedName) const;
+    // One line for the command line: signedText(openedName) when valid, else
     // which failure this is.
-    QString text() const;
+    QString text(const QString &openedName = QString()) const;
 };

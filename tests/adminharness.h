@@ -83,6 +83,9 @@ protected:
         environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("sys")));
+        // Times in one zone and the C locale's format, so a test can name them.
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        environment.insert(QStringLiteral("LC_TIME"), QStringLiteral("C"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir->path());
     }

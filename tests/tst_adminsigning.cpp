@@ -33,6 +33,9 @@ private Q_SLOTS:
     void verifyVerdicts_data();
     void verifyVerdicts();
     void verifyWithConfiguredKey();
+    void verifyRenamed_data();
+    void verifyRenamed();
+    void keygenDefaultsSignAndVerify();
     void verifyWhileDocumentChanges_data();
     void verifyWhileDocumentChanges();
     void encryptSign();
@@ -148,7 +151,7 @@ void tst_AdminSigning::keygenSignVerify()
         const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("two.uni")),
                                    QStringLiteral("--public-key"), key});
         QVERIFY2(checked.exitCode == 0, checked.err.constData());
-        QVERIFY2(checked.out.contains("trusted comment: timestamp:") && checked.out.contains("\tfile:two.uni\thashed\n"),
+        QVERIFY2(checked.out.contains(": Signed on ") && checked.out.endsWith(" UTC as two.uni\n"),
                  checked.out.constData());
     }
 
@@ -159,7 +162,7 @@ void tst_AdminSigning::keygenSignVerify()
     QVERIFY2(commented.exitCode == 0, commented.err.constData());
     const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("doc.uni")), QStringLiteral("--public-key"),
                                path(QStringLiteral("sign.pub"))});
-    QVERIFY2(checked.out.endsWith("trusted comment: week 51 backup\n"), checked.out.constData());
+    QVERIFY2(checked.out.endsWith(": Signed — week 51 backup\n"), checked.out.constData());
 
     const Run wrong = admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--secret-key"),
                              path(QStringLiteral("sign.key")), QStringLiteral("--password-stdin")},
@@ -190,7 +193,7 @@ void tst_AdminSigning::verifyVerdicts_data()
     QTest::addColumn<QByteArray>("change"); // what the row does to the signed document
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("valid") << QByteArray() << 0 << QByteArray("signature valid; trusted comment: timestamp:");
+    QTest::newRow("valid") << QByteArray() << 0 << QByteArray(" UTC as doc.uni\n");
     QTest::newRow("no signature") << QByteArray("remove") << 1 << QByteArray("no signature:");
     QTest::newRow("another key") << QByteArray("other key") << 1 << QByteArray("signed by another key: the signature's key id is ");
     QTest::newRow("document altered") << QByteArray("document") << 1 << QByteArray("the document was altered");
@@ -267,6 +270,65 @@ void tst_AdminSigning::verifyWithConfiguredKey()
     QVERIFY2(check.out.contains("signing/secretKeyFile: not set"), check.out.constData());
 }
 
+void tst_AdminSigning::verifyRenamed_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("words"); // the window's note on log.uni
+
+    QTest::newRow("signed as the name opened") << QStringLiteral("timestamp:1\tfile:log.uni\thashed") << 0
+                                               << QByteArray("Signed on 1 Jan 1970 00:00:01 UTC as log.uni");
+    QTest::newRow("signed as another name")
+        << QStringLiteral("timestamp:1\tfile:old.uni\thashed") << 3
+        << QByteArray("Signed on 1 Jan 1970 00:00:01 UTC as old.uni, but opened as log.uni: the document was renamed "
+                      "after it was signed");
+}
+
+void tst_AdminSigning::verifyRenamed()
+{
+    QFETCH(QString, comment);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, words);
+    keygen();
+    write(QStringLiteral("log.uni"), QByteArray("\xFF\xFE", 2));
+    QCOMPARE(sign(path(QStringLiteral("log.uni")), {QStringLiteral("--trusted-comment"), comment}).exitCode, 0);
+    const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("log.uni")), QStringLiteral("--public-key"),
+                               path(QStringLiteral("sign.pub"))});
+    QCOMPARE(checked.exitCode, exitCode);
+    const QByteArray line = QFile::encodeName(path(QStringLiteral("log.uni"))) + ": " + words + '\n';
+    if (exitCode == 0)
+        QCOMPARE(checked.out, line);
+    else
+        QCOMPARE(checked.err, "quorvale-admin: " + line);
+}
+
+// keygen without options writes the key pair beside the user's
+// configuration, and sign and verify find it there when nothing names a key.
+void tst_AdminSigning::keygenDefaultsSignAndVerify()
+{
+    configure(QByteArray());
+    const Run made = admin(
+        {QStringLiteral("keygen"), QStringLiteral("--password-stdin"), QStringLiteral("--kdf-strength"), QStringLiteral("minimum")},
+        keyPassword + '\n');
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    const QString publicFile = path(QStringLiteral("home/.config/Quorvale/signing.pub"));
+    QVERIFY(QFileInfo::exists(publicFile));
+
+    write(QStringLiteral("plain.txt"), "line\n");
+    const Run published = admin({QStringLiteral("encrypt"), path(QStringLiteral("plain.txt")), path(QStringLiteral("out.uni")),
+                                 QStringLiteral("--password-stdin"), QStringLiteral("--sign")},
+                                adminPassword + '\n' + keyPassword + '\n');
+    QVERIFY2(published.exitCode == 0, published.err.constData());
+    const Run signedDoc =
+        admin({QStringLiteral("sign"), path(QStringLiteral("doc.uni")), QStringLiteral("--password-stdin")}, keyPassword + '\n');
+    QVERIFY2(signedDoc.exitCode == 0, signedDoc.err.constData());
+    const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("out.uni"))});
+    QVERIFY2(checked.exitCode == 0, checked.err.constData());
+    QVERIFY2(checked.out.startsWith("using the public key " + QFile::encodeName(publicFile) + '\n'),
+             checked.out.constData());
+    QVERIFY2(checked.out.endsWith(" UTC as out.uni\n"), checked.out.constData());
+}
+
 void tst_AdminSigning::verifyWhileDocumentChanges_data()
 {
     addDocumentChangeRows();
@@ -293,7 +355,8 @@ void tst_AdminSigning::verifyWhileDocumentChanges()
 
     const QStringList verify{QStringLiteral("verify"), document, QStringLiteral("--public-key"),
                              QString::fromLatin1(key.line())};
-    const QList<QByteArray> verdicts{"signature valid", "the document was altered", "is not a regular file"};
+    const QList<QByteArray> verdicts{"Signed on 1 Jan 1970 00:00:01 UTC as big.uni", "Signed — t",
+                                     "the document was altered", "is not a regular file"};
     FileChanger changer(document, contents, change);
     QElapsedTimer elapsed;
     elapsed.start();
@@ -333,7 +396,7 @@ void tst_AdminSigning::encryptSign()
     const Run checked = admin({QStringLiteral("verify"), path(QStringLiteral("out.uni")), QStringLiteral("--public-key"),
                                path(QStringLiteral("sign.pub"))});
     QVERIFY2(checked.exitCode == 0, checked.err.constData());
-    QVERIFY(checked.out.contains("\tfile:out.uni\t"));
+    QVERIFY2(checked.out.endsWith(" UTC as out.uni\n"), checked.out.constData());
 
     // Encrypted again without --sign: the old signature is stale, and said so.
     write(QStringLiteral("plain.txt"), "other line\n");
@@ -395,7 +458,7 @@ void tst_AdminSigning::interoperation()
     QVERIFY2(signedThere.exitCode == 0, signedThere.err.constData());
     const Run checked = admin({QStringLiteral("verify"), document, QStringLiteral("--public-key"), publicFile});
     QVERIFY2(checked.exitCode == 0, checked.err.constData());
-    QVERIFY2(checked.out.contains("file:doc.uni"), checked.out.constData());
+    QVERIFY2(checked.out.endsWith(" as doc.uni\n"), checked.out.constData());
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +92,9 @@ private:
 
 void tst_ReaderSigning::initTestCase()
 {
+    // Times in one zone and the C locale's format, so a test can name them.
+    qputenv("TZ", "UTC");
+    QLocale::setDefault(QLocale::c());
     m_hash = passwordhash::hash(u"admin"_s, passwordhash::Strength::Minimum);
     m_key = std::move(SecretKey::generate()).value(); // generate() fails only without memory
     m_otherKey = std::move(SecretKey::generate()).value();
@@ -149,13 +153,15 @@ void tst_ReaderSigning::openShowsVerdict_data()
     QTest::addColumn<bool>("warning");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("signed") << true << u"signed"_s << false << u"Signed — timestamp:1 file:log.uni hashed"_s;
+    QTest::newRow("signed") << true << u"signed"_s << false << u"Signed on 1 Jan 1970 00:00:01 UTC as log.uni"_s;
     QTest::newRow("not signed") << true << u"unsigned"_s << false << u"Not signed"_s;
     QTest::newRow("altered after signing") << true << u"altered"_s << true << altered;
     QTest::newRow("signed with another key")
         << true << u"other key"_s << true << u"This document was signed with another key (key id "_s;
     QTest::newRow("renamed after signing")
-        << true << u"renamed"_s << true << u"Signed as \"old.uni\", but opened as \"log.uni\""_s;
+        << true << u"renamed"_s << true
+        << u"Signed on 1 Jan 1970 00:00:01 UTC as old.uni, but opened as log.uni: the document was renamed after it "
+           u"was signed"_s;
     QTest::newRow("no public key configured") << false << u"altered"_s << false << QString();
     QTest::newRow("signature file cannot be read")
         << true << u"unreadable signature"_s << true << u"The signature file cannot be read: "_s;
@@ -209,7 +215,8 @@ void tst_ReaderSigning::minisignSignedDocument()
     const QString data = QStringLiteral(QUORVALE_SIGNING_DATA);
     makeWindow(true, false, QString::fromLatin1(readAll(data + u"/minisign.pub"_s).split('\n').at(1)));
     open(data + u"/signed.uni"_s);
-    QCOMPARE(verdictNote(), u"Signed — timestamp:1798000000 file:signed.uni hashed"_s);
+    QCOMPARE(verdictNote(), u"Signed on 23 Dec 2026 04:26:40 UTC as signed.uni"_s);
+    QCOMPARE(bar()->toolTip(u"signature"_s), u"Trusted comment: timestamp:1798000000\\tfile:signed.uni\\thashed"_s);
 }
 
 void tst_ReaderSigning::stopWhileDocumentChanges_data()
@@ -278,7 +285,7 @@ void tst_ReaderSigning::saveSigns()
     m_window->SaveRule();
     QCOMPARE(verifier::verifyFile(file, m_key->publicKey()).kind, Verdict::Kind::Valid);
     const QString signedNote = verdictNote();
-    QVERIFY2(signedNote.startsWith(u"Signed — timestamp:"_s) && signedNote.endsWith(u" file:log.uni hashed"_s),
+    QVERIFY2(signedNote.startsWith(u"Signed on "_s) && signedNote.endsWith(u" UTC as log.uni"_s),
              qPrintable(signedNote));
     m_window->DecryptFile();
     m_window->SaveRule();
@@ -322,7 +329,7 @@ void tst_ReaderSigning::saveWithoutSecretKey()
         QVERIFY2(m_dialogs->questions.constFirst().text.contains(u"no longer matches"_s),
                  qPrintable(m_dialogs->questions.constFirst().text));
     QCOMPARE(QFile::exists(signature), kept);
-    QCOMPARE(verdictNote(), kept && changed ? altered : kept ? u"Signed — timestamp:1 file:log.uni hashed"_s : u"Not signed"_s);
+    QCOMPARE(verdictNote(), kept && changed ? altered : kept ? u"Signed on 1 Jan 1970 00:00:01 UTC as log.uni"_s : u"Not signed"_s);
     QVERIFY(m_dialogs->secretLabels.isEmpty());
 }
 
@@ -344,7 +351,7 @@ void tst_ReaderSigning::passwordNotGiven_data()
     QTest::newRow("old signature kept, no public key")
         << false << true << true << false << saved + u" Its old signature was kept and may no longer match it."_s;
     QTest::newRow("saved as it was signed: the old signature still holds")
-        << true << true << false << false << u"Signed — timestamp:1 file:log.uni hashed"_s;
+        << true << true << false << false << u"Signed on 1 Jan 1970 00:00:01 UTC as log.uni"_s;
 }
 
 // Cancelling the signing key's password at a save: the document is saved

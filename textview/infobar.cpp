@@ -9,11 +9,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 InfoBar::InfoBar(QAbstractScrollArea *area)
-    : QWidget(area), m_area(area), m_viewport(area->viewport())
+    : QWidget(area)
+    , m_area(area)
+    , m_viewport(area->viewport())
 {
     setObjectName(QStringLiteral("infoBar"));
     setFocusPolicy(Qt::NoFocus);
@@ -29,18 +32,22 @@ InfoBar::InfoBar(QAbstractScrollArea *area)
     m_viewport->installEventFilter(this);
 }
 
-void InfoBar::post(const QString &topic, Level level, const QString &text, const QList<QAction *> &actions)
+void InfoBar::post(const QString &topic, Level level, const QString &text, const QList<QAction *> &actions,
+                   const QString &toolTip)
 {
     qsizetype index = indexOf(topic);
     if (index < 0) {
-        m_notes.append(Note{topic, level, nullptr, nullptr, nullptr});
+        m_notes.append(Note{topic, level, QString(), nullptr, nullptr, nullptr});
         index = m_notes.size() - 1;
         layout()->addWidget(makeRow(m_notes[index]));
     }
     Note &note = m_notes[index];
     note.level = level;
     note.label->setText(text);
-    note.label->setToolTip(text);
+    note.toolTip = toolTip.isEmpty() ? text : toolTip;
+    // A tool tip that looks like markup would be shown as rich text: made
+    // into rich text here, it shows exactly what it says.
+    note.label->setToolTip(Qt::convertFromPlainText(note.toolTip, Qt::WhiteSpaceNormal));
     setButtons(note, actions);
     styleRow(note);
     relayout();
@@ -90,6 +97,12 @@ InfoBar::Level InfoBar::level(const QString &topic) const
 {
     const qsizetype index = indexOf(topic);
     return index < 0 ? Level::Information : m_notes.at(index).level;
+}
+
+QString InfoBar::toolTip(const QString &topic) const
+{
+    const qsizetype index = indexOf(topic);
+    return index < 0 ? QString() : m_notes.at(index).toolTip;
 }
 
 QStringList InfoBar::topics() const

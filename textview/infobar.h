@@ -33,8 +33,10 @@ public:
     // actions: a button for each right of the text, in this order; pressed,
     // it triggers its action once the press is over (so the action may clear
     // or replace the note). The actions stay the caller's; a note posted again
-    // takes the buttons of its new actions.
-    void post(const QString &topic, Level level, const QString &text, const QList<QAction *> &actions = {});
+    // takes the buttons of its new actions. toolTip, plain text like text, is
+    // what hovering the note shows; empty, the text itself.
+    void post(const QString &topic, Level level, const QString &text, const QList<QAction *> &actions = {},
+              const QString &toolTip = QString());
     void clear(const QString &topic);
     void clearAll();
 
@@ -42,6 +44,7 @@ public:
     // they were first posted.
     QString text(const QString &topic) const;
     Level level(const QString &topic) const;
+    QString toolTip(const QString &topic) const;
     QStringList topics() const;
 
 Q_SIGNALS:
@@ -56,6 +59,7 @@ private:
     struct Note {
         QString topic;
         Level level;
+        QString toolTip;
         QWidget *row;
         QLabel *icon;
         QLabel *label;
