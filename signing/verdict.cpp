@@ -21,6 +21,11 @@ QString Verdict::text() const
     switch (kind) {
     case Kind::Valid:
         return tr("signature valid; trusted comment: %1").arg(trustedComment);
+    case Kind::SignedPrefix:
+        return tr("signature valid for the first %1 of %2 bytes; trusted comment: %3")
+            .arg(signedBytes)
+            .arg(documentBytes)
+            .arg(trustedComment);
     case Kind::NoSignature:
         return tr("no signature: %1").arg(detail);
     case Kind::OtherKey:

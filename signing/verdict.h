@@ -9,6 +9,7 @@
 struct Verdict {
     enum class Kind {
         Valid,                 // trustedComment holds the signed comment
+        SignedPrefix,          // as Valid, for the first signedBytes of documentBytes only
         NoSignature,           // no signature file beside the document
         OtherKey,              // signed by another key: see the two key ids
         DocumentAltered,       // the document's bytes are not the signed ones
@@ -23,6 +24,10 @@ struct Verdict {
     QString signatureKeyId;
     QString publicKeyId;
     QString detail;
+    qint64 signedBytes = -1;   // what a "size:" signature covers; -1 without one
+    qint64 documentBytes = -1; // the file's length, when signedBytes is known
+    qint64 signedLine = 0;     // SignedPrefix, once counted: the line of the last signed unit
+    qint64 linesAfter = 0;     // and the lines after it
 
     bool isValid() const { return kind == Kind::Valid; }
     // The file name the trusted comment names ("file:NAME", as minisign
