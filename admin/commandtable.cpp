@@ -39,8 +39,10 @@ const QList<AdminCommand> &adminCommands()
                         "followed as it comes: whole lines are appended and on disk as soon as no more\n"
                         "input waits, and at least once a second; a last line without its end, at the\n"
                         "end of the input. Each append finds OUT by its name again, so a document\n"
-                        "rotated away is started anew. --sign signs all of OUT once the append is done\n"
-                        "(with - as IN, at the end of the input). A live encrypted log:\n"
+                        "rotated away is started anew. --sign signs OUT as it grows: after an append, at\n"
+                        "most once every --sign-interval seconds (default 60; 0: after every append),\n"
+                        "and at the end of the input. Each signature ends its trusted comment with\n"
+                        "size:BYTES, the length it covers. A live encrypted log:\n"
                         "  { cat password; tail -n 0 -F app.log; } |\n"
                         "    quorvale-admin encrypt --append --password-stdin - app.uni"),
          QStringLiteral("IN OUT"), 2, addEncryptOptions, runEncrypt},
@@ -86,8 +88,12 @@ const QList<AdminCommand> &adminCommands()
                         "status 0 and the trusted comment when the signature holds; 1 and one line\n"
                         "saying why when it does not: no signature, signed by another key, the document\n"
                         "altered, the trusted comment altered, or the signature file malformed (as one\n"
-                        "with a trusted comment longer than minisign takes). A public key file that\n"
-                        "other users can write is not used (chmod go-w fixes it)."),
+                        "with a trusted comment longer than minisign takes). A signature whose trusted\n"
+                        "comment ends in size:BYTES covers DOC's first BYTES: when DOC has grown since,\n"
+                        "exit status 3 and \"Signed up to line N — COMMENT; M lines added since are\n"
+                        "not signed yet\" (lines counted with the configured key); when DOC is shorter,\n"
+                        "it was altered. A public key file that other users can write is not used\n"
+                        "(chmod go-w fixes it)."),
          QStringLiteral("DOC"), 1, addVerifyOptions, runVerify},
     };
     return commands;
