@@ -8,8 +8,9 @@
 enum ExitCode : int {
     ExitSuccess = 0,
     ExitFailure = 1, // the command could not be done; one line on stderr says why
-    ExitUsage = 2, // the command line is wrong
-    ExitRenamed = 3 // verify: the signature holds, but for a file by another name
+    ExitUsage = 2,   // the command line is wrong
+    ExitRenamed = 3, // verify: the signature holds, but for a file by another name
+    ExitSignedPrefix = 4 // verify: the signature holds for the document's first part only
 };
 
 // Print one line on stdout, or on stderr after "quorvale-admin: ".

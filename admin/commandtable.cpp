@@ -39,8 +39,10 @@ const QList<AdminCommand> &adminCommands()
                         "followed as it comes: whole lines are appended and on disk as soon as no more\n"
                         "input waits, and at least once a second; a last line without its end, at the\n"
                         "end of the input. Each append finds OUT by its name again, so a document\n"
-                        "rotated away is started anew. --sign signs all of OUT once the append is done\n"
-                        "(with - as IN, at the end of the input). A live encrypted log:\n"
+                        "rotated away is started anew. --sign signs OUT as it grows: after an append, at\n"
+                        "most once every --sign-interval seconds (default 60; 0: after every append),\n"
+                        "and at the end of the input. Each signature ends its trusted comment with\n"
+                        "size:BYTES, the length it covers. A live encrypted log:\n"
                         "  { cat password; tail -n 0 -F app.log; } |\n"
                         "    quorvale-admin encrypt --append --password-stdin - app.uni"),
          QStringLiteral("IN OUT"), 2, addEncryptOptions, runEncrypt},
@@ -91,8 +93,11 @@ const QList<AdminCommand> &adminCommands()
                         "signed as another file name (renamed since); 1 and one line saying why when it\n"
                         "does not: no signature, signed by another key, the document altered, the\n"
                         "trusted comment altered, or the signature file malformed (as one with a trusted\n"
-                        "comment longer than minisign takes). A public key file that other users can\n"
-                        "write is not used (chmod go-w fixes it)."),
+                        "comment longer than minisign takes). A signature whose trusted comment ends in\n"
+                        "size:BYTES covers DOC's first BYTES: when DOC has grown since, exit status 4 and\n"
+                        "\"Signed up to line N — ...; M lines added since are not signed yet\" (lines\n"
+                        "counted with the configured key); when DOC is shorter, it was altered. A public\n"
+                        "key file that other users can write is not used (chmod go-w fixes it)."),
          QStringLiteral("DOC"), 1, addVerifyOptions, runVerify},
     };
     return commands;

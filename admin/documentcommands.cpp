@@ -8,6 +8,7 @@
 #include "configuration.h"
 #include "docfile.h"
 #include "documentappender.h"
+#include "growingsigner.h"
 #include "pipeline.h"
 #include "signingsupport.h"
 #include "textcheck.h"
@@ -52,6 +53,12 @@ const QCommandLineOption appendOption(
     QStringLiteral("append"),
     QStringLiteral("Add IN's text to the end of the UNICODE document OUT (made if missing) instead of "
                    "replacing OUT; - as IN is followed line by line as it comes."));
+
+const QCommandLineOption signIntervalOption(
+    QStringLiteral("sign-interval"),
+    QStringLiteral("With --append --sign: sign the growing document at most once every N seconds (and at "
+                   "the end of the input); 0 signs after every append."),
+    QStringLiteral("N"), QStringLiteral("60"));
 
 // Whether the command line gives option; unlike isSet(), quiet about an
 // option this command's parser does not know (decrypt has no --code-page).
@@ -144,21 +151,39 @@ int transformFile(const QCommandLineParser &parser, const ConfigurationStore &st
 }
 
 // IN's text onto the end of the document; standard input as it comes, its
-// whole lines appended as soon as they are there.
-Result<void> appendInput(const QString &in, Encoding encoding, const QString &codePage, DocumentAppender &appender)
+// whole lines appended as soon as they are there. A signer signs as it grows.
+Result<void> appendInput(const QString &in, Encoding encoding, const QString &codePage, DocumentAppender &appender,
+                         GrowingSigner *signer)
 {
+    const auto take = [&appender, signer](QStringView lines) -> Result<void> {
+        if (auto appended = appender.append(lines); !appended || !signer)
+            return appended;
+        return signer->appended();
+    };
     if (!pipeline::isStandardStream(in)) {
         auto read = readInput(in, encoding, codePage);
         if (!read)
             return read.error();
-        return appender.append(read.value());
+        return take(read.value());
     }
+    pipeline::Quiet quiet;
+    if (signer)
+        quiet = {[signer] { return signer->msUntilDue(); }, [signer] { return signer->signIfDue(); }};
     TextReadNotes notes;
-    auto followed = pipeline::followText(encoding, codePage, &notes,
-                                         [&appender](QStringView lines) { return appender.append(lines); });
+    auto followed = pipeline::followText(encoding, codePage, &notes, take, quiet);
     if (followed)
         noteReplaced(in, notes);
     return followed;
+}
+
+// --sign-interval's seconds; nothing when it is no count of them.
+std::optional<int> signInterval(const QCommandLineParser &parser)
+{
+    bool ok = false;
+    const int seconds = parser.value(signIntervalOption).toInt(&ok);
+    if (!ok || seconds < 0)
+        return std::nullopt;
+    return seconds;
 }
 
 // encrypt --append: nothing is written before the password is right.
@@ -166,6 +191,10 @@ int appendToDocument(const QCommandLineParser &parser, const ConfigurationStore 
 {
     if (pipeline::isStandardStream(parser.positionalArguments().at(1)))
         return usageError(tr("--append adds to a document file: OUT must be a file, not -"), QStringLiteral("encrypt"));
+    const std::optional<int> interval = signInterval(parser);
+    if (!interval)
+        return usageError(tr("--sign-interval takes a number of seconds"),
+                          QStringLiteral("encrypt"));
     auto unlocked = unlockFor(parser, store);
     if (!unlocked)
         return fail(unlocked.error().message());
@@ -175,10 +204,18 @@ int appendToDocument(const QCommandLineParser &parser, const ConfigurationStore 
     if (!opened)
         return fail(opened.error().message());
     DocumentAppender appender = std::move(opened).value();
-    const auto appended = appendInput(ready.in, encoding, inputCodePage(parser, ready.configuration), appender);
+    std::optional<GrowingSigner> signer;
+    if (ready.signingKey)
+        signer.emplace(*ready.signingKey, ready.out, *interval);
+    const auto appended = appendInput(ready.in, encoding, inputCodePage(parser, ready.configuration), appender,
+                                      signer ? &*signer : nullptr);
     if (!appended)
         return fail(appended.error().message());
-    return signWrittenAndFinish(ready);
+    if (!signer)
+        return signWrittenAndFinish(ready);
+    if (auto signedDocument = signer->finish(); !signedDocument)
+        return fail(signedDocument.error().message());
+    return ExitSuccess;
 }
 
 } // namespace
@@ -189,7 +226,7 @@ void addEncryptOptions(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("OUT"),
                                  QStringLiteral("The UNICODE document to write; - writes standard output."));
     parser.addOptions({asciiOption, unicodeOption, readCodePageOption, appendOption, passwordStdinOption(),
-                       signOption(), secretKeyOption()});
+                       signOption(), secretKeyOption(), signIntervalOption});
 }
 
 void addDecryptOptions(QCommandLineParser &parser)
@@ -209,6 +246,8 @@ int runEncrypt(const QCommandLineParser &parser, const ConfigurationStore &store
     if (parser.isSet(readCodePageOption) && !isKnownCodePage(parser.value(readCodePageOption)))
         return usageError(tr("\"%1\" is not a code page known here").arg(parser.value(readCodePageOption)),
                           QStringLiteral("encrypt"));
+    if (parser.isSet(signIntervalOption) && !(parser.isSet(appendOption) && parser.isSet(signOption())))
+        return usageError(tr("--sign-interval needs --append --sign"), QStringLiteral("encrypt"));
     const Encoding encoding = parser.isSet(unicodeOption) ? Encoding::Unicode : Encoding::Ascii;
     if (parser.isSet(appendOption))
         return appendToDocument(parser, store, encoding);

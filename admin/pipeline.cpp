@@ -130,13 +130,13 @@ Result<void> spool(QFile &file)
 constexpr int maxLineWaitMs = 1000;
 constexpr qsizetype maxWaitingUnits = qsizetype(1) << 20;
 
-// Whether standard input has bytes (or its end) to read now; with wait, waits
-// until it has.
-Result<bool> inputReady(bool wait)
+// Whether standard input has bytes (or its end) to read within waitMs
+// milliseconds (0: now, -1: waits until it has).
+Result<bool> inputReady(int waitMs)
 {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     for (;;) {
-        const int ready = ::poll(&in, 1, wait ? -1 : 0);
+        const int ready = ::poll(&in, 1, waitMs);
         if (ready >= 0)
             return ready > 0;
         if (errno != EINTR)
@@ -211,15 +211,16 @@ private:
 } // namespace
 
 Result<void> followText(Encoding encoding, const QString &codePage, TextReadNotes *notes,
-                        const std::function<Result<void>(QStringView)> &take)
+                        const std::function<Result<void>(QStringView)> &take, const Quiet &quiet)
 {
     LineFollower lines(encoding, codePage);
     for (;;) {
-        const Result<bool> ready = inputReady(!lines.holdsLines());
+        const bool holding = lines.holdsLines();
+        const Result<bool> ready = inputReady(holding ? 0 : quiet.waitMs ? quiet.waitMs() : -1);
         if (!ready)
             return ready.error();
-        if (!ready.value()) { // nothing more waits: the lines go now
-            if (auto taken = lines.takeLines(take); !taken)
+        if (!ready.value()) { // nothing more waits: the lines go now, or quiet time passed
+            if (auto taken = holding ? lines.takeLines(take) : quiet.idle(); !taken)
                 return taken;
             continue;
         }

@@ -28,8 +28,14 @@ Result<QString> readText(const QString &in, Encoding encoding, const QString &co
 // soon as no more input waits and at least once a second while it keeps
 // coming; at the end the rest, with a last line that has no line end (take is
 // then called even with no text). Stops at take's first failure.
+// While input is quiet and no lines wait, quiet.idle runs whenever
+// quiet.waitMs() (-1: never) milliseconds pass without input; its failure stops too.
+struct Quiet {
+    std::function<int()> waitMs;
+    std::function<Result<void>()> idle;
+};
 Result<void> followText(Encoding encoding, const QString &codePage, TextReadNotes *notes,
-                        const std::function<Result<void>(QStringView)> &take);
+                        const std::function<Result<void>(QStringView)> &take, const Quiet &quiet = {});
 
 // Writes text as a UNICODE document into the file out, or to standard output
 // for "-", which is refused when it is a terminal: the document is binary.

@@ -3,10 +3,13 @@
 #include "signingcommands.h"
 
 #include "adminoutput.h"
+#include "cipher.h"
 #include "configuration.h"
 #include "filechecks.h"
 #include "passwordinput.h"
+#include "pipeline.h"
 #include "publickey.h"
+#include "signedlength.h"
 #include "signingsupport.h"
 #include "translate.h"
 #include "verifier.h"
@@ -195,6 +198,35 @@ Result<PublicKey> verifyKeyFor(const QCommandLineParser &parser, const Configura
     return PublicKey::fromLineOrFile(fallback);
 }
 
+// The lines a prefix signature covers and those after it, in the document
+// decrypted with the configured key. A reader's configuration needs no password.
+Result<void> countSignedLines(Verdict &verdict, const QString &document, const ConfigurationStore &store)
+{
+    const auto loaded = store.load();
+    if (!loaded)
+        return loaded.error();
+    auto text = pipeline::readText(document, Encoding::Unicode, loaded.value().codePage);
+    if (!text)
+        return text.error();
+    QString plain = std::move(text).value();
+    DecryptInPlace(plain, loaded.value().key);
+    signedlength::countLines(verdict, plain);
+    return {};
+}
+
+// A document that grew after it was signed: its signed lines and the rest.
+int signedPrefix(Verdict verdict, const QString &document, const ConfigurationStore &store)
+{
+    const QString name = QFileInfo(document).fileName();
+    if (auto counted = countSignedLines(verdict, document, store); !counted) {
+        printLine(tr("%1: %2").arg(document, verdict.text(name)));
+        printDiagnostic(tr("the signed lines cannot be counted: %1").arg(counted.error().message()));
+        return ExitSignedPrefix;
+    }
+    printLine(tr("%1: %2").arg(document, signedlength::sentence(verdict, name)));
+    return ExitSignedPrefix;
+}
+
 } // namespace
 
 void addVerifyOptions(QCommandLineParser &parser)
@@ -213,6 +245,8 @@ int runVerify(const QCommandLineParser &parser, const ConfigurationStore &store)
     const QString document = parser.positionalArguments().at(0);
     const QString name = QFileInfo(document).fileName();
     const Verdict verdict = verifier::verifyFile(document, key.value());
+    if (verdict.kind == Verdict::Kind::SignedPrefix)
+        return signedPrefix(verdict, document, store);
     const QString line = tr("%1: %2").arg(document, verdict.text(name));
     if (!verdict.isValid())
         return fail(line);

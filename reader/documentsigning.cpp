@@ -3,7 +3,10 @@
 #include "documentsigning.h"
 
 #include "background.h"
+#include "cipher.h"
+#include "docfile.h"
 #include "passwordhash.h"
+#include "signedlength.h"
 #include "translate.h"
 #include "trustedcomment.h"
 #include "verifier.h"
@@ -37,6 +40,7 @@ std::tuple<dev_t, ino_t, off_t, long, long> identity(const QString &path)
 DocumentSigning::DocumentSigning(const Configuration &configuration, DialogService &dialogs)
     : m_dialogs(dialogs)
     , m_secretKeyFile(configuration.secretKeyFile)
+    , m_cipherKey(configuration.key)
 {
     // The configuration has checked the line; a bad one never gets here.
     if (auto key = PublicKey::fromLine(configuration.signingPublicKey.toLatin1()); key)
@@ -47,7 +51,9 @@ DocumentSigning::Note DocumentSigning::check(const QString &path) const
 {
     if (!m_publicKey)
         return {};
-    return noteFor(verifier::verifyFile(path, *m_publicKey), QFileInfo(path).fileName());
+    Verdict verdict = verifier::verifyFile(path, *m_publicKey);
+    settleGrowing(verdict, path, m_cipherKey, *m_verified);
+    return noteFor(verdict, QFileInfo(path).fileName());
 }
 
 DocumentSigning::~DocumentSigning()
@@ -61,6 +67,8 @@ void DocumentSigning::startCheck(const QString &path, QObject *context, std::fun
     if (!m_publicKey)
         return;
     m_check = std::make_shared<RunningCheck>();
+    m_check->cipherKey = m_cipherKey;
+    m_check->verified = m_verified;
     runCheck(path, *m_publicKey, m_check, context, deliver);
 }
 
@@ -71,7 +79,9 @@ void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const 
 {
     std::ignore = quorvale::runInBackground(*QThreadPool::globalInstance(), [path, key, check, context, deliver] {
         const auto before = identity(path);
-        Note note = noteFor(verifier::verifyFile(path, key, check->stop), QFileInfo(path).fileName());
+        Verdict verdict = verifier::verifyFile(path, key, check->stop);
+        settleGrowing(verdict, path, check->cipherKey, *check->verified);
+        Note note = noteFor(verdict, QFileInfo(path).fileName());
         if (identity(path) != before)
             note = {InfoBar::Level::Warning,
                     tr("The document changed while it was opened: open it again to check its signature")};
@@ -88,6 +98,35 @@ void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const 
             },
             Qt::QueuedConnection);
     });
+}
+
+void DocumentSigning::settleGrowing(Verdict &verdict, const QString &path, const QString &cipherKey,
+                                    VerifiedLengths &verified)
+{
+    using Kind = Verdict::Kind;
+    if (verdict.signedBytes < 0 || (verdict.kind != Kind::Valid && verdict.kind != Kind::SignedPrefix))
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(verified.mutex);
+        qint64 &longest = verified.longest[QFileInfo(path).absoluteFilePath()];
+        if (verdict.signedBytes < longest) {
+            verdict.kind = Kind::DocumentAltered;
+            return;
+        }
+        longest = verdict.signedBytes;
+    }
+    if (verdict.kind != Kind::SignedPrefix)
+        return;
+    auto text = ReadTextFile(path, Encoding::Unicode);
+    if (!text) {
+        verdict = Verdict{};
+        verdict.kind = Kind::Unreadable;
+        verdict.detail = text.error().message();
+        return;
+    }
+    QString plain = std::move(text).value();
+    DecryptInPlace(plain, cipherKey);
+    signedlength::countLines(verdict, plain);
 }
 
 void DocumentSigning::stopCheck()
@@ -113,6 +152,9 @@ DocumentSigning::Note DocumentSigning::noteFor(const Verdict &verdict, const QSt
         return {level, verdict.signedText(openedName),
                 tr("Trusted comment: %1").arg(trustedcomment::escaped(verdict.trustedComment))};
     }
+    case Kind::SignedPrefix:
+        return {InfoBar::Level::Information, signedlength::sentence(verdict, openedName),
+                tr("Trusted comment: %1").arg(trustedcomment::escaped(verdict.trustedComment))};
     case Kind::NoSignature:
         return {InfoBar::Level::Information, tr("Not signed")};
     case Kind::DocumentAltered:

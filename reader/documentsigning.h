@@ -10,6 +10,7 @@
 #include "secretkey.h"
 #include "verdict.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -65,9 +66,20 @@ public:
 
 private:
     struct RunningCheck;
+    // The longest length a signature of a growing document was verified for,
+    // per file opened in this window: a shorter one later is an old signature
+    // put back. Shared with the checks, which run on other threads.
+    struct VerifiedLengths {
+        std::mutex mutex;
+        QHash<QString, qint64> longest;
+    };
     // The check on a thread of the global pool, which nobody waits for.
     static void runCheck(const QString &path, const PublicKey &key, const std::shared_ptr<RunningCheck> &check,
                          QObject *context, const std::function<void(const Note &)> &deliver);
+    // A growing document's verdict: a rollback becomes DocumentAltered, a
+    // signed prefix gets its lines counted in the text decrypted with cipherKey.
+    static void settleGrowing(Verdict &verdict, const QString &path, const QString &cipherKey,
+                              VerifiedLengths &verified);
     // Declined: the key's password was asked for and not given; Failed: a
     // message box has told why the key could not be had.
     enum class Unlock { Unlocked, Declined, Failed };
@@ -85,6 +97,10 @@ private:
     struct RunningCheck {
         std::mutex mutex;
         CancelToken stop;
+        QString cipherKey;
+        std::shared_ptr<VerifiedLengths> verified;
     };
     std::shared_ptr<RunningCheck> m_check;
+    QString m_cipherKey; // the documents' key, to count a signed prefix's lines
+    std::shared_ptr<VerifiedLengths> m_verified = std::make_shared<VerifiedLengths>();
 };

@@ -26,6 +26,15 @@ DocumentDigest::Digest DocumentDigest::finish()
     return digest;
 }
 
+DocumentDigest::Digest DocumentDigest::peek() const
+{
+    crypto_generichash_state copy = m_state;
+    Digest digest{};
+    crypto_generichash_final(&copy, digest.data(), size);
+    sodium_memzero(&copy, sizeof copy);
+    return digest;
+}
+
 Result<DocumentDigest::Digest> DocumentDigest::ofFile(const QString &path, const CancelToken &cancel)
 {
     Result<DocumentFile> file = DocumentFile::open(path);
@@ -42,6 +51,19 @@ Result<DocumentDigest::Digest> DocumentDigest::of(const DocumentFile &file, cons
     if (!end)
         return end.error();
     if (end.value() != DocumentFile::End::Whole)
+        return Error{file.path(), tr("changed while it was read"), ErrorKind::Invalid};
+    return digest.finish();
+}
+
+Result<DocumentDigest::Digest> DocumentDigest::ofPrefix(const DocumentFile &file, qint64 length,
+                                                        const CancelToken &cancel)
+{
+    DocumentDigest digest;
+    const Result<DocumentFile::End> end
+        = file.streamRange(0, length, cancel, [&digest](QByteArrayView block) { digest.update(block); });
+    if (!end)
+        return end.error();
+    if (end.value() == DocumentFile::End::CutShort || length > file.size())
         return Error{file.path(), tr("changed while it was read"), ErrorKind::Invalid};
     return digest.finish();
 }

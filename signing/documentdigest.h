@@ -23,6 +23,9 @@ public:
     DocumentDigest();
     void update(QByteArrayView bytes);
     Digest finish();
+    // The digest of what was fed so far, from a copy of the state: the
+    // stream goes on, so a growing document costs only its new bytes.
+    Digest peek() const;
 
     // Reads the regular file at path in blocks and hashes it; a folder, FIFO
     // or device is refused without blocking on it. Between blocks it gives up
@@ -31,6 +34,9 @@ public:
     // The same over a file already open. A file cut short or grown while it
     // was read is refused (Invalid): its hash would be of no one version.
     static Result<Digest> of(const DocumentFile &file, const CancelToken &cancel = {});
+    // The hash of the file's first length bytes (at most its size at the
+    // open); a file cut shorter meanwhile is refused (Invalid).
+    static Result<Digest> ofPrefix(const DocumentFile &file, qint64 length, const CancelToken &cancel = {});
 
 private:
     crypto_generichash_state m_state;

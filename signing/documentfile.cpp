@@ -35,26 +35,32 @@ Result<DocumentFile> DocumentFile::open(const QString &path)
 
 Result<DocumentFile::End> DocumentFile::stream(const CancelToken &cancel, const Consumer &took) const
 {
+    return streamRange(0, m_size, cancel, took);
+}
+
+Result<DocumentFile::End> DocumentFile::streamRange(qint64 from, qint64 to, const CancelToken &cancel,
+                                                    const Consumer &took) const
+{
     const auto block = std::make_unique_for_overwrite<char[]>(std::size_t(blockSize));
-    return readBlocks(cancel, [&block](qint64) { return block.get(); }, took);
+    return readBlocks(from, qMin(to, m_size), cancel, [&block](qint64) { return block.get(); }, took);
 }
 
 Result<DocumentFile::End> DocumentFile::readInto(char *into, const CancelToken &cancel) const
 {
-    return readBlocks(cancel, [into](qint64 offset) { return into + offset; }, {});
+    return readBlocks(0, m_size, cancel, [into](qint64 offset) { return into + offset; }, {});
 }
 
-Result<DocumentFile::End> DocumentFile::readBlocks(const CancelToken &cancel,
+Result<DocumentFile::End> DocumentFile::readBlocks(qint64 from, qint64 to, const CancelToken &cancel,
                                                    const std::function<char *(qint64 offset)> &where,
                                                    const Consumer &took) const
 {
     // Asked once more after the last block: what follows may take long.
-    for (qint64 offset = 0, wanted = 0;; offset += wanted) {
+    for (qint64 offset = from, wanted = 0;; offset += wanted) {
         if (cancel.isCancelled())
             return Error{m_path, tr("the check was stopped"), ErrorKind::Cancelled};
-        if (offset >= m_size)
+        if (offset >= to)
             break;
-        wanted = qMin(blockSize, m_size - offset);
+        wanted = qMin(blockSize, to - offset);
         char *const block = where(offset);
         const Result<qint64> got = readAt(block, wanted, offset);
         if (!got)
@@ -66,7 +72,7 @@ Result<DocumentFile::End> DocumentFile::readBlocks(const CancelToken &cancel,
     }
     // One byte more than fstat counted is a file still being written.
     char after = 0;
-    const Result<qint64> more = readAt(&after, 1, m_size);
+    const Result<qint64> more = readAt(&after, 1, to);
     if (!more)
         return more.error();
     return more.value() > 0 ? End::Grew : End::Whole;

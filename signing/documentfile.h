@@ -39,14 +39,18 @@ public:
     // Hands the file's bytes to took a block at a time, from one buffer.
     // Before every block it gives up once cancel is cancelled (Cancelled).
     Result<End> stream(const CancelToken &cancel, const Consumer &took) const;
+    // The same for the bytes from from up to to (at most size()); the end
+    // says whether the file ends at to, before it, or goes on past it.
+    Result<End> streamRange(qint64 from, qint64 to, const CancelToken &cancel, const Consumer &took) const;
     // Reads the file whole into into, which holds size() bytes; stops as stream() does.
     Result<End> readInto(char *into, const CancelToken &cancel) const;
 
 private:
     DocumentFile(UniqueFd fd, const QString &path, qint64 size);
-    // The loop of both: block n goes to where(offset), then to took when set.
-    Result<End> readBlocks(const CancelToken &cancel, const std::function<char *(qint64 offset)> &where,
-                           const Consumer &took) const;
+    // The loop of all three over [from, to): a block goes to where(offset),
+    // then to took when set.
+    Result<End> readBlocks(qint64 from, qint64 to, const CancelToken &cancel,
+                           const std::function<char *(qint64 offset)> &where, const Consumer &took) const;
     // Reads length bytes at offset into into, fewer only at the end of the file.
     Result<qint64> readAt(char *into, qint64 length, qint64 offset) const;
 

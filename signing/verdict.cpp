@@ -45,6 +45,11 @@ QString Verdict::text(const QString &openedName) const
     switch (kind) {
     case Kind::Valid:
         return signedText(openedName);
+    case Kind::SignedPrefix:
+        return tr("signature valid for the first %1 of %2 bytes; %3")
+            .arg(signedBytes)
+            .arg(documentBytes)
+            .arg(signedText(openedName));
     case Kind::NoSignature:
         return tr("no signature: %1").arg(detail);
     case Kind::OtherKey:

@@ -8,14 +8,15 @@
 // document is the one the key's owner signed.
 struct Verdict {
     enum class Kind {
-        Valid, // trustedComment holds the signed comment
-        NoSignature, // no signature file beside the document
-        OtherKey, // signed by another key: see the two key ids
-        DocumentAltered, // the document's bytes are not the signed ones
+        Valid,                 // trustedComment holds the signed comment
+        SignedPrefix,          // as Valid, for the first signedBytes of documentBytes only
+        NoSignature,           // no signature file beside the document
+        OtherKey,              // signed by another key: see the two key ids
+        DocumentAltered,       // the document's bytes are not the signed ones
         TrustedCommentAltered, // the document matches, its trusted comment not
-        Malformed, // the signature file is not one: see detail
-        SignatureUnreadable, // the signature file's name is there, but it cannot be read: see detail
-        Unreadable // the document could not be read, or the check was stopped: see detail
+        Malformed,             // the signature file is not one: see detail
+        SignatureUnreadable,   // the signature file's name is there, but it cannot be read: see detail
+        Unreadable             // the document could not be read, or the check was stopped: see detail
     };
 
     Kind kind = Kind::NoSignature;
@@ -23,6 +24,10 @@ struct Verdict {
     QString signatureKeyId;
     QString publicKeyId;
     QString detail;
+    qint64 signedBytes = -1;   // what a "size:" signature covers; -1 without one
+    qint64 documentBytes = -1; // the file's length, when signedBytes is known
+    qint64 signedLine = 0;     // SignedPrefix, once counted: the line of the last signed unit
+    qint64 linesAfter = 0;     // and the lines after it
 
     bool isValid() const { return kind == Kind::Valid; }
     // The file name the trusted comment names ("file:NAME", as minisign

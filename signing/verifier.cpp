@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "verifier.h"
 
+#include "signedlength.h"
 #include "smallfile.h"
 #include "translate.h"
 
@@ -71,16 +72,44 @@ Verdict checkLegacy(const SignatureFile &signature, const DocumentFile &file, co
     return checkTrustedComment(signature, key);
 }
 
-Verdict checkPrehashed(const SignatureFile &signature, const DocumentFile &file, const PublicKey &key,
-                       const CancelToken &cancel)
+// The digest's verdict; Invalid (the file changed while it was hashed) is
+// not the signed file.
+Verdict digestVerdict(const SignatureFile &signature, const Result<DocumentDigest::Digest> &digest,
+                      const PublicKey &key)
 {
-    const Result<DocumentDigest::Digest> digest = DocumentDigest::of(file, cancel);
     if (digest)
         return verifier::checkDigest(signature, digest.value(), key);
-    // Invalid: the file changed while it was hashed, so it is not the signed one.
     if (digest.error().kind == ErrorKind::Invalid)
         return verdictOf(Verdict::Kind::DocumentAltered);
     return verdictOf(Verdict::Kind::Unreadable, digest.error().message());
+}
+
+// A signature with a "size:" field covers the first signedBytes: a file
+// shorter is not the signed one, a longer one grew after the signature.
+Verdict checkPrefix(const SignatureFile &signature, const DocumentFile &file, qint64 signedBytes,
+                    const PublicKey &key, const CancelToken &cancel)
+{
+    if (file.size() < signedBytes)
+        return verdictOf(Verdict::Kind::DocumentAltered);
+    Verdict verdict = digestVerdict(signature, DocumentDigest::ofPrefix(file, signedBytes, cancel), key);
+    if (!verdict.isValid())
+        return verdict;
+    verdict.signedBytes = signedBytes;
+    verdict.documentBytes = file.size();
+    if (file.size() > signedBytes)
+        verdict.kind = Verdict::Kind::SignedPrefix;
+    return verdict;
+}
+
+Verdict checkPrehashed(const SignatureFile &signature, const DocumentFile &file, const PublicKey &key,
+                       const CancelToken &cancel)
+{
+    const auto signedBytes = signedlength::of(signature.trustedComment);
+    if (!signedBytes)
+        return verdictOf(Verdict::Kind::Malformed, signedBytes.error().reason);
+    if (signedBytes.value())
+        return checkPrefix(signature, file, *signedBytes.value(), key, cancel);
+    return digestVerdict(signature, DocumentDigest::of(file, cancel), key);
 }
 
 // The signature file that could not be read: missing, or there but unreadable.

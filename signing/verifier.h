@@ -41,7 +41,10 @@ Verdict checkDigest(const SignatureFile &signature, const DocumentDigest::Digest
 // The last steps, reading the document through one descriptor a block at a
 // time: hashed for "ED"; for a legacy "Ed" signature, which covers the whole
 // file, read into memory first. A document that is not regular is refused
-// unopened, one that changes while it is read is DocumentAltered.
+// unopened, one that changes while it is read is DocumentAltered. A prehashed
+// signature whose trusted comment ends in "size:BYTES" covers the first BYTES:
+// Valid when the file has no more, SignedPrefix when it grew since, and
+// DocumentAltered when it is shorter.
 Verdict checkDocument(const SignatureFile &signature, const QString &documentPath, const PublicKey &key,
                       const CancelToken &cancel = {});
 

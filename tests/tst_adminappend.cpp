@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -46,8 +47,15 @@ private Q_SLOTS:
     void fullDisk_data();
     void fullDisk();
     void signsTheWholeDocument();
+    void signsAsItGrows_data();
+    void signsAsItGrows();
+    void growingVerdicts_data();
+    void growingVerdicts();
 
 private:
+    // keygen sign.key and sign.pub with keyPassword, fast.
+    void makeSigningKey() const;
+    static inline const QByteArray keyPassword = "k3y pass";
     // encrypt --password-stdin with arguments; input follows the password line.
     Run encrypt(const QStringList &arguments, const QByteArray &input = QByteArray()) const
     {
@@ -471,13 +479,17 @@ void tst_AdminAppend::fullDisk()
     QCOMPARE(readAll(document), old);
 }
 
-void tst_AdminAppend::signsTheWholeDocument()
+void tst_AdminAppend::makeSigningKey() const
 {
-    const QByteArray keyPassword = "k3y pass";
     const Run made = admin({u"keygen"_s, u"--secret-key"_s, path(u"sign.key"_s), u"--password-stdin"_s,
                             u"--kdf-strength"_s, u"minimum"_s},
                            keyPassword + '\n');
     QVERIFY2(made.exitCode == 0, made.err.constData());
+}
+
+void tst_AdminAppend::signsTheWholeDocument()
+{
+    makeSigningKey();
     QCOMPARE(setUp("kq").exitCode, 0);
     write(u"in.txt"_s, "line\n");
     for (int round = 0; round < 2; ++round) {
@@ -495,6 +507,123 @@ void tst_AdminAppend::signsTheWholeDocument()
     const Run unsignedAgain = encrypt({u"--append"_s, u"in.txt"_s, u"doc.uni"_s});
     QVERIFY2(unsignedAgain.exitCode == 0, unsignedAgain.err.constData());
     QVERIFY2(unsignedAgain.out.contains("doc.uni.minisig no longer matches"), unsignedAgain.out.constData());
+}
+
+namespace {
+
+// The length the signature file's trusted comment says it covers; -1 without one.
+qint64 signedSize(const QString &signature)
+{
+    const QByteArrayList lines = readAll(signature).split('\n');
+    const qsizetype at = lines.size() > 2 ? lines.at(2).lastIndexOf("\tsize:") : -1;
+    return at < 0 ? -1 : lines.at(2).mid(at + 6).toLongLong();
+}
+
+} // namespace
+
+void tst_AdminAppend::signsAsItGrows_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the document's text before the live append; null: none
+    QTest::newRow("a new document") << QByteArray();
+    QTest::newRow("appended to an existing document") << QByteArray("09:00 start\r\n");
+}
+
+// With - as IN and --sign-interval 0 every batch is signed as soon as it is on
+// disk, each signature covering the whole file then; the last one covers all
+// of it, and minisign -V takes it.
+void tst_AdminAppend::signsAsItGrows()
+{
+    QFETCH(QByteArray, before);
+    makeSigningKey();
+    QCOMPARE(setUp("kq").exitCode, 0);
+    const QString document = path(u"live.uni"_s);
+    const QString signature = document + u".minisig"_s;
+    if (!before.isNull()) {
+        write(u"before.txt"_s, before);
+        QCOMPARE(encrypt({u"--append"_s, u"before.txt"_s, document}).exitCode, 0);
+    }
+    QFileSystemWatcher watcher({m_dir->path()});
+    QProcess process;
+    startFollowing(process, {u"--sign"_s, u"--secret-key"_s, path(u"sign.key"_s), u"--sign-interval"_s, u"0"_s},
+                   document);
+    process.write(keyPassword + '\n');
+    QByteArray all = before;
+    for (const QByteArray &batch : {QByteArray("09:01 one\n"), QByteArray("09:02 two\r\n09:03 three\n")}) {
+        process.write(batch);
+        all += batch;
+        const qint64 expected = wholeDocument(all).size();
+        QVERIFY2(waitUntil(watcher, signature, [&] { return signedSize(signature) == expected; }),
+                 qPrintable(u"%1 signed, %2 expected"_s.arg(signedSize(signature)).arg(expected)));
+        const Run checked = admin({u"verify"_s, document, u"--public-key"_s, path(u"sign.pub"_s)});
+        QVERIFY2(checked.exitCode == 0, checked.err.constData());
+    }
+    process.write("09:04 last");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QCOMPARE(readAll(document), wholeDocument(all + "09:04 last"));
+    QCOMPARE(signedSize(signature), QFileInfo(document).size());
+
+    const QString minisign = QStandardPaths::findExecutable(u"minisign"_s);
+    if (minisign.isEmpty())
+        QSKIP("minisign is not installed (scripts/test installs it)");
+    const Run checkedThere = run(minisign, {u"-V"_s, u"-p"_s, path(u"sign.pub"_s), u"-m"_s, document});
+    QVERIFY2(checkedThere.exitCode == 0, checkedThere.err.constData());
+    QVERIFY2(checkedThere.out.contains("\tsize:" + QByteArray::number(QFileInfo(document).size())),
+             checkedThere.out.constData());
+}
+
+void tst_AdminAppend::growingVerdicts_data()
+{
+    QTest::addColumn<QByteArray>("change"); // what is done to the signed document
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("begins");
+    QTest::addColumn<QByteArray>("ends");
+
+    QTest::newRow("fully signed") << QByteArray() << 0 << QByteArray("doc.uni: Signed on ")
+                                  << QByteArray(" as doc.uni\n");
+    QTest::newRow("grew after signing") << QByteArray("grow") << 4
+                                        << QByteArray("doc.uni: Signed up to line 2 — Signed on ")
+                                        << QByteArray(" as doc.uni; 2 lines added since are not signed yet\n");
+    QTest::newRow("altered inside the signed part") << QByteArray("alter") << 1
+                                                    << QByteArray("quorvale-admin: doc.uni: the document was altered")
+                                                    << QByteArray("\n");
+    QTest::newRow("shorter than signed") << QByteArray("cut") << 1
+                                         << QByteArray("quorvale-admin: doc.uni: the document was altered")
+                                         << QByteArray("\n");
+}
+
+// A signature of the first bytes, and what verify says once the document grew,
+// changed inside them or lost some of them. The window says the same.
+void tst_AdminAppend::growingVerdicts()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, begins);
+    QFETCH(QByteArray, ends);
+    makeSigningKey();
+    QCOMPARE(setUp("kq").exitCode, 0);
+    write(u"in.txt"_s, "one\r\ntwo\n"); // 2 + 9 * 2 = 20 bytes
+    QCOMPARE(encrypt({u"--append"_s, u"--sign"_s, u"--secret-key"_s, path(u"sign.key"_s), u"in.txt"_s, u"doc.uni"_s},
+                     keyPassword + '\n')
+                 .exitCode,
+             0);
+    const QString document = path(u"doc.uni"_s);
+    write(u"more.txt"_s, "three\nfour");
+    if (change == "grow")
+        QCOMPARE(encrypt({u"--append"_s, u"more.txt"_s, u"doc.uni"_s}).exitCode, 0);
+    QByteArray bytes = readAll(document);
+    if (change == "alter")
+        bytes[4] = char(bytes[4] ^ 1);
+    if (change == "cut")
+        bytes.chop(2);
+    if (change != "grow")
+        write(u"doc.uni"_s, bytes);
+
+    const Run checked = admin({u"verify"_s, u"doc.uni"_s, u"--public-key"_s, path(u"sign.pub"_s)});
+    QCOMPARE(checked.exitCode, exitCode);
+    const QByteArray shown = exitCode == 1 ? checked.err : checked.out;
+    QVERIFY2(shown.startsWith(begins) && shown.endsWith(ends), shown.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_AdminAppend)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cipher.h"
+#include "documentdigest.h"
 #include "documentsigning.h"
 #include "filechanger.h"
 #include "frmreader.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void saveWithoutSecretKey();
     void passwordNotGiven_data();
     void passwordNotGiven();
+    void growingVerdicts_data();
+    void growingVerdicts();
 
 private:
     // A window whose configuration has the public key (when checking) and the
@@ -384,6 +387,56 @@ void tst_ReaderSigning::passwordNotGiven()
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(bar()->text(u"signature"_s), expected);
     QCOMPARE(bar()->level(u"signature"_s), changed ? InfoBar::Level::Warning : InfoBar::Level::Information);
+}
+
+void tst_ReaderSigning::growingVerdicts_data()
+{
+    QTest::addColumn<QString>("text");       // the document's text
+    QTest::addColumn<int>("signedUnits");     // how many of its units the signature covers
+    QTest::addColumn<int>("earlierUnits");    // a longer signature opened first; 0: none
+    QTest::addColumn<QString>("expected");
+
+    const QString text = u"one\r\ntwo\nthree\r"_s;
+    QTest::newRow("fully signed") << text << 15 << 0 << u"Signed on 1 Jan 1970 00:00:01 UTC as log.uni"_s;
+    QTest::newRow("grew after signing")
+        << text << 9 << 0 << u"Signed up to line 2 — Signed on 1 Jan 1970 00:00:01 UTC as log.uni; 1 line added "
+                             u"since is not signed yet"_s;
+    QTest::newRow("signed inside a line, between CR and LF")
+        << text << 4 << 0 << u"Signed up to line 1 — Signed on 1 Jan 1970 00:00:01 UTC as log.uni; 2 lines added "
+                             u"since are not signed yet"_s;
+    QTest::newRow("shorter than signed") << text.chopped(1) << 15 << 0 << altered;
+    QTest::newRow("rolled back to an older, shorter signature") << text << 9 << 15 << altered;
+}
+
+// A signature of the document's first units (its trusted comment ends in
+// size:BYTES): the lines it covers, and an altered warning for a file shorter
+// than signed or a signature shorter than one this window verified before.
+void tst_ReaderSigning::growingVerdicts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, signedUnits);
+    QFETCH(int, earlierUnits);
+    QFETCH(QString, expected);
+    makeWindow(true, false);
+    const QString file = path(u"log.uni"_s);
+    const QByteArray full = unicodeBytes(EncryptText(u"one\r\ntwo\nthree\r"_s, cipherKey));
+    const auto signFirst = [&](int units) {
+        const qsizetype bytes = 2 + 2 * units;
+        DocumentDigest digest;
+        digest.update(QByteArrayView(full).first(bytes));
+        const QByteArray comment = "timestamp:1\tfile:log.uni\thashed\tsize:" + QByteArray::number(bytes);
+        QVERIFY(m_key->signDigest(digest.finish(), comment).write(verifier::signaturePathFor(file)).ok());
+    };
+    QVERIFY(writeAll(file, unicodeBytes(EncryptText(text, cipherKey))));
+    if (earlierUnits > 0) {
+        signFirst(earlierUnits);
+        open(file);
+        QVERIFY2(verdictNote().startsWith(u"Signed on "_s), qPrintable(note()));
+    }
+    signFirst(signedUnits);
+    open(file);
+    QCOMPARE(verdictNote(), expected);
+    QCOMPARE(bar()->level(u"signature"_s), expected == altered ? InfoBar::Level::Warning : InfoBar::Level::Information);
 }
 
 QTEST_MAIN(tst_ReaderSigning)
