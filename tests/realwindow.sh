@@ -31,6 +31,9 @@ printf '%s\n' "$password" | "$admin" init --password-stdin --hash-strength minim
 printf '09:00 backup started\r\n09:42 backup finished, 0 errors\r\n09:43 caf\xe9 \x80 report sent\r\n' \
     > "$work/docs/plain.txt"
 printf '%s\n' "$password" | "$admin" encrypt --password-stdin --ascii "$work/docs/plain.txt" "$work/expected.uni"
+# A longer document for Go to Line: "line 1" ... "line 400".
+seq -f 'line %g' 400 > "$work/lines.txt"
+printf '%s\n' "$password" | "$admin" encrypt --password-stdin --ascii "$work/lines.txt" "$work/docs/lines.uni"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -126,8 +129,13 @@ focus "$main"
 shot "$main" reader-decrypted
 
 # Find a word typed in other case; Esc, then Ctrl+C copies the match as the
-# document has it.
+# document has it. In the find field Ctrl+A and Ctrl+X edit the field (the
+# window's Save As and Exit elsewhere): what was typed first is replaced.
 press ctrl+f
+type_text "zzz"
+press ctrl+a ctrl+x
+type_text "backup"
+press ctrl+a
 type_text "ERRORS"
 press Return
 shot "$main" reader-find
@@ -136,6 +144,23 @@ press ctrl+c
 sleep 0.3
 copied=$(timeout 5 xclip -selection clipboard -o) || fail "nothing on the clipboard after Ctrl+C"
 [ "$copied" = errors ] || fail "Ctrl+C after find copied \"$copied\", not the match \"errors\""
+
+# Go to Line brings a line that was off the screen to the middle: a click at
+# the text area's middle row lands on it (give or take a few lines).
+choose_file ctrl+u "Open a UNICODE File" "$work/docs/lines.uni"
+focus "$main"
+press ctrl+g
+type_text "150"
+press Return
+settle "$main"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
+press Home shift+End ctrl+c
+sleep 0.3
+middle=$(timeout 5 xclip -selection clipboard -o) || fail "nothing on the clipboard after a click"
+middle=${middle#line }
+[ "$middle" -ge 145 ] && [ "$middle" -le 155 ] \
+    || fail "Go to Line 150 left line $middle at the text area's middle, not about 150"
 
 press alt+a
 sleep 0.3
