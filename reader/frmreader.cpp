@@ -151,6 +151,10 @@ void frmReader::createClientArea()
     Line2->setAutoFillBackground(true);
     Line2->setBackgroundRole(QPalette::Base); // the system colour for window backgrounds
 
+    // Before the view exists: a screen reader already listening asks for the
+    // view's interface as it is built (its name is set then), and Qt keeps
+    // the first interface made for a widget.
+    TextViewAccessible::installFactory();
     Text1 = new TextView(m_client);
     Text1->setObjectName(u"Text1"_s);
     Text1->setFont(QApplication::font());
@@ -159,7 +163,6 @@ void frmReader::createClientArea()
     m_reopenUtf8->setObjectName(u"reopenUtf8"_s);
     m_reopenUtf8->setToolTip(tr("Read this file again as UTF-8; other files still open in the configured code page"));
     connect(m_reopenUtf8, &QAction::triggered, this, &frmReader::reopenAsUtf8);
-    TextViewAccessible::installFactory();
 
     StatusBar1 = new ReaderStatusBar(m_client);
     StatusBar1->setObjectName(u"StatusBar1"_s);

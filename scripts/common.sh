@@ -20,10 +20,12 @@ QUORVALE_PACKAGES_package=(dpkg-dev file)
 # test: what the tests add (xdotool, ImageMagick, poppler; the desktop-file,
 # MIME, man page and Debian package checks, lintian among them; clang and its
 # libFuzzer runtime for the fuzzers; minisign for the signature interoperation
-# tests).
+# tests; the accessibility bus, a session bus and Python's AT-SPI bindings for
+# the real window's screen reader check).
 QUORVALE_PACKAGES_test=(
     clang libclang-rt-14-dev
     xdotool xclip imagemagick librsvg2-bin poppler-utils minisign
+    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
     desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
     "${QUORVALE_PACKAGES_package[@]}" lintian
 )

@@ -7,6 +7,7 @@
 set -euo pipefail
 
 quorvale=$1 admin=$2 shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool import iconv xclip; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -197,5 +198,43 @@ focus "$main"
 shot "$main" reader-not-text
 press ctrl+x
 wait_exit "$pid" || fail "quorvale FILE exited with status $?"
+
+# What a screen reader sees, through AT-SPI on a private session bus (which
+# starts the accessibility bus and its registry when asked for them): the text
+# area is "Document text", and after End Shift+Left Shift+Left its caret is
+# the selection's moving end, two before the first line's end, not the anchor.
+atspi_python=
+for py in /usr/bin/python3 python3; do
+    if command -v "$py" >/dev/null && "$py" "$here/atspi_probe.py" import 2>/dev/null; then
+        atspi_python=$py
+        break
+    fi
+done
+if [ -z "$atspi_python" ] || ! command -v dbus-run-session >/dev/null \
+    || [ ! -e /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
+    echo "SKIP: AT-SPI (at-spi2-core, python3-gi, gir1.2-atspi-2.0) is not installed; the rest passed"
+    exit 77
+fi
+atspi_row() {
+    set -euo pipefail
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    "$quorvale" "$work/docs/published.uni" & pid=$!
+    main=$(window Quorvale)
+    focus "$main"
+    settle "$main"
+    press End shift+Left shift+Left
+    settle "$main"
+    timeout 20 "$atspi_python" "$here/atspi_probe.py" check \
+        || fail "AT-SPI does not show the text area and its caret as a screen reader needs"
+    press ctrl+x
+    wait_exit "$pid" || fail "quorvale exited with status $?"
+}
+export -f atspi_row window focus press fail settle wait_exit
+export quorvale work here atspi_python
+timeout 60 dbus-run-session -- bash -c atspi_row || {
+    status=$?
+    [ "$status" -eq 124 ] && fail "the AT-SPI row did not finish within 60 seconds"
+    exit "$status"
+}
 
 echo "PASS: document saved byte for byte; screenshots in $shots"
