@@ -312,8 +312,10 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    const TextViewPainter::Slice slice{m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(),
-                                       selectionStart(), selectionEnd()};
+    TextViewPainter::Slice slice{m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(),
+                                 selectionStart(), selectionEnd()};
+    m_rulePainter.paint(painter, palette(), slice, m_rowText);
+    slice.rowText = &m_rowText;
     if (m_highlight)
         m_matchPainter.paint(painter, palette(), slice, *m_highlight);
     m_painter.paint(painter, palette(), slice);
@@ -323,6 +325,12 @@ void TextView::paintEvent(QPaintEvent *)
     // A read that failed while painting is noted once painting is over.
     if (document().isInFile())
         QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
+}
+
+void TextView::setHighlightRules(HighlightRules rules)
+{
+    m_rulePainter.setRules(std::move(rules));
+    viewport()->update();
 }
 
 void TextView::setMatchHighlight(const Finder *finder)

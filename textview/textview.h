@@ -8,6 +8,7 @@
 #include "infobar.h"
 #include "lineindex.h"
 #include "matchpainter.h"
+#include "rulepainter.h"
 #include "textviewpainter.h"
 
 #include <QAbstractScrollArea>
@@ -44,6 +45,7 @@ class QPainter;
 // Here, drawn over it:
 //
 //   TextViewPainter  draws the visible slice and the selection
+//   RulePainter      colours the visible lines the highlight rules match
 //   MatchPainter     marks the finder's matches on the visible lines
 //   TextView         the widget: scroll bars, selection, mouse and clipboard
 //                    (textview.cpp), keys (textviewkeys.cpp); it owns its
@@ -149,6 +151,9 @@ public:
     const Finder::Lines &lines() const { return m_lines; }
     // Marks every match of finder's pattern on the visible lines (null: none).
     void setMatchHighlight(const Finder *finder);
+    // Colours lines by these rules (HighlightRules::defaults() until set).
+    void setHighlightRules(HighlightRules rules);
+    const HighlightRules &highlightRules() const { return m_rulePainter.rules(); }
     // Room left of and below the text for the line numbers and the find bar.
     void setEdgeMargins(int left, int bottom);
 
@@ -226,6 +231,8 @@ private:
     int m_edgeBottom = 0;
     DocumentLines m_lines{m_index};
     MatchPainter m_matchPainter{m_index, m_cells, m_lines};
+    RulePainter m_rulePainter{m_index, m_cells, m_lines};
+    std::vector<QColor> m_rowText; // each visible row's text colour, kept between frames
     const Finder *m_highlight = nullptr;
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
