@@ -140,6 +140,10 @@ void tst_HighlightRules::contrast()
                                               .arg(foreground.name(), background.name())
                                               .arg(ratio)));
     }
+    for (int slot = 0; slot < highlightcolours::WordColours; ++slot) {
+        const qreal ratio = highlightcolours::contrast(highlightcolours::wordColour(slot, palette), text);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("word colour %1: %2:1").arg(slot).arg(ratio)));
+    }
 }
 
 void tst_HighlightRules::userRuleFromConfiguration_data()

@@ -28,4 +28,10 @@ QColor blend(const QColor &a, const QColor &b, qreal share);
 qreal contrast(const QColor &a, const QColor &b);
 LineColours of(const HighlightRule &rule, const QPalette &palette);
 
+// Eight distinct tints behind marked words, the base blended with a hue at
+// WordShare; index is taken modulo WordColours.
+inline constexpr int WordColours = 8;
+inline constexpr qreal WordShare = 0.30;
+QColor wordColour(int index, const QPalette &palette);
+
 } // namespace highlightcolours

@@ -316,6 +316,7 @@ void TextView::paintEvent(QPaintEvent *)
                                  selectionStart(), selectionEnd()};
     m_rulePainter.paint(painter, palette(), slice, m_rowText);
     slice.rowText = &m_rowText;
+    m_words.paint(painter, palette(), slice, m_matchPainter);
     if (m_highlight)
         m_matchPainter.paint(painter, palette(), slice, *m_highlight);
     m_painter.paint(painter, palette(), slice);
@@ -330,6 +331,19 @@ void TextView::paintEvent(QPaintEvent *)
 void TextView::setHighlightRules(HighlightRules rules)
 {
     m_rulePainter.setRules(std::move(rules));
+    viewport()->update();
+}
+
+bool TextView::addWordHighlight(const QString &text)
+{
+    const bool added = m_words.add(text);
+    viewport()->update();
+    return added;
+}
+
+void TextView::clearWordHighlights()
+{
+    m_words.clear();
     viewport()->update();
 }
 

@@ -10,6 +10,7 @@
 #include "matchpainter.h"
 #include "rulepainter.h"
 #include "textviewpainter.h"
+#include "wordhighlights.h"
 
 #include <QAbstractScrollArea>
 #include <QString>
@@ -46,7 +47,8 @@ class QPainter;
 //
 //   TextViewPainter  draws the visible slice and the selection
 //   RulePainter      colours the visible lines the highlight rules match
-//   MatchPainter     marks the finder's matches on the visible lines
+//   MatchPainter     marks the finder's matches on the visible lines, and
+//                    the WordHighlights' texts in their colours
 //   TextView         the widget: scroll bars, selection, mouse and clipboard
 //                    (textview.cpp), keys (textviewkeys.cpp); it owns its
 //                    InfoBar, the FileWatch that posts to it, and offers
@@ -154,6 +156,11 @@ public:
     // Colours lines by these rules (HighlightRules::defaults() until set).
     void setHighlightRules(HighlightRules rules);
     const HighlightRules &highlightRules() const { return m_rulePainter.rules(); }
+    // Marks every occurrence of text (literal, case matching) in the next
+    // of eight colours; false if it is marked already or holds a line end.
+    bool addWordHighlight(const QString &text);
+    void clearWordHighlights();
+    QStringList wordHighlights() const { return m_words.texts(); }
     // Room left of and below the text for the line numbers and the find bar.
     void setEdgeMargins(int left, int bottom);
 
@@ -232,6 +239,7 @@ private:
     DocumentLines m_lines{m_index};
     MatchPainter m_matchPainter{m_index, m_cells, m_lines};
     RulePainter m_rulePainter{m_index, m_cells, m_lines};
+    WordHighlights m_words;
     std::vector<QColor> m_rowText; // each visible row's text colour, kept between frames
     const Finder *m_highlight = nullptr;
     int m_wheelZoom = 0;
