@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "highlightcolours.h"
+#include "linenumbergutter.h"
 #include "textview.h"
 #include "textviewactions.h"
 
@@ -52,6 +53,9 @@ private Q_SLOTS:
     void highlightSelection_data();
     void highlightSelection();
     void doubleClickThenHighlight();
+    void marksByKeys_data();
+    void marksByKeys();
+    void gutterClickMarks();
 };
 
 void tst_TextMarks::cleanup()
@@ -124,6 +128,62 @@ void tst_TextMarks::doubleClickThenHighlight()
     QVERIFY(item->isEnabled());
     item->trigger();
     QCOMPARE(view.wordHighlights(), QStringList{u"two"_s});
+}
+
+void tst_TextMarks::marksByKeys_data()
+{
+    QTest::addColumn<QList<qsizetype>>("marked"); // Ctrl+M on each of these lines
+    QTest::addColumn<qsizetype>("from");          // the caret's line before the moves
+    QTest::addColumn<QList<qsizetype>>("nexts");  // the lines F2 goes to, in turn
+    QTest::addColumn<qsizetype>("previous");      // where Shift+F2 goes from the last
+
+    QTest::newRow("forward, wrapping") << QList<qsizetype>{1, 4} << qsizetype(0) << QList<qsizetype>{1, 4, 1}
+                                       << qsizetype(4);
+    QTest::newRow("from a marked line") << QList<qsizetype>{2, 3} << qsizetype(3) << QList<qsizetype>{2, 3}
+                                        << qsizetype(2);
+    QTest::newRow("one mark") << QList<qsizetype>{5} << qsizetype(0) << QList<qsizetype>{5, 5} << qsizetype(5);
+    QTest::newRow("marked twice is unmarked") << QList<qsizetype>{2, 4, 2} << qsizetype(3)
+                                              << QList<qsizetype>{4, 4} << qsizetype(4);
+}
+
+void tst_TextMarks::marksByKeys()
+{
+    QFETCH(QList<qsizetype>, marked);
+    QFETCH(qsizetype, from);
+    QFETCH(QList<qsizetype>, nexts);
+    QFETCH(qsizetype, previous);
+
+    TextView view;
+    QVERIFY(showFocused(view, u"l0\nl1\nl2\nl3\nl4\nl5\nl6"_s));
+    for (qsizetype line : marked) {
+        view.setSelection(view.lineStart(line) + 1, view.lineStart(line) + 1);
+        QTest::keyClick(&view, Qt::Key_M, Qt::ControlModifier);
+    }
+    view.setSelection(view.lineStart(from) + 1, view.lineStart(from) + 1);
+    for (qsizetype line : nexts) {
+        QTest::keyClick(&view, Qt::Key_F2);
+        QCOMPARE(view.caretPosition(), view.lineStart(line));
+    }
+    QTest::keyClick(&view, Qt::Key_F2, Qt::ShiftModifier);
+    QCOMPARE(view.caretPosition(), view.lineStart(previous));
+
+    view.setText(u"new"_s);
+    QVERIFY(view.marks().isEmpty());
+}
+
+// With line numbers shown, a click beside a line marks it, a second unmarks it.
+void tst_TextMarks::gutterClickMarks()
+{
+    TextView view;
+    QVERIFY(showFocused(view, u"a\nb\nc"_s));
+    auto *actions = view.findChild<TextViewActions *>();
+    actions->setLineNumbersShown(true);
+    QWidget *gutter = actions->gutter();
+    const QPoint atLine1(gutter->width() / 2, view.cursorRect(view.lineStart(1)).center().y());
+    QTest::mouseClick(gutter, Qt::LeftButton, {}, atLine1);
+    QCOMPARE(view.marks().lines(), std::vector<qsizetype>{1});
+    QTest::mouseClick(gutter, Qt::LeftButton, {}, atLine1);
+    QVERIFY(view.marks().isEmpty());
 }
 
 QTEST_MAIN(tst_TextMarks)

@@ -57,6 +57,10 @@ TextViewActions::TextViewActions(TextView *view)
     m_highlight = add(tr("&Highlight"), {QKeySequence(Qt::CTRL | Qt::Key_H)}, [this] { highlightSelection(); });
     add(tr("Clear Hi&ghlights"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
         [this] { m_view->clearWordHighlights(); });
+    add(tr("Toggle &Mark"), {QKeySequence(Qt::CTRL | Qt::Key_M)},
+        [this] { m_view->toggleMark(m_view->lineAt(m_view->caretPosition())); });
+    add(tr("Next Mar&k"), {QKeySequence(Qt::Key_F2)}, [this] { m_view->goToMark(true); });
+    add(tr("Pre&vious Mark"), {QKeySequence(Qt::SHIFT | Qt::Key_F2)}, [this] { m_view->goToMark(false); });
     // The view claims Ctrl+C for itself; here the key is only shown.
     m_copy->setShortcutContext(Qt::WidgetShortcut);
 
@@ -71,6 +75,7 @@ TextViewActions::TextViewActions(TextView *view)
         placeEdges();
     });
     connect(m_view, &TextView::textChanged, this, &TextViewActions::placeEdges);
+    connect(m_view, &TextView::marksChanged, m_gutter, qOverload<>(&QWidget::update));
     connect(m_view, &TextView::indexComplete, this, &TextViewActions::placeEdges); // the largest number known
     m_view->installEventFilter(this);
     m_viewport->installEventFilter(this);
@@ -98,8 +103,8 @@ QMenu *TextViewActions::createMenu() const
                                       : tr("&Highlight"));
     auto *menu = new QMenu(m_view);
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
-        // Groups: the selection, find, zoom, line numbers, highlights.
-        if (i == 2 || i == 6 || i == 9 || i == 10)
+        // Groups: the selection, find, zoom, line numbers, highlights, marks.
+        if (i == 2 || i == 6 || i == 9 || i == 10 || i == 12)
             menu->addSeparator();
         menu->addAction(m_actions[i]);
     }

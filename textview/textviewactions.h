@@ -17,7 +17,8 @@ class TextView;
 // Select All, Find…, Find Next, Find Previous, Go to Line…, Zoom In, Zoom
 // Out, Reset Zoom, Show Line Numbers, Highlight 'selection' (Ctrl+H: every
 // occurrence of the selected text in the next colour), Clear Highlights
-// (Ctrl+Shift+H). Their keys work while the view or its
+// (Ctrl+Shift+H), Toggle Mark (Ctrl+M, the caret's line), Next Mark (F2),
+// Previous Mark (Shift+F2). Their keys work while the view or its
 // find bar has the focus and take no window shortcut. It places the find bar
 // below the text and the line numbers left of it.
 class TextViewActions : public QObject {
