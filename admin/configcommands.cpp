@@ -267,6 +267,12 @@ int runCheck(const QCommandLineParser &, const ConfigurationStore &store)
     printLine(tr("files/startFolder: %1, %2").arg(c.startFolder, from(c.startFolderSource)));
     printLine(tr("files/codePage: %1, %2").arg(c.codePage, from(c.codePageSource)));
     printSigningSettings(c);
+    if (c.highlights.empty())
+        printLine(tr("highlight: the built-in log-level rules only"));
+    else
+        printLine(tr("highlight: %1 rules, then the built-in ones, %2")
+                      .arg(c.highlights.size())
+                      .arg(from(c.highlightsSource)));
     for (const QString &warning : c.warnings)
         printLine(tr("warning: %1").arg(warning));
     printLine(tr("configuration is valid"));

@@ -66,6 +66,7 @@ struct FileValues {
     QString path;
     bool installation; // one of the installation's files, not the user's or an explicit one
     QHash<QString, QVariant> values;
+    QHash<QString, QVariant> highlight{}; // the [highlight] section's keys
 };
 
 // What a setting's check finds: a problem stops the program, a warning does not.
@@ -197,6 +198,31 @@ std::optional<QString> textOf(const Setting &setting, const QVariant &value)
     return std::nullopt;
 }
 
+QHash<QString, QVariant> highlightKeys(QSettings &parsed)
+{
+    QHash<QString, QVariant> keys;
+    parsed.beginGroup(QStringLiteral("highlight"));
+    for (const QString &key : parsed.allKeys())
+        keys.insert(key, parsed.value(key));
+    parsed.endGroup();
+    return keys;
+}
+
+// The [highlight] rules of the file of highest precedence that has any.
+void readHighlights(const std::vector<FileValues> &sources, Configuration &configuration,
+                    std::vector<Problem> &problems)
+{
+    const auto found = std::find_if(sources.crbegin(), sources.crend(),
+                                    [](const FileValues &file) { return !file.highlight.isEmpty(); });
+    if (found == sources.crend())
+        return;
+    QStringList texts;
+    configuration.highlights = readHighlightSettings(found->highlight, texts);
+    configuration.highlightsSource = found->path;
+    for (const QString &text : std::as_const(texts))
+        problems.push_back({found->path, text + tr(". Correct the rule, or remove it")});
+}
+
 // Reads every file that exists, lowest precedence first, keeping the values of
 // the settings in the table; a file that cannot be used becomes a problem, and
 // a user's file that others can read, a warning.
@@ -234,12 +260,13 @@ std::vector<FileValues> readSources(const QStringList &files, const QString &too
         if (!isInstallation && read.value().othersCanRead)
             warnings << tr("%1 can be read by other users, and it holds the password hash. Make it "
                            "private: chmod 600 %1").arg(path);
-        const QSettings parsed(path, QSettings::IniFormat);
+        QSettings parsed(path, QSettings::IniFormat);
         FileValues file{path, isInstallation, {}};
         for (const Setting &setting : settings()) {
             if (parsed.contains(setting.name))
                 file.values.insert(setting.name, parsed.value(setting.name));
         }
+        file.highlight = highlightKeys(parsed);
         if (parsed.status() == QSettings::AccessError) {
             problems.push_back({path, tr("cannot be read. Make it readable, or write a new "
                                          "configuration with: %1").arg(rewrite)});
@@ -351,6 +378,7 @@ Result<Configuration> ConfigurationStore::load() const
         if (!verdict.warning.isEmpty())
             configuration.warnings << source + QStringLiteral(": ") + verdict.warning;
     }
+    readHighlights(sources, configuration, problems);
 
     if (problems.empty())
         return configuration;

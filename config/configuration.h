@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "highlightsetting.h"
 #include "result.h"
 
 #include <QString>
@@ -17,12 +18,15 @@
 //                                documents' .minisig files are checked with
 //             secretKeyFile=...  optional, publishing machines only: the path
 //                                of the (encrypted) secret key file to sign with
+//   [highlight] 1\pattern=...     optional: rules colouring lines in the text
+//             1\colour=...        view (see highlightsetting.h)
 // By default the installation's file (/etc/xdg/Quorvale/quorvale.conf, or
 // the folders of XDG_CONFIG_DIRS) is read first and the user's file
 // (~/.config/Quorvale/quorvale.conf, or XDG_CONFIG_HOME) overrides it value
 // by value, except the password hash and the signing public key: where an
 // installation's file sets one, that value holds and a user's is ignored
-// (with a warning). An explicit file
+// (with a warning). The [highlight] section comes whole from the file of
+// highest precedence that has one. An explicit file
 // replaces both.
 //
 // Only a regular file of at most 1 MiB is read, opened without blocking, and
@@ -56,6 +60,8 @@ struct Configuration {
     QString secretKeyFile{};    // empty: saves are not signed
     QString signingPublicKeySource{};
     QString secretKeyFileSource{};
+    std::vector<HighlightSetting> highlights{};
+    QString highlightsSource{}; // empty: there are none
 };
 
 class ConfigurationStore {

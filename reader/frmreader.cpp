@@ -3,6 +3,7 @@
 #include "frmreader.h"
 
 #include "documentsigning.h"
+#include "highlightconfig.h"
 #include "programicon.h"
 #include "readerstatusbar.h"
 #include "screenfit.h"
@@ -75,6 +76,7 @@ frmReader::frmReader(const Configuration &configuration, DialogService &dialogs,
     setAdminCommandsEnabled(false);
     passWord = configuration.passwordHash;
 
+    Text1->setHighlightRules(highlightRulesFrom(configuration.highlights));
     Text1->setFocus();
 }
 

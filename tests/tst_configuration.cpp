@@ -233,6 +233,27 @@ void tst_Configuration::brokenValues_data()
     QTest::newRow("unknown code page")
         << "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\n" + folder + "codePage=klingon\n"
         << QStringList{QStringLiteral("files/codePage \"klingon\" is not a code page known here"), fix};
+    const QByteArray valid = "[cipher]\nkey=k\n[admin]\n" + hash + "[files]\n" + folder + "[highlight]\n";
+    QTest::newRow("highlight rule with a bad regular expression")
+        << valid + "1\\pattern=a\n1\\colour=#102030\n2\\pattern=(unclosed\n2\\options=regex\n2\\colour=#ff0000\n"
+        << QStringList{QStringLiteral("[highlight] rule 2: the pattern is not a valid regular expression: "),
+                       QStringLiteral("Correct the rule, or remove it")};
+    QTest::newRow("highlight rule without a colour")
+        << valid + "3\\pattern=x\n" << QStringList{QStringLiteral("[highlight] rule 3: the colour \"\" is not")};
+    QTest::newRow("highlight rule with a named colour")
+        << valid + "1\\pattern=x\n1\\colour=red\n"
+        << QStringList{QStringLiteral("[highlight] rule 1: the colour \"red\" is not of the form #RRGGBB")};
+    QTest::newRow("highlight rule with an unknown option")
+        << valid + "1\\pattern=x\n1\\colour=#000000\n1\\options=bold\n"
+        << QStringList{QStringLiteral("[highlight] rule 1: the option \"bold\" is none of case, words, regex")};
+    QTest::newRow("highlight rule with an empty pattern")
+        << valid + "1\\pattern=\n1\\colour=#000000\n"
+        << QStringList{QStringLiteral("[highlight] rule 1: the pattern is missing or empty")};
+    QTest::newRow("highlight rule painting neither background nor text")
+        << valid + "1\\pattern=x\n1\\colour=#000000\n1\\paint=border\n"
+        << QStringList{QStringLiteral("[highlight] rule 1: paint \"border\" is neither background nor text")};
+    QTest::newRow("highlight setting without a rule number")
+        << valid + "pattern=x\n" << QStringList{QStringLiteral("[highlight] pattern: not a rule's setting")};
     QTest::newRow("every problem at once")
         << QByteArray("[cipher]\nkey=\n[admin]\npasswordHash=x\n[files]\nstartFolder=a\ncodePage=b\n")
         << QStringList{QStringLiteral("cipher/key"), QStringLiteral("admin/passwordHash"),

@@ -4,6 +4,7 @@
 
 #include "textview.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 LineNumberGutter::LineNumberGutter(TextView *view)
@@ -27,12 +28,28 @@ void LineNumberGutter::paintEvent(QPaintEvent *)
     painter.setFont(m_view->font());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     const int lineHeight = m_view->lineHeight();
-    // Rows line up with the text's: the view's first line sits where the
-    // position at its start is drawn.
-    const int top = m_view->cursorRect(m_view->lineStart(m_view->firstVisibleLine())).y();
+    const int top = firstRowTop();
     const qsizetype rows = height() / lineHeight + 2;
     for (qsizetype row = 0; row < rows && m_view->firstVisibleLine() + row < m_view->lineCount(); ++row) {
         const QRect box(0, top + int(row) * lineHeight, width() - 5, lineHeight);
+        if (m_view->marks().contains(m_view->firstVisibleLine() + row))
+            painter.fillRect(QRect(box.left(), box.top(), 4, lineHeight), palette().color(QPalette::Highlight));
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_view->firstVisibleLine() + row + 1));
     }
+}
+
+// Rows line up with the text's: the view's first line sits where the
+// position at its start is drawn.
+int LineNumberGutter::firstRowTop() const
+{
+    return m_view->cursorRect(m_view->lineStart(m_view->firstVisibleLine())).y();
+}
+
+void LineNumberGutter::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int y = event->position().toPoint().y() - firstRowTop();
+    if (y >= 0)
+        m_view->toggleMark(m_view->firstVisibleLine() + y / m_view->lineHeight());
 }

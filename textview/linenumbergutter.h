@@ -7,7 +7,9 @@
 class TextView;
 
 // Line numbers left of a text view's text, as wide as the largest number
-// needs, in the view's font and the palette's placeholder colour.
+// needs, in the view's font and the palette's placeholder colour. A marked
+// line shows a bar at the gutter's left edge; a click marks or unmarks the
+// line clicked.
 class LineNumberGutter : public QWidget {
     Q_OBJECT
 
@@ -18,7 +20,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    int firstRowTop() const;
+
     TextView *m_view;
 };

@@ -19,10 +19,16 @@ MatchPainter::MatchPainter(const LineIndex &index, const CellTable &cells, const
 void MatchPainter::paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
                          const Finder &finder) const
 {
-    if (!finder.isSearchable())
-        return;
     QColor colour = palette.color(QPalette::Highlight);
     colour.setAlpha(80);
+    paint(painter, slice, finder, colour);
+}
+
+void MatchPainter::paint(QPainter &painter, const TextViewPainter::Slice &slice, const Finder &finder,
+                         const QColor &colour) const
+{
+    if (!finder.isSearchable())
+        return;
     const int lineHeight = m_cells.lineHeight();
     const qsizetype rows = slice.size.height() / lineHeight + 2;
     const qsizetype last = qMin(slice.firstLine + rows, m_index.lineCount());

@@ -6,6 +6,7 @@
 #include "textviewpainter.h"
 
 class CellTable;
+class QColor;
 class LineIndex;
 class QPainter;
 class QPalette;
@@ -19,6 +20,9 @@ public:
 
     void paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
                const Finder &finder) const;
+    // The same in a colour of one's own.
+    void paint(QPainter &painter, const TextViewPainter::Slice &slice, const Finder &finder,
+               const QColor &colour) const;
 
 private:
     const LineIndex &m_index;

@@ -91,6 +91,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_top = 0;
     m_left = 0;
     m_caret.reset();
+    m_marks.clear();
     m_dragging = false;
     startIndexing(document);
     m_fileWatch->watch(document);
@@ -312,8 +313,12 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    const TextViewPainter::Slice slice{m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(),
-                                       selectionStart(), selectionEnd()};
+    TextViewPainter::Slice slice{m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(),
+                                 selectionStart(), selectionEnd()};
+    m_rulePainter.paint(painter, palette(), slice, m_rowText);
+    slice.rowText = &m_rowText;
+    m_words.paint(painter, palette(), slice, m_matchPainter);
+    paintMarkBars(painter);
     if (m_highlight)
         m_matchPainter.paint(painter, palette(), slice, *m_highlight);
     m_painter.paint(painter, palette(), slice);
@@ -323,6 +328,58 @@ void TextView::paintEvent(QPaintEvent *)
     // A read that failed while painting is noted once painting is over.
     if (document().isInFile())
         QMetaObject::invokeMethod(m_fileWatch, &FileWatch::checkReads, Qt::QueuedConnection);
+}
+
+void TextView::setHighlightRules(HighlightRules rules)
+{
+    m_rulePainter.setRules(std::move(rules));
+    viewport()->update();
+}
+
+void TextView::toggleMark(qsizetype line)
+{
+    if (line < 0 || line >= lineCount())
+        return;
+    m_marks.toggle(line);
+    viewport()->update();
+    Q_EMIT marksChanged();
+}
+
+void TextView::goToMark(bool forward)
+{
+    const qsizetype line = lineAt(caretPosition());
+    const qsizetype target = forward ? m_marks.next(line) : m_marks.previous(line);
+    if (target < 0)
+        return;
+    setSelection(lineStart(target), lineStart(target));
+    scrollToShow(lineStart(target), true);
+}
+
+// With no line numbers beside the text, a marked line shows a thin bar at
+// the text's left edge.
+void TextView::paintMarkBars(QPainter &painter) const
+{
+    if (m_edgeLeft > 0 || m_marks.isEmpty())
+        return;
+    const int rows = viewport()->height() / lineHeight() + 2;
+    for (qsizetype row = 0; row < rows && m_top + row < lineCount(); ++row) {
+        if (m_marks.contains(m_top + row))
+            painter.fillRect(QRect(0, TopMargin + int(row) * lineHeight(), 3, lineHeight()),
+                             palette().color(QPalette::Highlight));
+    }
+}
+
+bool TextView::addWordHighlight(const QString &text)
+{
+    const bool added = m_words.add(text);
+    viewport()->update();
+    return added;
+}
+
+void TextView::clearWordHighlights()
+{
+    m_words.clear();
+    viewport()->update();
 }
 
 void TextView::setMatchHighlight(const Finder *finder)

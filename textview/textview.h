@@ -7,8 +7,11 @@
 #include "documentlines.h"
 #include "infobar.h"
 #include "lineindex.h"
+#include "marks.h"
 #include "matchpainter.h"
+#include "rulepainter.h"
 #include "textviewpainter.h"
+#include "wordhighlights.h"
 
 #include <QAbstractScrollArea>
 #include <QString>
@@ -37,6 +40,7 @@ class QPainter;
 //                    threads; line starts, pen checkpoints every 4096 units,
 //                    the widest line; position <-> pen x within a line
 //   DocumentLines    the lines as the Finder (and its MatchCounter) reads them
+//   Marks            the marked lines, sorted
 //   Caret            the selection's anchor and moving end, the x kept over
 //                    vertical moves and a pending Ctrl+End; the view forwards
 //                    its keys and clicks to its moves
@@ -44,7 +48,9 @@ class QPainter;
 // Here, drawn over it:
 //
 //   TextViewPainter  draws the visible slice and the selection
-//   MatchPainter     marks the finder's matches on the visible lines
+//   RulePainter      colours the visible lines the highlight rules match
+//   MatchPainter     marks the finder's matches on the visible lines, and
+//                    the WordHighlights' texts in their colours
 //   TextView         the widget: scroll bars, selection, mouse and clipboard
 //                    (textview.cpp), keys (textviewkeys.cpp); it owns its
 //                    InfoBar, the FileWatch that posts to it, and offers
@@ -149,6 +155,19 @@ public:
     const Finder::Lines &lines() const { return m_lines; }
     // Marks every match of finder's pattern on the visible lines (null: none).
     void setMatchHighlight(const Finder *finder);
+    // Colours lines by these rules (HighlightRules::defaults() until set).
+    void setHighlightRules(HighlightRules rules);
+    const HighlightRules &highlightRules() const { return m_rulePainter.rules(); }
+    // Marks every occurrence of text (literal, case matching) in the next
+    // of eight colours; false if it is marked already or holds a line end.
+    bool addWordHighlight(const QString &text);
+    void clearWordHighlights();
+    QStringList wordHighlights() const { return m_words.texts(); }
+    // Marked lines, kept while the document is shown; a new one clears them.
+    const Marks &marks() const { return m_marks; }
+    void toggleMark(qsizetype line);
+    // The caret to the start of the next (or previous) marked line, wrapping.
+    void goToMark(bool forward);
     // Room left of and below the text for the line numbers and the find bar.
     void setEdgeMargins(int left, int bottom);
 
@@ -157,6 +176,7 @@ Q_SIGNALS:
     void textChanged();
     void zoomRequested(int steps); // Ctrl+wheel: steps up (> 0) or down
     void contextMenuRequested(const QPoint &globalPosition);
+    void marksChanged();
     void indexComplete(); // after a document in a file is indexed to its end
 
 protected:
@@ -180,6 +200,7 @@ private:
     using CaretMove = void (*)(Caret &caret, Caret::Mode mode, qsizetype pageLines);
 
     void updateScrollBars();
+    void paintMarkBars(QPainter &painter) const;
     void syncBars();
     bool handleSelectionKey(QKeyEvent *event);
     bool handleCaretKey(QKeyEvent *event);
@@ -226,6 +247,10 @@ private:
     int m_edgeBottom = 0;
     DocumentLines m_lines{m_index};
     MatchPainter m_matchPainter{m_index, m_cells, m_lines};
+    RulePainter m_rulePainter{m_index, m_cells, m_lines};
+    WordHighlights m_words;
+    Marks m_marks;
+    std::vector<QColor> m_rowText; // each visible row's text colour, kept between frames
     const Finder *m_highlight = nullptr;
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file

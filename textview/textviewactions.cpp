@@ -16,6 +16,21 @@ namespace {
 constexpr qreal ZoomStep = 1.1;
 constexpr qreal SmallestPoints = 6;
 constexpr qreal LargestPoints = 96;
+// Units of the longest selection Ctrl+H marks, and shown in its menu item.
+constexpr qsizetype LongestHighlight = 1000;
+constexpr qsizetype ShownInMenu = 24;
+
+// text cut to `units` units, never inside a surrogate pair, with an ellipsis
+// when cut, and its ampersands doubled for a menu item.
+QString menuQuote(const QString &text, qsizetype units)
+{
+    QString shown = text;
+    if (shown.size() > units) {
+        shown.truncate(shown[units - 1].isHighSurrogate() ? units - 1 : units);
+        shown += QChar(0x2026);
+    }
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 } // namespace
 
@@ -39,6 +54,13 @@ TextViewActions::TextViewActions(TextView *view)
     add(tr("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { resetZoom(); });
     m_lineNumbers = add(tr("Show &Line Numbers"), {}, [this] { setLineNumbersShown(m_lineNumbers->isChecked()); });
     m_lineNumbers->setCheckable(true);
+    m_highlight = add(tr("&Highlight"), {QKeySequence(Qt::CTRL | Qt::Key_H)}, [this] { highlightSelection(); });
+    add(tr("Clear Hi&ghlights"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+        [this] { m_view->clearWordHighlights(); });
+    add(tr("Toggle &Mark"), {QKeySequence(Qt::CTRL | Qt::Key_M)},
+        [this] { m_view->toggleMark(m_view->lineAt(m_view->caretPosition())); });
+    add(tr("Next Mar&k"), {QKeySequence(Qt::Key_F2)}, [this] { m_view->goToMark(true); });
+    add(tr("Pre&vious Mark"), {QKeySequence(Qt::SHIFT | Qt::Key_F2)}, [this] { m_view->goToMark(false); });
     // The view claims Ctrl+C for itself; here the key is only shown.
     m_copy->setShortcutContext(Qt::WidgetShortcut);
 
@@ -53,6 +75,7 @@ TextViewActions::TextViewActions(TextView *view)
         placeEdges();
     });
     connect(m_view, &TextView::textChanged, this, &TextViewActions::placeEdges);
+    connect(m_view, &TextView::marksChanged, m_gutter, qOverload<>(&QWidget::update));
     connect(m_view, &TextView::indexComplete, this, &TextViewActions::placeEdges); // the largest number known
     m_view->installEventFilter(this);
     m_viewport->installEventFilter(this);
@@ -73,14 +96,25 @@ QMenu *TextViewActions::createMenu() const
 {
     m_copy->setEnabled(m_view->hasSelection());
     m_selectAll->setEnabled(m_view->size() > 0);
+    const bool canHighlight = m_view->hasSelection()
+        && m_view->selectionEnd() - m_view->selectionStart() <= LongestHighlight;
+    m_highlight->setEnabled(canHighlight);
+    m_highlight->setText(canHighlight ? tr("&Highlight '%1'").arg(menuQuote(m_view->selectedText(), ShownInMenu))
+                                      : tr("&Highlight"));
     auto *menu = new QMenu(m_view);
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
-        // Groups: the selection, find, zoom, line numbers.
-        if (i == 2 || i == 6 || i == 9)
+        // Groups: the selection, find, zoom, line numbers, highlights, marks.
+        if (i == 2 || i == 6 || i == 9 || i == 10 || i == 12)
             menu->addSeparator();
         menu->addAction(m_actions[i]);
     }
     return menu;
+}
+
+void TextViewActions::highlightSelection()
+{
+    if (m_view->hasSelection() && m_view->selectionEnd() - m_view->selectionStart() <= LongestHighlight)
+        m_view->addWordHighlight(m_view->selectedText());
 }
 
 void TextViewActions::zoom(int steps)

@@ -15,7 +15,10 @@ class TextView;
 
 // The text view's own commands, in its context menu with their keys: Copy,
 // Select All, Find…, Find Next, Find Previous, Go to Line…, Zoom In, Zoom
-// Out, Reset Zoom, Show Line Numbers. Their keys work while the view or its
+// Out, Reset Zoom, Show Line Numbers, Highlight 'selection' (Ctrl+H: every
+// occurrence of the selected text in the next colour), Clear Highlights
+// (Ctrl+Shift+H), Toggle Mark (Ctrl+M, the caret's line), Next Mark (F2),
+// Previous Mark (Shift+F2). Their keys work while the view or its
 // find bar has the focus and take no window shortcut. It places the find bar
 // below the text and the line numbers left of it.
 class TextViewActions : public QObject {
@@ -41,6 +44,7 @@ protected:
 private:
     QAction *add(const QString &text, const QList<QKeySequence> &keys, const std::function<void()> &run);
     void setViewFont(const QFont &font);
+    void highlightSelection();
     void placeEdges();
 
     TextView *m_view;
@@ -52,6 +56,7 @@ private:
     QAction *m_copy = nullptr;
     QAction *m_selectAll = nullptr;
     QAction *m_lineNumbers = nullptr;
+    QAction *m_highlight = nullptr;
     QFont m_defaultFont;
     bool m_zoomed = false;
     int m_barHeight = 0;

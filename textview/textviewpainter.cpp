@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QRectF>
 
+#include <algorithm>
+
 TextViewPainter::TextViewPainter(const LineIndex &index, const CellTable &cells)
     : m_index(index)
     , m_cells(cells)
@@ -19,26 +21,49 @@ TextViewPainter::TextViewPainter(const LineIndex &index, const CellTable &cells)
 
 TextViewPainter::Batch &TextViewPainter::batchFor(qsizetype slot, bool selected)
 {
+    // Selected text keeps the selection's colour.
+    const size_t colour = selected ? 0 : m_colour;
+    if (colour >= m_batches.size())
+        m_batches.resize(colour + 1);
+    std::vector<Batch> &batches = m_batches[colour];
     const size_t index = size_t(2 * (slot + 1) + (selected ? 1 : 0));
-    if (index >= m_batches.size())
-        m_batches.resize(index + 1);
-    return m_batches[index];
+    if (index >= batches.size())
+        batches.resize(index + 1);
+    return batches[index];
+}
+
+// The index in m_colours of a row's text colour, added when new.
+qsizetype TextViewPainter::colourOf(const Slice &slice, qsizetype row)
+{
+    if (!slice.rowText || row >= qsizetype(slice.rowText->size()) || !(*slice.rowText)[size_t(row)].isValid())
+        return 0;
+    const QColor &colour = (*slice.rowText)[size_t(row)];
+    const auto found = std::find(m_colours.cbegin() + 1, m_colours.cend(), colour);
+    if (found != m_colours.cend())
+        return found - m_colours.cbegin();
+    m_colours.push_back(colour);
+    return qsizetype(m_colours.size()) - 1;
 }
 
 void TextViewPainter::paint(QPainter &painter, const QPalette &palette, const Slice &slice)
 {
     startFrame();
     const qsizetype rows = slice.size.height() / m_cells.lineHeight() + 2;
-    for (qsizetype row = 0; row < rows && slice.firstLine + row < m_index.lineCount(); ++row)
+    m_colours.assign(1, palette.color(QPalette::Text));
+    for (qsizetype row = 0; row < rows && slice.firstLine + row < m_index.lineCount(); ++row) {
+        m_colour = size_t(colourOf(slice, row));
         layOutLine(slice, row);
+    }
     flush(painter, palette);
 }
 
 void TextViewPainter::startFrame()
 {
-    for (Batch &batch : m_batches) {
-        batch.glyphs.clear();
-        batch.positions.clear();
+    for (std::vector<Batch> &batches : m_batches) {
+        for (Batch &batch : batches) {
+            batch.glyphs.clear();
+            batch.positions.clear();
+        }
     }
     m_boxes[0].clear();
     m_boxes[1].clear();
@@ -126,16 +151,19 @@ void TextViewPainter::flush(QPainter &painter, const QPalette &palette)
             painter.drawRects(m_boxes[selected]);
         }
     }
-    for (size_t index = 0; index < m_batches.size(); ++index) {
-        const Batch &batch = m_batches[index];
-        if (batch.glyphs.isEmpty())
-            continue;
-        const qsizetype slot = qsizetype(index / 2) - 1;
-        QGlyphRun run;
-        run.setRawFont(slot < 0 ? m_cells.boxFont() : m_cells.font(slot));
-        run.setGlyphIndexes(batch.glyphs);
-        run.setPositions(batch.positions);
-        painter.setPen(colours[index % 2]);
-        painter.drawGlyphRun(QPointF(), run);
+    for (size_t colour = 0; colour < m_batches.size() && colour < m_colours.size(); ++colour) {
+        const std::vector<Batch> &batches = m_batches[colour];
+        for (size_t index = 0; index < batches.size(); ++index) {
+            const Batch &batch = batches[index];
+            if (batch.glyphs.isEmpty())
+                continue;
+            const qsizetype slot = qsizetype(index / 2) - 1;
+            QGlyphRun run;
+            run.setRawFont(slot < 0 ? m_cells.boxFont() : m_cells.font(slot));
+            run.setGlyphIndexes(batch.glyphs);
+            run.setPositions(batch.positions);
+            painter.setPen(index % 2 ? colours[1] : m_colours[colour]);
+            painter.drawGlyphRun(QPointF(), run);
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "celltable.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -21,7 +22,7 @@ class QPalette;
 // Glyphs go out as one glyph run per font and colour; a box cell is a
 // rectangle with its unit's hex code. The selection is drawn in the
 // palette's highlight colours, a selected line end as a space-wide
-// highlight after the line.
+// highlight after the line. A row may have a text colour of its own.
 class TextViewPainter {
 public:
     // What the viewport shows, in document terms.
@@ -32,6 +33,9 @@ public:
         QSize size;        // of the viewport
         qsizetype selectionStart = 0;
         qsizetype selectionEnd = 0;
+        // Per visible row from firstLine: its text colour, invalid for the
+        // palette's (null or short: the palette's).
+        const std::vector<QColor> *rowText = nullptr;
     };
 
     TextViewPainter(const LineIndex &index, const CellTable &cells);
@@ -44,6 +48,7 @@ private:
         QList<QPointF> positions;
     };
     Batch &batchFor(qsizetype slot, bool selected);
+    qsizetype colourOf(const Slice &slice, qsizetype row);
     void startFrame();
     void layOutLine(const Slice &slice, qsizetype row);
     void addGlyph(const CellTable::Glyph &glyph, QPointF position, bool selected);
@@ -52,9 +57,12 @@ private:
 
     const LineIndex &m_index;
     const CellTable &m_cells;
-    // Plain and selected box digits, then plain and selected glyphs of each
+    // For each text colour of the frame (m_colours, the palette's first):
+    // plain and selected box digits, then plain and selected glyphs of each
     // font; kept between frames to avoid reallocating.
-    std::vector<Batch> m_batches;
+    std::vector<std::vector<Batch>> m_batches;
+    std::vector<QColor> m_colours;
+    size_t m_colour = 0; // of the line being laid out
     QList<QRectF> m_boxes[2]; // outlines of plain and selected box cells
     QList<QRectF> m_highlights;
 };

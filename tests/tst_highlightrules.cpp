@@ -1,0 +1,192 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "configuration.h"
+#include "highlightcolours.h"
+#include "highlightconfig.h"
+#include "highlightrules.h"
+#include "passwordhash.h"
+
+#include <QFile>
+#include <QPalette>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Lines split at LF only: the rules judge lines, not how they end.
+class ListLines : public Finder::Lines {
+public:
+    explicit ListLines(const QString &text)
+        : m_lines(text.split(QLatin1Char('\n')))
+    {
+    }
+    qsizetype lineCount() const override { return m_lines.size(); }
+    qsizetype lineLength(qsizetype line) const override { return m_lines[line].size(); }
+    QString text(qsizetype line, qsizetype from, qsizetype to) const override
+    {
+        return m_lines[line].sliced(from, to - from);
+    }
+    qsizetype size() const override { return m_lines.join(QLatin1Char('\n')).size(); }
+    qsizetype lineStart(qsizetype line) const override
+    {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < line; ++i)
+            start += m_lines[i].size() + 1;
+        return start;
+    }
+    qsizetype lineAt(qsizetype position) const override
+    {
+        qsizetype line = 0;
+        while (line + 1 < lineCount() && lineStart(line + 1) <= position)
+            ++line;
+        return line;
+    }
+    QString units(qsizetype from, qsizetype to) const override
+    {
+        return m_lines.join(QLatin1Char('\n')).sliced(from, to - from);
+    }
+
+private:
+    QStringList m_lines;
+};
+
+QList<qsizetype> rulesOf(const HighlightRules &rules, const QString &text)
+{
+    const ListLines lines(text);
+    QList<qsizetype> found;
+    for (qsizetype line = 0; line < lines.lineCount(); ++line)
+        found << rules.ruleFor(lines, line);
+    return found;
+}
+
+} // namespace
+
+// Which lines the highlight rules colour, the colours they take from the
+// palette, and the configuration's own rules.
+class tst_HighlightRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultRules_data();
+    void defaultRules();
+    void contrast_data();
+    void contrast();
+    void userRuleFromConfiguration_data();
+    void userRuleFromConfiguration();
+};
+
+void tst_HighlightRules::defaultRules_data()
+{
+    // Each line's rule: 0 error, 1 warning, 2 debug, -1 none.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("expected");
+
+    QTest::newRow("empty line") << QString() << QList<qsizetype>{-1};
+    QTest::newRow("ERROR, FATAL and CRIT as words")
+        << QStringLiteral("12:00 ERROR disk\nFATAL: out of memory\n[CRIT] fan") << QList<qsizetype>{0, 0, 0};
+    QTest::newRow("WARN and WARNING as words")
+        << QStringLiteral("WARN low\nsomething WARNING here") << QList<qsizetype>{1, 1};
+    QTest::newRow("DEBUG and TRACE as words") << QStringLiteral("DEBUG x=1\n(TRACE)") << QList<qsizetype>{2, 2};
+    QTest::newRow("inside a longer word")
+        << QStringLiteral("ERRORS\nWARNINGS\nDEBUGGER\nERROR_CODE 5") << QList<qsizetype>{-1, -1, -1, -1};
+    QTest::newRow("other case") << QStringLiteral("error\nWarning\ndebug") << QList<qsizetype>{-1, -1, -1};
+    QTest::newRow("the first rule wins") << QStringLiteral("DEBUG then WARN then ERROR") << QList<qsizetype>{0};
+    QTest::newRow("plain lines between") << QStringLiteral("start\nWARN x\nend") << QList<qsizetype>{-1, 1, -1};
+    QTest::newRow("after a surrogate pair") << QStringLiteral("\U0001F600 ERROR") << QList<qsizetype>{0};
+    QTest::newRow("word beyond the units judged")
+        << QString(HighlightRules::ScanUnits, u'x') + QStringLiteral(" ERROR") << QList<qsizetype>{-1};
+}
+
+void tst_HighlightRules::defaultRules()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, expected);
+    QCOMPARE(rulesOf(HighlightRules::defaults(), text), expected);
+}
+
+void tst_HighlightRules::contrast_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+
+    const QPalette standard;
+    QTest::newRow("application's palette") << standard.color(QPalette::Base) << standard.color(QPalette::Text);
+    QTest::newRow("light: white and black") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("light: off-white and dark grey") << QColor(0xfc, 0xfc, 0xfc) << QColor(0x23, 0x26, 0x27);
+    QTest::newRow("dark: near-black and light grey") << QColor(0x1e, 0x1e, 0x1e) << QColor(0xd4, 0xd4, 0xd4);
+    QTest::newRow("dark: grey-blue and white") << QColor(0x2a, 0x2e, 0x32) << QColor(0xfc, 0xfc, 0xfc);
+    QTest::newRow("dark: black and white") << QColor(Qt::black) << QColor(Qt::white);
+}
+
+void tst_HighlightRules::contrast()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+
+    // A hand-worked pair first: black on white is 21:1.
+    QCOMPARE(qRound(highlightcolours::contrast(Qt::black, Qt::white) * 100), 2100);
+    const HighlightRules rules = HighlightRules::defaults();
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        const highlightcolours::LineColours colours = highlightcolours::of(rules.rule(i), palette);
+        const QColor background = colours.background.isValid() ? colours.background : base;
+        const QColor foreground = colours.text.isValid() ? colours.text : text;
+        QVERIFY(background != base || foreground != text); // the rule changes something
+        const qreal ratio = highlightcolours::contrast(background, foreground);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("rule %1: %2 on %3 is %4:1")
+                                              .arg(i)
+                                              .arg(foreground.name(), background.name())
+                                              .arg(ratio)));
+    }
+    for (int slot = 0; slot < highlightcolours::WordColours; ++slot) {
+        const qreal ratio = highlightcolours::contrast(highlightcolours::wordColour(slot, palette), text);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("word colour %1: %2:1").arg(slot).arg(ratio)));
+    }
+}
+
+void tst_HighlightRules::userRuleFromConfiguration_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("expected");
+
+    // The configuration's rules come first: 0, 1, ...; the built-in ones after.
+    QTest::newRow("plain pattern ignoring case") << QByteArray("1\\pattern=timed out\n1\\colour=#3366ff\n")
+                                                 << QStringLiteral("Request TIMED OUT\nok") << QList<qsizetype>{0, -1};
+    QTest::newRow("whole words and case")
+        << QByteArray("1\\pattern=disk\n1\\options=\"words,case\"\n1\\colour=#00ff00\n")
+        << QStringLiteral("disk full\ndisks\nDISK") << QList<qsizetype>{0, -1, -1};
+    QTest::newRow("regular expression before a built-in rule")
+        << QByteArray("1\\pattern=user=\\\\d+\n1\\options=regex\n1\\colour=#aa00aa\n1\\paint=text\n")
+        << QStringLiteral("ERROR user=42\nERROR user=x") << QList<qsizetype>{0, 1};
+    QTest::newRow("rules in their numbers' order")
+        << QByteArray("10\\pattern=b\n10\\colour=#000000\n2\\pattern=a\n2\\colour=#ffffff\n") << QStringLiteral("ab\nb")
+        << QList<qsizetype>{0, 1};
+}
+
+void tst_HighlightRules::userRuleFromConfiguration()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("q.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString hash = passwordhash::hash(QStringLiteral("Secret"), passwordhash::Strength::Minimum);
+    file.write("[cipher]\nkey=k\n[admin]\npasswordHash=\"" + hash.toLatin1()
+               + "\"\n[files]\nstartFolder=" + QFile::encodeName(dir.path()) + "\n[highlight]\n" + section);
+    file.close();
+    const auto loaded = ConfigurationStore(file.fileName()).load();
+    QVERIFY2(loaded.ok(), qPrintable(loaded.ok() ? QString() : loaded.error().message()));
+    QCOMPARE(loaded.value().highlightsSource, file.fileName());
+    const HighlightRules rules = highlightRulesFrom(loaded.value().highlights);
+    QCOMPARE(rules.size(), qsizetype(loaded.value().highlights.size()) + HighlightRules::defaults().size());
+    QCOMPARE(rulesOf(rules, text), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_HighlightRules)
+#include "tst_highlightrules.moc"

@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "highlightrules.h"
+
+HighlightRules HighlightRules::defaults()
+{
+    using Kind = HighlightRule::Kind;
+    using Tint = HighlightRule::Tint;
+    const Finder::Options options = Finder::RegularExpression | Finder::MatchCase | Finder::WholeWords;
+    // Longer words first: a whole-word search takes the first alternative
+    // that matches at a position, and WARN inside WARNING is no whole word.
+    HighlightRules rules;
+    rules.add({QStringLiteral("ERROR|FATAL|CRIT"), options, Kind::Background, Tint::Error, {}});
+    rules.add({QStringLiteral("WARNING|WARN"), options, Kind::Background, Tint::Warning, {}});
+    rules.add({QStringLiteral("DEBUG|TRACE"), options, Kind::Text, Tint::Dim, {}});
+    return rules;
+}
+
+bool HighlightRules::add(const HighlightRule &rule, QString *error)
+{
+    Entry entry{rule, {}};
+    entry.finder.setPattern(rule.pattern, rule.options);
+    // One window covers what a line is judged by.
+    entry.finder.setWindowSize(2 * ScanUnits);
+    if (!entry.finder.isSearchable()) {
+        if (error)
+            *error = entry.finder.errorString();
+        return false;
+    }
+    m_entries.push_back(std::move(entry));
+    return true;
+}
+
+qsizetype HighlightRules::ruleFor(const Finder::Lines &lines, qsizetype line) const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].finder.firstInLine(lines, line, 0, ScanUnits).isValid())
+            return qsizetype(i);
+    }
+    return -1;
+}

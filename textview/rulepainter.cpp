@@ -1,0 +1,43 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rulepainter.h"
+
+#include "celltable.h"
+#include "highlightcolours.h"
+#include "lineindex.h"
+
+#include <QPainter>
+#include <QPalette>
+
+RulePainter::RulePainter(const LineIndex &index, const CellTable &cells, const Finder::Lines &lines)
+    : m_index(index)
+    , m_cells(cells)
+    , m_lines(lines)
+{
+}
+
+void RulePainter::paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
+                        std::vector<QColor> &rowText) const
+{
+    rowText.clear();
+    if (m_rules.isEmpty())
+        return;
+    const int lineHeight = m_cells.lineHeight();
+    const qsizetype rows = qMin<qsizetype>(slice.size.height() / lineHeight + 2, m_index.lineCount() - slice.firstLine);
+    // The colours of each rule, worked out once a frame.
+    std::vector<highlightcolours::LineColours> colours;
+    for (qsizetype i = 0; i < m_rules.size(); ++i)
+        colours.push_back(highlightcolours::of(m_rules.rule(i), palette));
+    for (qsizetype row = 0; row < rows; ++row) {
+        const qsizetype rule = m_rules.ruleFor(m_lines, slice.firstLine + row);
+        if (rule < 0) {
+            rowText.emplace_back();
+            continue;
+        }
+        const highlightcolours::LineColours &line = colours[size_t(rule)];
+        if (line.background.isValid())
+            painter.fillRect(QRect(0, slice.top + int(row) * lineHeight, slice.size.width(), lineHeight),
+                             line.background);
+        rowText.push_back(line.text);
+    }
+}
