@@ -9,9 +9,10 @@
 //               case, ignore case, a regular expression of a literal word
 //               (searched as the word), and a real expression (PCRE2)
 //   count       every "request" (one a line, about 1.3 million in 256 MiB)
-//               in timer slices, as the find bar counts: longest_ms is the
-//               longest the event loop waited, bytes_per_match the memory
-//               the positions take
+//               as the find bar counts, with each of its options (ignore
+//               case is its default): matches_per_s, longest_ms the longest
+//               the event loop waited, bytes_per_match the memory the
+//               positions take
 //   paint       a repaint of the first screen with its matches marked and
 //               without; goToLastLine: Ctrl+G's work for the last line
 #include "benchmain.h"
@@ -115,16 +116,33 @@ void memcpySame(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * f.text.size() * 2);
 }
 
+// The find bar's options over "request" (one a line): match case, the bar's
+// default (ignore case), whole words, a regular expression that is the word,
+// and a real expression.
+void setCountPattern(Finder &finder, int mode)
+{
+    switch (mode) {
+    case 0: finder.setPattern(QStringLiteral("request"), Finder::MatchCase); break;
+    case 1: finder.setPattern(QStringLiteral("request"), {}); break;
+    case 2: finder.setPattern(QStringLiteral("request"), Finder::WholeWords); break;
+    case 3: finder.setPattern(QStringLiteral("request"), Finder::RegularExpression); break;
+    default: finder.setPattern(QStringLiteral("req[u]est"), Finder::RegularExpression); break;
+    }
+}
+
 void count(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)), false, state.range(1));
     Finder finder;
-    finder.setPattern(QStringLiteral("request"), Finder::MatchCase);
+    setCountPattern(finder, int(state.range(2)));
     qint64 longest = 0;
     qsizetype matches = 0;
     qsizetype memory = 0;
+    QElapsedTimer total;
+    qint64 elapsed = 0;
     for (auto _ : state) {
         MatchCounter counter;
+        total.start();
         counter.start(finder, f.view->lines());
         QElapsedTimer clock;
         while (counter.isCounting()) {
@@ -132,13 +150,17 @@ void count(benchmark::State &state)
             QCoreApplication::processEvents();
             longest = qMax(longest, clock.nsecsElapsed());
         }
+        elapsed += total.nsecsElapsed();
         matches = counter.count();
         memory = counter.memoryUsage();
     }
     state.counters["matches"] = double(matches);
+    state.counters["matches_per_s"]
+        = double(matches) * double(state.iterations()) * 1e9 / double(qMax<qint64>(1, elapsed));
     state.counters["longest_ms"] = double(longest) / 1e6;
     state.counters["bytes_per_match"] = double(memory) / double(qMax<qsizetype>(1, matches));
-    state.SetLabel(state.range(1) ? "file" : "memory");
+    static const char *const names[] = {"match case", "ignore case", "whole words", "regex literal", "regex"};
+    state.SetLabel(std::string(state.range(1) ? "file, " : "memory, ") + names[state.range(2)]);
 }
 
 // A repaint of the first screen of 256 MiB of log lines with every
@@ -180,6 +202,9 @@ BENCHMARK(findNext)
     ->ArgsProduct({{16, 256}, {0}, {0, 1}, {MatchCase, IgnoreCase, RegexLiteral, Regex}})
     ->ArgsProduct({{256}, {1}, {0, 1}, {MatchCase, IgnoreCase, RegexLiteral, Regex}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(count)->Args({256, 0})->Args({256, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(count)
+    ->ArgsProduct({{256}, {0, 1}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION()
