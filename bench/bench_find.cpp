@@ -18,6 +18,7 @@
 #include "benchmain.h"
 #include "benchtexts.h"
 #include "docfile.h"
+#include "documenttext.h"
 #include "finder.h"
 #include "matchcounter.h"
 #include "textview.h"
@@ -93,8 +94,9 @@ void findNext(benchmark::State &state)
     case RegexLiteral: finder.setPattern(QStringLiteral("NEEDLEWORD"), Finder::RegularExpression); break;
     case Regex: finder.setPattern(QStringLiteral("NEEDLE[W]ORD"), Finder::RegularExpression | Finder::MatchCase); break;
     }
+    const DocumentText text(f.view->document());
     for (auto _ : state) {
-        const Finder::Match match = finder.findNext(f.view->lines(), 0, 0);
+        const Finder::Match match = finder.findNext(text, 0);
         if (!match.isValid() || match.wrapped)
             state.SkipWithError("no match");
         benchmark::DoNotOptimize(match);
@@ -143,7 +145,7 @@ void count(benchmark::State &state)
     for (auto _ : state) {
         MatchCounter counter;
         total.start();
-        counter.start(finder, f.view->lines());
+        counter.start(finder, std::make_shared<DocumentText>(f.view->document()));
         QElapsedTimer clock;
         while (counter.isCounting()) {
             clock.start();
@@ -170,7 +172,10 @@ void paintMatches(benchmark::State &state)
     Fixture &f = fixture(256, false, false);
     Finder finder;
     finder.setPattern(QStringLiteral("request"), Finder::MatchCase);
-    f.view->setMatchHighlight(state.range(0) ? &finder : nullptr);
+    MatchCounter counter;
+    counter.start(finder, std::make_shared<DocumentText>(f.view->document()));
+    counter.finish();
+    f.view->setMatchHighlight(state.range(0) ? &counter : nullptr);
     f.view->scrollToLine(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(f.view->viewport()->grab());

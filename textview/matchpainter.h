@@ -2,26 +2,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "finder.h"
 #include "textviewpainter.h"
 
 class CellTable;
 class LineIndex;
+class MatchCounter;
 class QPainter;
 class QPalette;
 
-// Marks every match of a finder's pattern on the visible part of each
-// visible line of a slice, in the palette's highlight colour made lighter,
-// before the text is drawn over it. Reads the lines as the finder does.
+// Marks every counted match on the visible part of each visible line of a
+// slice, in the palette's highlight colour made lighter, before the text is
+// drawn over it. It searches nothing itself: the counter has the matches
+// (and finds them off the window's thread).
 class MatchPainter {
 public:
-    MatchPainter(const LineIndex &index, const CellTable &cells, const Finder::Lines &lines);
+    MatchPainter(const LineIndex &index, const CellTable &cells);
 
     void paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
-               const Finder &finder) const;
+               const MatchCounter &matches) const;
 
 private:
     const LineIndex &m_index;
     const CellTable &m_cells;
-    const Finder::Lines &m_lines;
 };

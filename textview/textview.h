@@ -4,7 +4,6 @@
 
 #include "caret.h"
 #include "celltable.h"
-#include "documentlines.h"
 #include "infobar.h"
 #include "lineindex.h"
 #include "matchpainter.h"
@@ -15,7 +14,7 @@
 #include <QStringView>
 
 class FileWatch;
-class Finder;
+class MatchCounter;
 class QTimer;
 class QMimeData;
 class QPainter;
@@ -36,7 +35,8 @@ class QPainter;
 //                    in slices between events, pieces of it on worker
 //                    threads; line starts, pen checkpoints every 4096 units,
 //                    the widest line; position <-> pen x within a line
-//   DocumentLines    the lines as the Finder (and its MatchCounter) reads them
+//   DocumentText     the document as the Finder (and its MatchCounter) reads
+//                    it, on any thread
 //   Caret            the selection's anchor and moving end, the x kept over
 //                    vertical moves and a pending Ctrl+End; the view forwards
 //                    its keys and clicks to its moves
@@ -44,7 +44,7 @@ class QPainter;
 // Here, drawn over it:
 //
 //   TextViewPainter  draws the visible slice and the selection
-//   MatchPainter     marks the finder's matches on the visible lines
+//   MatchPainter     marks the counted matches on the visible lines
 //   TextView         the widget: scroll bars, selection, mouse and clipboard
 //                    (textview.cpp), keys (textviewkeys.cpp); it owns its
 //                    InfoBar, the FileWatch that posts to it, and offers
@@ -141,10 +141,11 @@ public:
     // The caret is the selection's moving end.
     qsizetype caretPosition() const { return m_caret.position(); }
     int lineHeight() const { return m_cells.lineHeight(); }
-    // The document's lines as a finder reads them.
-    const Finder::Lines &lines() const { return m_lines; }
-    // Marks every match of finder's pattern on the visible lines (null: none).
-    void setMatchHighlight(const Finder *finder);
+    // Units indexed so far: lines, positions and x are known up to here.
+    qsizetype indexedUnits() const { return m_index.indexedUnits(); }
+    // Marks every match counter has counted on the visible lines (null:
+    // none), and those it counts from now on as they come.
+    void setMatchHighlight(const MatchCounter *counter);
     // Room left of and below the text for the line numbers and the find bar.
     void setEdgeMargins(int left, int bottom);
 
@@ -221,9 +222,8 @@ private:
     int m_infoHeight = 0;
     int m_edgeLeft = 0;
     int m_edgeBottom = 0;
-    DocumentLines m_lines{m_index};
-    MatchPainter m_matchPainter{m_index, m_cells, m_lines};
-    const Finder *m_highlight = nullptr;
+    MatchPainter m_matchPainter{m_index, m_cells};
+    const MatchCounter *m_highlight = nullptr;
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
