@@ -15,18 +15,28 @@
 //               positions take
 //   paint       a repaint of the first screen with its matches marked and
 //               without; goToLastLine: Ctrl+G's work for the last line
+//   type        a pattern typed into the find bar a key each 10 ms: (a+)+$
+//               over 2,000 lines of 100,000 "a" then "b" (400 MB), and
+//               "finished" over 185 MiB of log lines: longest_ms is the
+//               longest a key or any other event kept the window's thread,
+//               done_ms the time from the last key to the bar's last word
 #include "benchmain.h"
 #include "benchtexts.h"
 #include "docfile.h"
 #include "documenttext.h"
+#include "findbar.h"
 #include "finder.h"
 #include "matchcounter.h"
 #include "textview.h"
+#include "textviewactions.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cstring>
 #include <map>
@@ -198,6 +208,63 @@ void goToLastLine(benchmark::State &state)
     state.counters["lines"] = double(f.view->lineCount());
 }
 
+// Runs the event loop for ms milliseconds, or until done() says so; the
+// longest single turn goes into longest.
+template <typename Done>
+qint64 runEvents(qint64 ms, qint64 *longest, Done done)
+{
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer turn;
+    while (total.elapsed() < ms && !done()) {
+        turn.start();
+        QCoreApplication::processEvents();
+        *longest = qMax(*longest, turn.nsecsElapsed());
+    }
+    return total.elapsed();
+}
+
+void typePattern(benchmark::State &state)
+{
+    const bool catastrophic = state.range(0);
+    const QString pattern = catastrophic ? QStringLiteral("(a+)+$") : QStringLiteral("finished");
+    const QString text = catastrophic ? (QString(100'000, u'a') + QStringLiteral("b\n")).repeated(2000)
+                                      : benchtexts::logDocument(185);
+    qint64 longest = 0;
+    qint64 done = 0;
+    for (auto _ : state) {
+        TextView view;
+        auto *actions = new TextViewActions(&view);
+        view.resize(1000, 700);
+        view.setText(text);
+        view.show();
+        actions->findBar()->openFind();
+        for (QToolButton *option : actions->findBar()->findChildren<QToolButton *>()) {
+            if (catastrophic && option->accessibleName() == QStringLiteral("Regular expression"))
+                option->click();
+        }
+        auto *field = actions->findBar()->findChild<QLineEdit *>();
+        for (QChar c : pattern) {
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QElapsedTimer key;
+            key.start();
+            QCoreApplication::sendEvent(field, &press);
+            longest = qMax(longest, key.nsecsElapsed());
+            runEvents(10, &longest, [] { return false; });
+        }
+        const FindBar *bar = actions->findBar();
+        done += runEvents(600'000, &longest, [bar] {
+            const QString status = bar->statusText();
+            return !bar->isSearching() && (!status.contains(u'+') || status.contains(u"too costly"));
+        });
+        if (field->text() != pattern)
+            state.SkipWithError("the keys did not all arrive");
+        state.SetLabel(bar->statusText().toStdString());
+    }
+    state.counters["longest_ms"] = double(longest) / 1e6;
+    state.counters["done_ms"] = double(done) / double(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(paintMatches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -211,5 +278,6 @@ BENCHMARK(count)
     ->ArgsProduct({{256}, {0, 1}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(typePattern)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION()
