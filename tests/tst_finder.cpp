@@ -11,55 +11,140 @@
 
 namespace {
 
-// A document split as the view splits it (LF, CR LF, lone CR), read back a
-// window at a time; every read is counted so a test sees windows are used.
-class StringLines : public Finder::Lines {
+// A document read back a window at a time; every read is counted so a test
+// sees windows are used.
+class StringText : public Finder::Text {
 public:
-    explicit StringLines(const QString &text)
+    explicit StringText(const QString &text)
         : m_text(text)
     {
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] != u'\n' && text[i] != u'\r')
-                continue;
-            m_lines.append({start, i});
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-        m_lines.append({start, text.size()});
-    }
-    qsizetype lineCount() const override { return m_lines.size(); }
-    qsizetype lineLength(qsizetype line) const override { return m_lines[line].second - m_lines[line].first; }
-    QString text(qsizetype line, qsizetype from, qsizetype to) const override
-    {
-        Q_ASSERT(0 <= from && from <= to && to <= lineLength(line));
-        ++m_reads;
-        return m_text.sliced(m_lines[line].first + from, to - from);
     }
     qsizetype size() const override { return m_text.size(); }
-    qsizetype lineStart(qsizetype line) const override { return m_lines[line].first; }
-    qsizetype lineAt(qsizetype position) const override { return lineColumn(position).first; }
-    QString units(qsizetype from, qsizetype to) const override
+    QStringView read(qsizetype from, qsizetype to) const override
     {
         Q_ASSERT(0 <= from && from <= to && to <= m_text.size());
         ++m_reads;
-        return m_text.sliced(from, to - from);
-    }
-    qsizetype position(const Finder::Match &match) const { return m_lines[match.line].first + match.column; }
-    std::pair<qsizetype, qsizetype> lineColumn(qsizetype position) const
-    {
-        const auto after = std::upper_bound(m_lines.cbegin(), m_lines.cend(), position,
-                                            [](qsizetype p, const auto &line) { return p < line.first; });
-        const qsizetype line = qsizetype(after - m_lines.cbegin()) - 1;
-        return {line, position - m_lines[line].first};
+        return QStringView(m_text).sliced(from, to - from);
     }
     mutable int m_reads = 0;
 
 private:
     QString m_text;
-    QList<std::pair<qsizetype, qsizetype>> m_lines;
 };
+
+// Each line's [start, end), split at LF, CR LF and a lone CR.
+QList<std::pair<qsizetype, qsizetype>> lineSpans(const QString &text)
+{
+    QList<std::pair<qsizetype, qsizetype>> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines.append({start, i});
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append({start, text.size()});
+    return lines;
+}
+
+// A line's characters as code points with the unit each starts at; an
+// unpaired surrogate is U+FFFD.
+QList<std::pair<qsizetype, char32_t>> codePoints(const QString &line)
+{
+    QList<std::pair<qsizetype, char32_t>> points;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            points.append({i, QChar::surrogateToUcs4(c, line[i + 1])});
+            ++i;
+        } else {
+            points.append({i, c.isSurrogate() ? U'\xFFFD' : char32_t(c.unicode())});
+        }
+    }
+    return points;
+}
+
+bool isWordCharacter(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'_';
+}
+
+// Not a whole word where a word character is on both sides of its start or
+// of its end.
+bool isWholeWord(const QList<std::pair<qsizetype, char32_t>> &points, qsizetype at, qsizetype end)
+{
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if ((points[i].first == at || points[i].first == end) && isWordCharacter(points[i - 1].second)
+            && isWordCharacter(points[i].second))
+            return false;
+    }
+    return true;
+}
+
+// What one search over each whole line gives: the line as the subject (an
+// unpaired surrogate in it U+FFFD for an expression), each match looked for
+// from the end of the one before, or one character on from an empty or
+// rejected one.
+QList<Finder::Match> referenceMatches(const QString &text, const QString &pattern, Finder::Options options)
+{
+    QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
+    if (!(options & Finder::MatchCase))
+        patternOptions |= QRegularExpression::CaseInsensitiveOption;
+    const QRegularExpression expression(pattern, patternOptions);
+    const Qt::CaseSensitivity cs = options & Finder::MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QList<Finder::Match> all;
+    for (const auto &[start, end] : lineSpans(text)) {
+        QString line = text.sliced(start, end - start);
+        const QList<std::pair<qsizetype, char32_t>> points = codePoints(line);
+        if (options & Finder::RegularExpression) {
+            for (const auto &[at, code] : points) {
+                if (code == U'\xFFFD')
+                    line[at] = QChar(0xFFFD);
+            }
+        }
+        qsizetype pos = 0;
+        while (pos < line.size()) {
+            qsizetype at = -1;
+            qsizetype length = pattern.size();
+            if (options & Finder::RegularExpression) {
+                const QRegularExpressionMatch match = expression.match(line, pos);
+                at = match.capturedStart();
+                length = match.capturedLength();
+            } else {
+                at = line.indexOf(pattern, pos, cs);
+            }
+            if (at < 0)
+                break;
+            if (length == 0 || ((options & Finder::WholeWords) && !isWholeWord(points, at, at + length))) {
+                pos = at + (line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate() ? 2 : 1);
+                continue;
+            }
+            all.append({start + at, length});
+            pos = at + length;
+        }
+    }
+    return all;
+}
+
+QString describe(const QList<Finder::Match> &matches)
+{
+    QStringList parts;
+    for (const Finder::Match &m : matches)
+        parts.append(QString::number(m.position) + u'+' + QString::number(m.length));
+    return parts.join(u' ');
+}
+
+QList<Finder::Match> scanAll(const Finder &finder, const Finder::Text &text)
+{
+    QList<Finder::Match> all;
+    finder.scan(text, 0, text.size(), [&all](const Finder::Match &match) {
+        all.append(match);
+        return true;
+    });
+    return all;
+}
 
 } // namespace
 
@@ -71,14 +156,20 @@ private Q_SLOTS:
     void find();
     void invalidExpression();
     void longLineInWindows();
+    void asOneSearchOverEachLine_data();
+    void asOneSearchOverEachLine();
+    void tooCostly_data();
+    void tooCostly();
+    void cancelled();
     void count_data();
     void count();
     void countStopsOnRestart();
+    void countGivenUp();
 };
 
 void tst_Finder::find_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("options");
     QTest::addColumn<int>("start");
@@ -148,33 +239,32 @@ void tst_Finder::find_data()
 // matches straddle windows.
 void tst_Finder::find()
 {
-    QFETCH(QString, text);
+    QFETCH(QString, document);
     QFETCH(QString, pattern);
     QFETCH(int, options);
     QFETCH(int, start);
     QFETCH(bool, backwards);
     QFETCH(QString, expected);
 
-    const StringLines lines(text);
+    const StringText text(document);
     for (qsizetype window : {Finder::DefaultWindowSize, qsizetype(1), qsizetype(5), qsizetype(9)}) {
         Finder finder;
         finder.setWindowSize(window);
         finder.setPattern(pattern, Finder::Options(options));
         QVERIFY(finder.errorString().isEmpty());
         QStringList found;
-        auto [line, column] = lines.lineColumn(start);
+        qsizetype position = start;
         for (qsizetype i = 0; i < expected.count(u' ') + 1; ++i) {
-            const Finder::Match match = backwards ? finder.findPrevious(lines, line, column)
-                                                  : finder.findNext(lines, line, column);
+            const Finder::Match match = backwards ? finder.findPrevious(text, position)
+                                                  : finder.findNext(text, position);
             if (!match.isValid()) {
                 QVERIFY(!match.wrapped);
                 found.append(u"-"_qs);
                 break;
             }
-            found.append((match.wrapped ? u"w"_qs : QString()) + QString::number(lines.position(match)) + u'+'
+            found.append((match.wrapped ? u"w"_qs : QString()) + QString::number(match.position) + u'+'
                          + QString::number(match.length));
-            line = match.line;
-            column = backwards ? match.column : match.column + match.length;
+            position = backwards ? match.position : match.end();
         }
         QCOMPARE(found.join(u' '), expected);
     }
@@ -182,16 +272,16 @@ void tst_Finder::find()
 
 void tst_Finder::invalidExpression()
 {
-    const StringLines lines(u"a(b"_qs);
+    const StringText text(u"a(b"_qs);
     Finder finder;
     finder.setPattern(u"a(b"_qs, Finder::RegularExpression);
     QVERIFY(!finder.isSearchable());
     QVERIFY(finder.errorString().contains(u"missing"_qs, Qt::CaseInsensitive));
-    QVERIFY(!finder.findNext(lines, 0, 0).isValid());
-    QCOMPARE(lines.m_reads, 0);
+    QVERIFY(!finder.findNext(text, 0).isValid());
+    QCOMPARE(text.m_reads, 0);
     finder.setPattern(u"a\\(b"_qs, Finder::RegularExpression);
     QVERIFY(finder.errorString().isEmpty());
-    QCOMPARE(finder.findNext(lines, 0, 0).column, 0);
+    QCOMPARE(finder.findNext(text, 0).position, 0);
 }
 
 // A line of a million units is read in windows, and a match at every
@@ -206,7 +296,7 @@ void tst_Finder::longLineInWindows()
     text.truncate(1'000'000);
     QList<qsizetype> all = words;
     all.insert(all.size() - 1, 700'000);
-    const StringLines lines(text);
+    const StringText lines(text);
     for (int options : {int(Finder::MatchCase), int(Finder::NoOptions), int(Finder::MatchCase | Finder::WholeWords),
                         int(Finder::RegularExpression), int(Finder::RegularExpression | Finder::WholeWords)}) {
         Finder finder;
@@ -217,16 +307,159 @@ void tst_Finder::longLineInWindows()
                           Finder::Options(options));
         QList<qsizetype> forward;
         QList<qsizetype> backward;
-        for (Finder::Match m = finder.findNext(lines, 0, 0); m.isValid() && !m.wrapped;
-             m = finder.findNext(lines, 0, m.column + m.length))
-            forward.append(m.column);
-        for (Finder::Match m = finder.findPrevious(lines, 0, text.size()); m.isValid() && !m.wrapped;
-             m = finder.findPrevious(lines, 0, m.column))
-            backward.prepend(m.column);
+        for (Finder::Match m = finder.findNext(lines, 0); m.isValid() && !m.wrapped; m = finder.findNext(lines, m.end()))
+            forward.append(m.position);
+        for (Finder::Match m = finder.findPrevious(lines, text.size()); m.isValid() && !m.wrapped;
+             m = finder.findPrevious(lines, m.position))
+            backward.prepend(m.position);
         const QList<qsizetype> &expected = options & Finder::WholeWords ? words : all;
         QVERIFY2(forward == expected, qPrintable(QString::number(options)));
         QVERIFY2(backward == expected, qPrintable(QString::number(options)));
         QVERIFY(lines.m_reads > 1);
+    }
+}
+
+void tst_Finder::asOneSearchOverEachLine_data()
+{
+    QTest::addColumn<QString>("text");
+    addAwkwardTexts();
+    QTest::newRow("runs of a before b") << u"aaaab aab ab b aaaa\nab\r\naaab\rba"_qs;
+    QTest::newRow("a run ending the line") << u"aaaaaaaaaaa\naaaaaaaaaab"_qs;
+    QTest::newRow("words") << u"word words sword\nwordy word_ word2 (word)"_qs;
+    QTest::newRow("folding") << u"\u212Aelvin KELVIN kelvin \u017Fet Set SS \u017F\u017F"_qs;
+    QTest::newRow("surrogates beside letters")
+        << units({u'a', 0xD800, u'a', 0xDC00, u'b', 0xD83D, 0xDE00, u'a', u'b', 0xDBFF, u' ', u'a', 0xD83D, 0xDE00});
+    QTest::newRow("a lone high surrogate before a pair") << units({u'x', 0xD8FF, 0xD83D, 0xDE00, 0xDBFF, 0xD83D, 0xDE00});
+}
+
+// Whatever the window size, the finder gives exactly what one search over
+// each whole line gives: no match made up where one window meets the next
+// (a window's end taken for the line's end by $, \b or a lookahead), none
+// lost; findNext and findPrevious agree with it from every position.
+void tst_Finder::asOneSearchOverEachLine()
+{
+    QFETCH(QString, text);
+    const int re = Finder::RegularExpression;
+    const int cs = Finder::MatchCase;
+    const int words = Finder::WholeWords;
+    const std::pair<QString, int> patterns[] = {
+        {u"a$"_qs, re},         {u"b$"_qs, re | cs},    {u"\\b\\w"_qs, re},     {u"\\w\\b"_qs, re | cs},
+        {u"a(?=b)"_qs, re},     {u"a(?!b)"_qs, re},     {u"(a+)+$"_qs, re},     {u"(?<=a)b"_qs, re},
+        {u"(?<!a)b"_qs, re},    {u"^a+"_qs, re},        {u"a+"_qs, re | words}, {u"."_qs, re | cs},
+        {u"[^a]+"_qs, re},      {u"\\w+"_qs, re | words}, {u"s"_qs, re},        {u"a|ab"_qs, re | cs},
+        {u"a"_qs, 0},           {u"aa"_qs, cs},         {u"ab"_qs, words},      {u"kelvin"_qs, 0},
+        {u"ss"_qs, 0},          {u"word"_qs, words},    {u"word"_qs, re | words}, {u"line"_qs, 0},
+        {u"\U0001F600"_qs, re | cs}, {u"\U0001F600"_qs, cs},
+    };
+    const StringText document(text);
+    for (const auto &[pattern, options] : patterns) {
+        const QList<Finder::Match> expected = referenceMatches(text, pattern, Finder::Options(options));
+        for (qsizetype window : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(8),
+                                 Finder::DefaultWindowSize}) {
+            Finder finder;
+            finder.setWindowSize(window);
+            finder.setPattern(pattern, Finder::Options(options));
+            const QByteArray where = (pattern + u" window "_qs + QString::number(window)).toUtf8();
+            QVERIFY2(finder.isSearchable(), where.constData());
+            QVERIFY2(describe(scanAll(finder, document)) == describe(expected),
+                     (where + ": " + describe(scanAll(finder, document)).toUtf8() + " instead of "
+                      + describe(expected).toUtf8())
+                         .constData());
+            if (window > 3 && window < Finder::DefaultWindowSize)
+                continue;
+            // From every position (every seventh in a long text).
+            for (qsizetype p = 0; p <= text.size(); p += text.size() > 100 ? 7 : 1) {
+                const auto after = std::find_if(expected.cbegin(), expected.cend(),
+                                                [p](const Finder::Match &m) { return m.position >= p; });
+                const auto before = std::find_if(expected.crbegin(), expected.crend(),
+                                                 [p](const Finder::Match &m) { return m.position < p; });
+                Finder::Match next = after != expected.cend() ? *after : expected.value(0);
+                next.wrapped = after == expected.cend() && next.isValid();
+                Finder::Match previous = before != expected.crend() ? *before : expected.value(expected.size() - 1);
+                previous.wrapped = before == expected.crend() && previous.isValid();
+                // A search from p starts its chain of matches at p: inside a
+                // match, that is another chain.
+                if (before != expected.crend() && before->end() > p)
+                    continue;
+                QVERIFY2(finder.findNext(document, p) == next, (where + " next from " + QByteArray::number(p)).constData());
+                QVERIFY2(finder.findPrevious(document, p) == previous,
+                         (where + " previous from " + QByteArray::number(p)).constData());
+            }
+        }
+    }
+}
+
+void tst_Finder::tooCostly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<qsizetype>("window");
+    QTest::addColumn<qsizetype>("reach");
+    QTest::addColumn<QString>("found");     // as describe() gives them
+    QTest::addColumn<qsizetype>("givenUpAt"); // -1: the search ends
+
+    const QString catastrophic = (QString(100'000, u'a') + u"b\n"_qs).repeated(20);
+    QTest::newRow("catastrophic, ends on the first of many lines")
+        << catastrophic << u"(a+)+$"_qs << Finder::DefaultWindowSize << Finder::DefaultReach << QString()
+        << qsizetype(0);
+    QTest::newRow("catastrophic once the windows reach the line's end")
+        << QString(4096, u'a') + u'b' << u"(a+)+$"_qs << qsizetype(64) << Finder::DefaultReach << QString()
+        << qsizetype(0);
+    QTest::newRow("on the third line") << u"ab\nab\n"_qs + QString(100'000, u'a') + u'b' << u"(a+)+$|b"_qs
+                                       << Finder::DefaultWindowSize << Finder::DefaultReach << u"1+1 4+1"_qs
+                                       << qsizetype(6);
+    QTest::newRow("a match longer than the reach") << u"x"_qs + QString(5000, u'a') + u"y"_qs << u"x.*y"_qs
+                                                   << qsizetype(64) << qsizetype(1000) << QString() << qsizetype(0);
+    QTest::newRow("a match within the reach") << u"x"_qs + QString(5000, u'a') + u"y"_qs << u"x.*y"_qs
+                                              << qsizetype(64) << qsizetype(20'000) << u"0+5002"_qs << qsizetype(-1);
+}
+
+// PCRE2's limits end a catastrophic expression, and a match that could be
+// longer than the reach is not looked for further: the search gives up
+// where that happened (and reads nothing after it), it does not go on.
+void tst_Finder::tooCostly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(qsizetype, window);
+    QFETCH(qsizetype, reach);
+    QFETCH(QString, found);
+    QFETCH(qsizetype, givenUpAt);
+
+    const StringText document(text);
+    Finder finder;
+    finder.setWindowSize(window);
+    finder.setReach(reach);
+    finder.setPattern(pattern, Finder::RegularExpression);
+    QList<Finder::Match> all;
+    const Finder::Outcome outcome = finder.scan(document, 0, text.size(), [&all](const Finder::Match &match) {
+        all.append(match);
+        return true;
+    });
+    QCOMPARE(describe(all), found);
+    QCOMPARE(outcome.end, givenUpAt < 0 ? Finder::End::Complete : Finder::End::TooCostly);
+    QCOMPARE(outcome.at, givenUpAt);
+    Finder::Outcome next;
+    const Finder::Match match = finder.findNext(document, givenUpAt < 0 ? 0 : givenUpAt, CancelToken(), &next);
+    QCOMPARE(next.end, outcome.end);
+    QCOMPARE(match.isValid(), givenUpAt < 0);
+}
+
+// A cancelled search ends at once with nothing found.
+void tst_Finder::cancelled()
+{
+    const StringText document(u"word\n"_qs.repeated(10'000) + u"needle"_qs);
+    const CancelToken cancel;
+    cancel.cancel();
+    for (int options : {int(Finder::NoOptions), int(Finder::RegularExpression)}) {
+        Finder finder;
+        finder.setPattern(options ? u"need[l]e"_qs : u"needle"_qs, Finder::Options(options));
+        QVERIFY(finder.findNext(document, 0).isValid());
+        Finder::Outcome outcome;
+        QVERIFY(!finder.findNext(document, 0, cancel, &outcome).isValid());
+        QCOMPARE(outcome.end, Finder::End::Cancelled);
+        QVERIFY(!finder.findPrevious(document, 0, cancel, &outcome).isValid());
+        QCOMPARE(outcome.end, Finder::End::Cancelled);
     }
 }
 
@@ -253,34 +486,35 @@ void tst_Finder::count()
     QFETCH(int, options);
     QFETCH(int, count);
 
-    const StringLines lines(text);
+    const auto lines = std::make_shared<StringText>(text);
     Finder finder;
     finder.setPattern(pattern, Finder::Options(options));
     MatchCounter counter;
-    counter.setSliceTime(1);
+    counter.setReportInterval(1);
     QSignalSpy progressed(&counter, &MatchCounter::progressed);
     counter.start(finder, lines);
     QTRY_VERIFY_WITH_TIMEOUT(!counter.isCounting(), 20'000);
     QCOMPARE(counter.count(), count);
+    QVERIFY(counter.isFinal());
     QVERIFY(counter.memoryUsage() <= 16 * qsizetype(count) + 16 * 16384 + 4096); // 16 bytes a match, one chunk spare
     if (count == 0)
         return;
-    QVERIFY(progressed.count() > (count > 100'000 ? 1 : 0)); // more than one slice
-    const Finder::Match last = finder.findPrevious(lines, 0, 0);
-    QCOMPARE(counter.indexOf(last.line, last.column), count - 1);
-    const Finder::Match first = finder.findNext(lines, 0, 0);
-    QCOMPARE(counter.indexOf(first.line, first.column), 0);
-    QCOMPARE(counter.indexOf(first.line, first.column + 1), -1);
+    QVERIFY(progressed.count() > (count > 100'000 ? 1 : 0)); // more than one batch
+    const Finder::Match last = finder.findPrevious(*lines, 0);
+    QCOMPARE(counter.indexOf(last.position), count - 1);
+    const Finder::Match first = finder.findNext(*lines, 0);
+    QCOMPARE(counter.indexOf(first.position), 0);
+    QCOMPARE(counter.indexOf(first.position + 1), -1);
 }
 
 // A new start forgets the old count; stop() ends it.
 void tst_Finder::countStopsOnRestart()
 {
-    const StringLines lines(u"word\n"_qs.repeated(200'000));
+    const auto lines = std::make_shared<StringText>(u"word\n"_qs.repeated(200'000));
     Finder finder;
     finder.setPattern(u"word"_qs, Finder::MatchCase);
     MatchCounter counter;
-    counter.setSliceTime(1);
+    counter.setReportInterval(1);
     counter.start(finder, lines);
     QTRY_VERIFY(counter.count() > 0);
     counter.stop();
@@ -290,6 +524,30 @@ void tst_Finder::countStopsOnRestart()
     counter.start(finder, lines);
     counter.finish();
     QCOMPARE(counter.count(), 200'000);
+}
+
+// A count given up is not final and says where; a new count's matches are
+// never mixed with those of the one it replaced.
+void tst_Finder::countGivenUp()
+{
+    const auto lines = std::make_shared<StringText>(u"ab\n"_qs.repeated(3) + QString(100'000, u'a') + u"b\n"_qs
+                                                     + u"ab\n"_qs.repeated(100'000));
+    Finder finder;
+    finder.setPattern(u"(a+)+$|b"_qs, Finder::RegularExpression);
+    MatchCounter counter;
+    counter.setReportInterval(1);
+    QSignalSpy counted(&counter, &MatchCounter::counted);
+    Finder other;
+    other.setPattern(u"a"_qs, Finder::MatchCase);
+    counter.start(other, lines);
+    counter.start(finder, lines);
+    counter.finish();
+    QCOMPARE(counter.count(), 3);
+    QVERIFY(!counter.isFinal());
+    QCOMPARE(counter.outcome().end, Finder::End::TooCostly);
+    QCOMPARE(counter.outcome().at, 9);
+    for (const QList<QVariant> &range : std::as_const(counted))
+        QVERIFY(range.at(0).toLongLong() >= 1 && range.at(1).toLongLong() <= 8);
 }
 
 QTEST_GUILESS_MAIN(tst_Finder)

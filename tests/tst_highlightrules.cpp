@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "configuration.h"
+#include "documenttext.h"
 #include "highlightcolours.h"
 #include "highlightconfig.h"
 #include "highlightrules.h"
@@ -14,48 +15,15 @@
 namespace {
 
 // Lines split at LF only: the rules judge lines, not how they end.
-class ListLines : public Finder::Lines {
-public:
-    explicit ListLines(const QString &text)
-        : m_lines(text.split(QLatin1Char('\n')))
-    {
-    }
-    qsizetype lineCount() const override { return m_lines.size(); }
-    qsizetype lineLength(qsizetype line) const override { return m_lines[line].size(); }
-    QString text(qsizetype line, qsizetype from, qsizetype to) const override
-    {
-        return m_lines[line].sliced(from, to - from);
-    }
-    qsizetype size() const override { return m_lines.join(QLatin1Char('\n')).size(); }
-    qsizetype lineStart(qsizetype line) const override
-    {
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < line; ++i)
-            start += m_lines[i].size() + 1;
-        return start;
-    }
-    qsizetype lineAt(qsizetype position) const override
-    {
-        qsizetype line = 0;
-        while (line + 1 < lineCount() && lineStart(line + 1) <= position)
-            ++line;
-        return line;
-    }
-    QString units(qsizetype from, qsizetype to) const override
-    {
-        return m_lines.join(QLatin1Char('\n')).sliced(from, to - from);
-    }
-
-private:
-    QStringList m_lines;
-};
-
 QList<qsizetype> rulesOf(const HighlightRules &rules, const QString &text)
 {
-    const ListLines lines(text);
+    const DocumentText document(text);
     QList<qsizetype> found;
-    for (qsizetype line = 0; line < lines.lineCount(); ++line)
-        found << rules.ruleFor(lines, line);
+    qsizetype start = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        found << rules.ruleFor(document, start, start + line.size());
+        start += line.size() + 1;
+    }
     return found;
 }
 

@@ -946,6 +946,7 @@ void tst_TextView::findBarKeys()
             QTest::keyClick(focus, Qt::Key(keys[step].first), keys[step].second);
         }
     }
+    QTRY_VERIFY(!bar->isSearching()); // found off the window's thread
     QTRY_COMPARE(bar->statusText().left(status.size()), status);
     if (selection == u"-"_qs)
         QVERIFY(!view.hasSelection());
@@ -976,12 +977,13 @@ void tst_TextView::matchesAndCaretDrawn()
     QTRY_VERIFY(view.hasFocus());
     QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), u"ab"_qs);
-    QCOMPARE(view.selectionStart(), 3);
+    QTRY_COMPARE(view.selectionStart(), 3); // found, and counted, off the window's thread
     const QRgb base = view.palette().color(QPalette::Base).rgb();
     const QRgb highlight = view.palette().color(QPalette::Highlight).rgb();
-    QImage image = view.viewport()->grab().toImage();
     const QPoint current = view.cursorRect(3).topLeft() + QPoint(1, 1);
     const QPoint other = view.cursorRect(9).topLeft() + QPoint(1, 1);
+    QTRY_VERIFY(view.viewport()->grab().toImage().pixel(other) != base);
+    QImage image = view.viewport()->grab().toImage();
     QCOMPARE(image.pixel(current), highlight);
     QVERIFY(image.pixel(other) != base && image.pixel(other) != highlight);
     QVERIFY(image.pixel(view.cursorRect(7).topLeft() + QPoint(1, 1)) == base);
@@ -1094,7 +1096,7 @@ void tst_TextView::targetPlacement()
     QFETCH(bool, centred);
 
     TextView view;
-    new TextViewActions(&view);
+    auto *actions = new TextViewActions(&view);
     view.resize(500, 300);
     view.setText(manyLines(500));
     view.show();
@@ -1111,6 +1113,7 @@ void tst_TextView::targetPlacement()
     QTest::keyClicks(field, typed);
     if (goTo)
         QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!actions->findBar()->isSearching()); // found off the window's thread
     QCOMPARE(view.lineAt(view.selectionStart()), line);
     const qsizetype middle = line - view.visibleLines() / 2;
     const qsizetype last = view.lineCount() - view.visibleLines();

@@ -3,14 +3,17 @@
 #include "finder.h"
 
 #include "linerule.h"
+#include "validutf16.h"
 
 #include <algorithm>
 
 namespace {
 
-// Units kept before a window's search start, so that the character before a
-// match (a surrogate pair is two units) is known and ^ cannot match there.
+// Units kept before and after a literal's window, so that the characters
+// beside a match (a surrogate pair is two units) are known.
 constexpr qsizetype Context = 2;
+// PCRE2's longest lookbehind, in characters.
+constexpr qsizetype LookbehindCharacters = 65535;
 
 bool isWordCode(char32_t ucs)
 {
@@ -35,6 +38,17 @@ char32_t codeAt(QStringView s, qsizetype at)
     return QChar::isSurrogate(high) ? U'\xFFFD' : char32_t(high);
 }
 
+qsizetype codePointLength(QStringView s, qsizetype at)
+{
+    return at + 1 < s.size() && s[at].isHighSurrogate() && s[at + 1].isLowSurrogate() ? 2 : 1;
+}
+
+// The start of the character holding unit `at`.
+qsizetype characterStart(QStringView s, qsizetype at)
+{
+    return at > 0 && at < s.size() && s[at].isLowSurrogate() && s[at - 1].isHighSurrogate() ? at - 1 : at;
+}
+
 bool isAsciiWord(const QString &pattern)
 {
     for (QChar c : pattern) {
@@ -45,7 +59,96 @@ bool isAsciiWord(const QString &pattern)
     return true;
 }
 
+// Units before a window an expression may look at: a character for \b, and
+// for each lookbehind PCRE2's longest, nested ones adding up.
+qsizetype lookbehindContext(QStringView pattern)
+{
+    static constexpr QStringView openings[] = {u"(?<=", u"(?<!", u"(*plb:", u"(*nlb:", u"(*naplb:",
+                                              u"(*positive_lookbehind:", u"(*negative_lookbehind:",
+                                              u"(*non_atomic_positive_lookbehind:"};
+    qsizetype count = 0;
+    for (QStringView opening : openings) {
+        for (qsizetype at = pattern.indexOf(opening); at >= 0; at = pattern.indexOf(opening, at + 1))
+            ++count;
+    }
+    return Context + count * (2 * LookbehindCharacters + Context);
+}
+
+// The next line end in a run of units: each kind found with indexOf (which
+// Qt vectorises) and kept until passed.
+class LineEnds {
+public:
+    explicit LineEnds(QStringView units)
+        : m_units(units)
+    {
+    }
+    qsizetype next(qsizetype from)
+    {
+        refresh(m_lf, u'\n', from);
+        refresh(m_cr, u'\r', from);
+        if (m_lf < 0 || m_cr < 0)
+            return qMax(m_lf, m_cr);
+        return qMin(m_lf, m_cr);
+    }
+
+private:
+    void refresh(qsizetype &at, char16_t unit, qsizetype from) const
+    {
+        if (at != -1 && at < from)
+            at = m_units.indexOf(QChar(unit), from);
+    }
+
+    QStringView m_units;
+    qsizetype m_lf = -2; // -2: not looked for yet, -1: none left
+    qsizetype m_cr = -2;
+};
+
+// The start of the line holding position; a position inside a CR LF is in
+// the line that it ends.
+qsizetype lineStartAt(const Finder::Text &text, qsizetype position)
+{
+    constexpr qsizetype Chunk = 4096;
+    if (position > 0 && position < text.size()) {
+        const QStringView pair = text.read(position - 1, position + 1);
+        if (linerule::isCrLf(pair[0].unicode(), pair[1].unicode()))
+            --position;
+    }
+    while (position > 0) {
+        const qsizetype from = qMax<qsizetype>(0, position - Chunk);
+        const QStringView units = text.read(from, position);
+        for (qsizetype i = units.size(); i > 0; --i) {
+            if (linerule::isLineEnd(units[i - 1].unicode()))
+                return from + i;
+        }
+        position = from;
+    }
+    return 0;
+}
+
+// A window's end that does not cut a surrogate pair: one unit further if
+// need be, never less far than asked.
+qsizetype windowEnd(const Finder::Text &text, qsizetype end)
+{
+    if (end <= 0 || end >= text.size())
+        return end;
+    const QStringView pair = text.read(end - 1, end + 1);
+    return pair[0].isHighSurrogate() && pair[1].isLowSurrogate() ? end + 1 : end;
+}
+
 } // namespace
+
+// Where a window's search got to.
+struct Finder::Step {
+    enum Kind {
+        Done,     // every line of the window searched
+        NeedMore, // a match at `at` may go on past the window's end
+        Finished, // the search's end, or found said to stop
+        Cancelled,
+        TooCostly,
+    };
+    Kind kind = Done;
+    qsizetype at = 0;
+};
 
 void Finder::setPattern(const QString &pattern, Options options)
 {
@@ -53,7 +156,8 @@ void Finder::setPattern(const QString &pattern, Options options)
     m_options = options;
     m_error.clear();
     m_regex = QRegularExpression();
-    m_caselessWord = false;
+    m_literalSearch = LiteralSearch();
+    m_context = Context;
     m_literal = !(options & RegularExpression) || isAsciiWord(pattern);
     // A match lies within one line: a line end in a literal never matches.
     m_impossible = m_literal
@@ -61,61 +165,21 @@ void Finder::setPattern(const QString &pattern, Options options)
     if (pattern.isEmpty())
         return;
     if (m_literal) {
-        // An ASCII word ignoring case is found faster by PCRE2's JIT than by
-        // folding every unit, and both fold such a word alike.
-        m_caselessWord = !(options & MatchCase) && isAsciiWord(pattern);
-        if (m_caselessWord) {
-            m_regex = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption
-                                                      | QRegularExpression::UseUnicodePropertiesOption);
-            m_regex.optimize();
-        }
+        // An ASCII word as an expression folds as QString does, so it is
+        // looked for as a literal.
+        m_literalSearch = LiteralSearch(pattern, (options & MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
         return;
     }
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
     if (!(options & MatchCase))
         patternOptions |= QRegularExpression::CaseInsensitiveOption;
     m_regex = QRegularExpression(pattern, patternOptions);
-    if (!m_regex.isValid())
+    if (!m_regex.isValid()) {
         m_error = m_regex.errorString();
-    else
-        m_regex.optimize();
-}
-
-void Finder::setWindowSize(qsizetype units)
-{
-    m_window = qMax<qsizetype>(1, units);
-}
-
-// A window at least long enough to move forward by more than its overlap.
-qsizetype Finder::effectiveWindow() const
-{
-    return qMax(m_window, m_literal ? m_pattern.size() + 3 * Context + 1 : 8 * Context + 4);
-}
-
-// Units two neighbouring windows share: a match this long (less the context)
-// is never split between them.
-qsizetype Finder::overlap() const
-{
-    return m_literal ? m_pattern.size() + Context : effectiveWindow() / 4;
-}
-
-bool Finder::candidate(QStringView subject, qsizetype pos, qsizetype *at, qsizetype *length) const
-{
-    if (m_literal && !m_caselessWord) {
-        const qsizetype found = subject.indexOf(m_pattern, pos, (m_options & MatchCase) ? Qt::CaseSensitive
-                                                                                         : Qt::CaseInsensitive);
-        if (found < 0)
-            return false;
-        *at = found;
-        *length = m_pattern.size();
-        return true;
+        return;
     }
-    const QRegularExpressionMatch match = m_regex.match(subject, pos);
-    if (!match.hasMatch())
-        return false;
-    *at = match.capturedStart();
-    *length = match.capturedLength();
-    return true;
+    m_regex.optimize();
+    m_context = lookbehindContext(pattern);
 }
 
 // A subject's edges are the line's own edges wherever a match can touch them.
@@ -127,225 +191,214 @@ bool Finder::isWholeWord(QStringView subject, qsizetype at, qsizetype length) co
     return !(end < subject.size() && isWordCode(codeAt(subject, end)) && isWordCode(codeBefore(subject, end)));
 }
 
-// Forward over units [0, span.length) read a window at a time: found gets
-// each match starting in [from, to), in order, until it returns false (then
-// false comes back).
-bool Finder::scanSpan(const Span &span, qsizetype from, qsizetype to, const Found &found) const
-{
-    const qsizetype limit = qMin(span.length, to);
-    const qsizetype window = effectiveWindow();
-    qsizetype offset = qMax<qsizetype>(0, from);
-    while (offset < limit) {
-        const qsizetype windowOffset = offset;
-        const qsizetype start = qMax<qsizetype>(0, offset - Context);
-        const qsizetype end = std::min({span.length, start + window, limit + overlap() + Context});
-        const QString subject = span.read(start, end);
-        qsizetype pos = offset - start;
-        qsizetype at = 0;
-        qsizetype length = 0;
-        bool moved = false;
-        while (pos <= subject.size() && candidate(subject, pos, &at, &length)) {
-            if (start + at >= limit)
-                return true;
-            if (length == 0) {
-                pos = at + 1;
-                continue;
-            }
-            // A match reaching the window's edge may go on past it: look again
-            // in a window that starts with it (unless it already does).
-            if (end < span.length && at + length + Context > subject.size() && start + at > windowOffset) {
-                offset = start + at;
-                moved = true;
-                break;
-            }
-            if ((m_options & WholeWords) && !isWholeWord(subject, at, length)) {
-                pos = at + 1;
-                continue;
-            }
-            if (!found(start + at, length))
-                return false;
-            pos = at + length;
-            offset = start + pos;
-        }
-        if (moved)
-            continue;
-        if (end == span.length)
-            return true;
-        offset = qMax(offset, end - overlap());
-    }
-    return true;
-}
-
-// The last match starting in [from, before), as a forward pass would find
-// it; false if there is none.
-bool Finder::lastInSpan(const Span &span, qsizetype from, qsizetype before, qsizetype *found,
-                        qsizetype *foundLength) const
-{
-    const qsizetype window = effectiveWindow();
-    before = qMin(before, span.length);
-    from = qMax<qsizetype>(0, from);
-    while (before > from) {
-        const qsizetype end = qMin(span.length, before + overlap() + Context);
-        const qsizetype start = qMax<qsizetype>(0, end - window);
-        const QString subject = span.read(start, end);
-        qsizetype pos = qMax(start == 0 ? 0 : Context, from - start);
-        qsizetype at = 0;
-        qsizetype length = 0;
-        bool any = false;
-        while (pos <= subject.size() && candidate(subject, pos, &at, &length) && start + at < before) {
-            if (length == 0) {
-                pos = at + 1;
-                continue;
-            }
-            if (end < span.length && at + length + Context > subject.size())
-                break; // too long to judge here
-            if ((m_options & WholeWords) && !isWholeWord(subject, at, length)) {
-                pos = at + 1;
-                continue;
-            }
-            any = true;
-            *found = start + at;
-            *foundLength = length;
-            pos = at + length;
-        }
-        if (any)
-            return true;
-        if (start <= from)
-            return false;
-        before = start + Context;
-    }
-    return false;
-}
-
-Finder::Span Finder::lineSpan(const Lines &lines, qsizetype line)
-{
-    return {[&lines, line](qsizetype from, qsizetype to) { return lines.text(line, from, to); },
-            lines.lineLength(line)};
-}
-
-Finder::Span Finder::documentSpan(const Lines &lines)
-{
-    return {[&lines](qsizetype from, qsizetype to) { return lines.units(from, to); }, lines.size()};
-}
-
-void Finder::scanLine(const Lines &lines, qsizetype line, qsizetype from, qsizetype to,
-                      const std::function<bool(const Match &)> &found) const
+Finder::Outcome Finder::scan(const Text &text, qsizetype from, qsizetype to, const Found &found,
+                             const CancelToken &cancel) const
 {
     if (!isSearchable())
-        return;
-    scanSpan(lineSpan(lines, line), from, to,
-             [&](qsizetype at, qsizetype length) { return found({line, at, length}); });
-}
-
-void Finder::scan(const Lines &lines, qsizetype from, qsizetype to,
-                  const std::function<bool(const Match &)> &found) const
-{
-    if (!isSearchable() || lines.lineCount() == 0)
-        return;
-    if (m_literal) {
-        // A literal never holds a line end, so it is looked for across many
-        // lines at once and each match is then placed in its line.
-        scanSpan(documentSpan(lines), from, to, [&](qsizetype at, qsizetype length) {
-            const qsizetype line = lines.lineAt(at);
-            return found({line, at - lines.lineStart(line), length});
-        });
-        return;
-    }
-    for (qsizetype line = lines.lineAt(qMax<qsizetype>(0, from)); line < lines.lineCount(); ++line) {
-        const qsizetype start = lines.lineStart(line);
-        if (start >= to)
-            return;
-        if (!scanSpan(lineSpan(lines, line), from - start, to - start,
-                      [&](qsizetype at, qsizetype length) { return found({line, at, length}); }))
-            return;
-    }
-}
-
-Finder::Match Finder::firstInLine(const Lines &lines, qsizetype line, qsizetype from, qsizetype to) const
-{
-    Match first;
-    scanLine(lines, line, from, to, [&first](const Match &match) {
-        first = match;
-        return false;
-    });
-    return first;
-}
-
-Finder::Match Finder::lastInLine(const Lines &lines, qsizetype line, qsizetype before) const
-{
-    qsizetype at = 0;
-    qsizetype length = 0;
-    if (!isSearchable() || !lastInSpan(lineSpan(lines, line), 0, before, &at, &length))
         return {};
-    return {line, at, length};
+    from = qMax<qsizetype>(0, from);
+    return m_literal ? scanLiteral(text, from, to, found, cancel) : scanExpression(text, from, to, found, cancel);
 }
 
-Finder::Match Finder::firstInRange(const Lines &lines, qsizetype from, qsizetype to) const
+// A literal holds no line end, so it is looked for across many lines at once.
+Finder::Outcome Finder::scanLiteral(const Text &text, qsizetype from, qsizetype to, const Found &found,
+                                    const CancelToken &cancel) const
 {
-    Match first;
-    scan(lines, from, to, [&first](const Match &match) {
-        first = match;
-        return false;
-    });
-    return first;
-}
-
-Finder::Match Finder::lastInRange(const Lines &lines, qsizetype from, qsizetype before) const
-{
-    qsizetype at = 0;
-    qsizetype length = 0;
-    if (!lastInSpan(documentSpan(lines), from, before, &at, &length))
-        return {};
-    const qsizetype line = lines.lineAt(at);
-    return {line, at - lines.lineStart(line), length};
-}
-
-Finder::Match Finder::findNext(const Lines &lines, qsizetype line, qsizetype column) const
-{
-    const qsizetype count = lines.lineCount();
-    if (!isSearchable() || count <= 0)
-        return {};
-    line = qBound<qsizetype>(0, line, count - 1);
-    if (m_literal) {
-        const qsizetype at = lines.lineStart(line) + qBound<qsizetype>(0, column, lines.lineLength(line));
-        if (Match match = firstInRange(lines, at, lines.size()); match.isValid())
-            return match;
-        Match match = firstInRange(lines, 0, at);
-        match.wrapped = match.isValid();
-        return match;
+    const qsizetype size = text.size();
+    const qsizetype length = m_literalSearch.size();
+    to = qMin(to, size);
+    qsizetype pos = from;
+    while (pos < to) {
+        if (cancel.isCancelled())
+            return {End::Cancelled, pos};
+        // Candidates start in [pos, last); the window holds them and the
+        // units beside them.
+        const qsizetype start = qMax<qsizetype>(0, pos - Context);
+        const qsizetype last = qMin(to, pos + m_window);
+        const qsizetype end = qMin(size, last - 1 + length + Context);
+        const QStringView units = text.read(start, end);
+        LiteralSearch::Cursor cursor(m_literalSearch, units);
+        qsizetype p = pos - start;
+        for (qsizetype at = cursor.next(p); at >= 0 && start + at < last; at = cursor.next(p)) {
+            if ((m_options & WholeWords) && !isWholeWord(units, at, length)) {
+                p = at + 1;
+                continue;
+            }
+            if (!found({start + at, length}))
+                return {};
+            if (cancel.isCancelled())
+                return {End::Cancelled, start + at};
+            p = at + length;
+        }
+        pos = qMax(last, start + p);
     }
-    for (qsizetype i = 0; i <= count; ++i) {
-        const qsizetype current = (line + i) % count;
-        Match match = firstInLine(lines, current, i == 0 ? column : 0);
-        if (match.isValid()) {
-            match.wrapped = line + i >= count;
-            return match;
+    return {};
+}
+
+Finder::Outcome Finder::scanExpression(const Text &text, qsizetype from, qsizetype to, const Found &found,
+                                       const CancelToken &cancel) const
+{
+    const qsizetype size = text.size();
+    to = qMin(to, size);
+    qsizetype pos = from;
+    if (pos > 0 && pos < size) {
+        const QStringView pair = text.read(pos - 1, pos + 1);
+        if (pair[0].isHighSurrogate() && pair[1].isLowSurrogate())
+            ++pos; // not inside a surrogate pair
+    }
+    qsizetype reach = m_window;
+    QString scratch;
+    while (pos < to) {
+        if (cancel.isCancelled())
+            return {End::Cancelled, pos};
+        const qsizetype start = qMax<qsizetype>(0, pos - m_context);
+        const qsizetype end = windowEnd(text, qMin(size, pos + reach));
+        const QStringView units = validutf16::checked(text.read(start, end), scratch);
+        const Step step = scanWindow(units, start, end == size, pos, to, found, cancel);
+        switch (step.kind) {
+        case Step::Done:
+            pos = end;
+            reach = m_window;
+            break;
+        case Step::NeedMore:
+            // Again from the match on, in a window twice as long.
+            if (end - step.at >= m_reach)
+                return {End::TooCostly, step.at};
+            reach = qMax(m_window, 2 * (end - step.at));
+            pos = step.at;
+            break;
+        case Step::Finished: return {};
+        case Step::Cancelled: return {End::Cancelled, step.at};
+        case Step::TooCostly: return {End::TooCostly, step.at};
         }
     }
     return {};
 }
 
-Finder::Match Finder::findPrevious(const Lines &lines, qsizetype line, qsizetype column) const
+// Matches against each line of units (document units [start, start +
+// size)) from `from` on. The window's last line may go on past its end,
+// unless atEnd.
+Finder::Step Finder::scanWindow(QStringView units, qsizetype start, bool atEnd, qsizetype from, qsizetype to,
+                                const Found &found, const CancelToken &cancel) const
 {
-    const qsizetype count = lines.lineCount();
-    if (!isSearchable() || count <= 0)
-        return {};
-    line = qBound<qsizetype>(0, line, count - 1);
-    if (m_literal) {
-        const qsizetype at = lines.lineStart(line) + qBound<qsizetype>(0, column, lines.lineLength(line));
-        if (Match match = lastInRange(lines, 0, at); match.isValid())
-            return match;
-        Match match = lastInRange(lines, at, lines.size());
-        match.wrapped = match.isValid();
-        return match;
+    qsizetype p = from - start;
+    // The line's start, or as much before `from` as the window holds.
+    qsizetype lineBegin = p;
+    while (lineBegin > 0 && !linerule::isLineEnd(units[lineBegin - 1].unicode()))
+        --lineBegin;
+    LineEnds ends(units);
+    while (p < units.size()) {
+        if (start + p >= to)
+            return {Step::Finished};
+        const qsizetype lineEnd = ends.next(p);
+        const qsizetype subjectEnd = lineEnd >= 0 ? lineEnd : units.size();
+        const Step step = scanLine(units.sliced(lineBegin, subjectEnd - lineBegin), start + lineBegin,
+                                   p - lineBegin, lineEnd >= 0 || atEnd, to, found, cancel);
+        if (step.kind != Step::Done || lineEnd < 0)
+            return step;
+        const char16_t next = lineEnd + 1 < units.size() ? units[lineEnd + 1].unicode() : u'\0';
+        p = lineEnd + linerule::lineEndLength(units[lineEnd].unicode(), next);
+        lineBegin = p;
     }
-    for (qsizetype i = 0; i <= count; ++i) {
-        const qsizetype current = ((line - i) % count + count) % count;
-        Match match = lastInLine(lines, current, i == 0 ? column : std::numeric_limits<qsizetype>::max());
-        if (match.isValid()) {
-            match.wrapped = line - i < 0;
-            return match;
+    return {Step::Done};
+}
+
+// Matches in one line's subject (from document position base) from offset
+// on. A subject not closed goes on past its end: a match that could reach
+// past it is looked at again in a longer window.
+Finder::Step Finder::scanLine(QStringView subject, qsizetype base, qsizetype offset, bool closed, qsizetype to,
+                              const Found &found, const CancelToken &cancel) const
+{
+    const auto type = closed ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch;
+    const bool words = m_options & WholeWords;
+    while (offset < subject.size()) {
+        if (cancel.isCancelled())
+            return {Step::Cancelled, base + offset};
+        const QRegularExpressionMatch match
+            = m_regex.match(subject, offset, type, QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!match.isValid()) // PCRE2 gave up: a match, depth or heap limit
+            return {Step::TooCostly, base + offset};
+        if (match.hasPartialMatch()) // its start may be a lookbehind's, even inside a pair
+            return {Step::NeedMore, base + qMax(offset, characterStart(subject, match.capturedStart()))};
+        if (!match.hasMatch())
+            return {Step::Done};
+        const qsizetype at = match.capturedStart();
+        const qsizetype length = match.capturedLength();
+        if (base + at >= to)
+            return {Step::Finished};
+        if (words && !closed && at + length + Context > subject.size())
+            return {Step::NeedMore, base + at}; // the character after it is not read yet
+        if (length > 0 && (!words || isWholeWord(subject, at, length))) {
+            if (!found({base + at, length}))
+                return {Step::Finished};
+            offset = at + length;
+        } else {
+            offset = at + codePointLength(subject, at);
         }
     }
+    return {Step::Done};
+}
+
+// The last match starting in [from, before), each line's matches running on
+// from the line's start: windows of lines from `before` back.
+Finder::Match Finder::lastMatch(const Text &text, qsizetype from, qsizetype before, const CancelToken &cancel,
+                                Outcome *outcome) const
+{
+    qsizetype end = before;
+    while (end > from) {
+        const qsizetype start = lineStartAt(text, qMax(from, end - m_window));
+        Match last;
+        *outcome = scan(
+            text, start, end,
+            [&last, from](const Match &match) {
+                if (match.position >= from)
+                    last = match;
+                return true;
+            },
+            cancel);
+        if (outcome->end != End::Complete)
+            return {};
+        if (last.isValid() || start <= from)
+            return last;
+        end = start;
+    }
     return {};
+}
+
+Finder::Match Finder::findNext(const Text &text, qsizetype position, const CancelToken &cancel,
+                               Outcome *outcome) const
+{
+    Outcome ignored;
+    Outcome &result = outcome ? *outcome : ignored;
+    result = {};
+    if (!isSearchable())
+        return {};
+    position = qBound<qsizetype>(0, position, text.size());
+    Match first;
+    const auto take = [&first](const Match &match) {
+        first = match;
+        return false;
+    };
+    result = scan(text, position, text.size(), take, cancel);
+    if (first.isValid() || result.end != End::Complete)
+        return first;
+    result = scan(text, 0, position, take, cancel);
+    first.wrapped = first.isValid();
+    return first;
+}
+
+Finder::Match Finder::findPrevious(const Text &text, qsizetype position, const CancelToken &cancel,
+                                   Outcome *outcome) const
+{
+    Outcome ignored;
+    Outcome &result = outcome ? *outcome : ignored;
+    result = {};
+    if (!isSearchable())
+        return {};
+    position = qBound<qsizetype>(0, position, text.size());
+    if (Match match = lastMatch(text, 0, position, cancel, &result); match.isValid() || result.end != End::Complete)
+        return match;
+    Match match = lastMatch(text, position, text.size(), cancel, &result);
+    match.wrapped = match.isValid();
+    return match;
 }

@@ -2,55 +2,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "canceltoken.h"
+#include "literalsearch.h"
+
 #include <QFlags>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
-#include <limits>
 
 // Finds a pattern in a document that it reads a window at a time, so the
-// document never has to be one string.
+// document never has to be one string. Positions are units from the
+// document's start.
 //
-// A match lies within one line (line ends are not part of any line) and is
-// at least one unit long. Plain patterns compare as QString does (case
-// folding for the whole of Unicode) and, holding no line end, are looked
-// for across many lines at once; a regular expression is applied to one
-// line at a time with ^ and $ at the line's start and end. Text longer than
-// the window size is searched in overlapping windows: a plain match is never
-// missed at their edges, and a regular expression's match is exact up to a
-// quarter of the window long. Successive matches do not overlap.
+// A match lies within one line (line ends, as linerule.h has them, belong to
+// no line) and is at least one unit long; successive matches do not overlap,
+// and a line's matches run on from its start. Plain patterns compare as
+// QString does (case folding for the whole of Unicode) and are looked for
+// across many lines at once, without a regular expression engine. A regular
+// expression is matched against one line at a time, ^ and $ at the line's
+// start and end, an unpaired surrogate as U+FFFD. A window's end that is not
+// its line's end is never taken for one: a match that could go on past it
+// (PCRE2 says so with a partial match) is looked at again in a longer
+// window, up to reach() units. A search gives up as too costly past that, or
+// where PCRE2's match, depth or heap limit ends a match.
 class Finder {
 public:
-    // How the finder reads the document.
-    class Lines {
+    // The document as the finder reads it: one run of units, line ends
+    // included. One thread at a time reads a Text.
+    class Text {
     public:
-        virtual ~Lines() = default;
-        virtual qsizetype lineCount() const = 0;
-        virtual qsizetype lineLength(qsizetype line) const = 0; // without its line end
-        // Units [from, to) of a line, 0 <= from <= to <= lineLength(line).
-        virtual QString text(qsizetype line, qsizetype from, qsizetype to) const = 0;
-        // The document as one run of units, line ends included, so a literal
-        // is looked for across many short lines at once.
+        virtual ~Text() = default;
         virtual qsizetype size() const = 0;
-        virtual qsizetype lineStart(qsizetype line) const = 0;
-        virtual qsizetype lineAt(qsizetype position) const = 0;
-        virtual QString units(qsizetype from, qsizetype to) const = 0;
+        // Units [from, to), 0 <= from <= to <= size(); valid until the next read.
+        virtual QStringView read(qsizetype from, qsizetype to) const = 0;
     };
 
     enum Option { NoOptions = 0, MatchCase = 1, WholeWords = 2, RegularExpression = 4 };
     Q_DECLARE_FLAGS(Options, Option)
 
     struct Match {
-        qsizetype line = -1;
-        qsizetype column = 0; // units from the line's start
+        qsizetype position = -1;
         qsizetype length = 0;
         bool wrapped = false; // the search went past the end (or start) to find it
-        bool isValid() const { return line >= 0; }
+        bool isValid() const { return position >= 0; }
+        qsizetype end() const { return position + length; }
         friend bool operator==(const Match &, const Match &) = default;
     };
 
-    static constexpr qsizetype DefaultWindowSize = qsizetype(4) << 20; // units
+    // How a search ended, and for one given up where (the start of the
+    // match that cost too much, or the search's place when cancelled).
+    enum class End { Complete, Cancelled, TooCostly };
+    struct Outcome {
+        End end = End::Complete;
+        qsizetype at = -1;
+    };
+
+    static constexpr qsizetype DefaultWindowSize = qsizetype(1) << 20; // units
+    static constexpr qsizetype DefaultReach = qsizetype(32) << 20;     // units
 
     // An empty pattern or an invalid expression finds nothing; for the
     // latter errorString() says why.
@@ -60,61 +70,53 @@ public:
     bool isSearchable() const { return !m_pattern.isEmpty() && m_error.isEmpty() && !m_impossible; }
     QString errorString() const { return m_error; }
 
-    void setWindowSize(qsizetype units);
+    // Units read at a time (tests make it tiny, so matches straddle windows).
+    void setWindowSize(qsizetype units) { m_window = qMax<qsizetype>(1, units); }
     qsizetype windowSize() const { return m_window; }
+    // The longest window a possible match of an expression is looked at in.
+    void setReach(qsizetype units) { m_reach = qMax<qsizetype>(1, units); }
+    qsizetype reach() const { return m_reach; }
 
-    // The first match starting at or after (line, column), wrapping past the
-    // end; the last one starting before it, wrapping past the start.
-    Match findNext(const Lines &lines, qsizetype line, qsizetype column) const;
-    Match findPrevious(const Lines &lines, qsizetype line, qsizetype column) const;
-
-    // The first match in `line` starting at or after `from` and before
-    // `to`, without wrapping.
-    Match firstInLine(const Lines &lines, qsizetype line, qsizetype from,
-                      qsizetype to = std::numeric_limits<qsizetype>::max()) const;
-    // Calls found with each match in `line` starting in [from, to), in
-    // order and not overlapping, until it returns false. Each window of the
-    // line is read once.
-    void scanLine(const Lines &lines, qsizetype line, qsizetype from, qsizetype to,
-                  const std::function<bool(const Match &)> &found) const;
-    // Calls found with each match starting at a document position in
-    // [from, to) (see Lines::lineStart), in order, until it returns false.
-    void scan(const Lines &lines, qsizetype from, qsizetype to,
-              const std::function<bool(const Match &)> &found) const;
-    // The last match in `line` starting before `before`, without wrapping.
-    Match lastInLine(const Lines &lines, qsizetype line, qsizetype before) const;
+    // The first match starting at or after position, wrapping past the end;
+    // the last one starting before it, wrapping past the start. Invalid if
+    // there is none, or if the search was cancelled or given up (outcome
+    // says which).
+    Match findNext(const Text &text, qsizetype position, const CancelToken &cancel = CancelToken(),
+                   Outcome *outcome = nullptr) const;
+    Match findPrevious(const Text &text, qsizetype position, const CancelToken &cancel = CancelToken(),
+                       Outcome *outcome = nullptr) const;
+    // Calls found with each match starting in [from, to), in order, until it
+    // returns false. Successive matches run on from `from`; the units before
+    // it are the line's for ^, \b and lookbehinds.
+    Outcome scan(const Text &text, qsizetype from, qsizetype to, const std::function<bool(const Match &)> &found,
+                 const CancelToken &cancel = CancelToken()) const;
 
 private:
-    // Units [0, length) that read(from, to) gives a window of: a line, or
-    // the whole document.
-    struct Span {
-        std::function<QString(qsizetype, qsizetype)> read;
-        qsizetype length = 0;
-    };
-    using Found = std::function<bool(qsizetype at, qsizetype length)>;
-    static Span lineSpan(const Lines &lines, qsizetype line);
-    static Span documentSpan(const Lines &lines);
-    bool scanSpan(const Span &span, qsizetype from, qsizetype to, const Found &found) const;
-    bool lastInSpan(const Span &span, qsizetype from, qsizetype before, qsizetype *found,
-                    qsizetype *foundLength) const;
-    // In document positions, for literals.
-    Match firstInRange(const Lines &lines, qsizetype from, qsizetype to) const;
-    Match lastInRange(const Lines &lines, qsizetype from, qsizetype before) const;
+    struct Step;
+    using Found = std::function<bool(const Match &)>;
 
-    // A candidate in subject at or after pos: its offset and length.
-    bool candidate(QStringView subject, qsizetype pos, qsizetype *at, qsizetype *length) const;
+    Outcome scanLiteral(const Text &text, qsizetype from, qsizetype to, const Found &found,
+                        const CancelToken &cancel) const;
+    Outcome scanExpression(const Text &text, qsizetype from, qsizetype to, const Found &found,
+                           const CancelToken &cancel) const;
+    Step scanWindow(QStringView units, qsizetype start, bool atEnd, qsizetype from, qsizetype to,
+                    const Found &found, const CancelToken &cancel) const;
+    Step scanLine(QStringView subject, qsizetype base, qsizetype offset, bool closed, qsizetype to,
+                  const Found &found, const CancelToken &cancel) const;
+    Match lastMatch(const Text &text, qsizetype from, qsizetype before, const CancelToken &cancel,
+                    Outcome *outcome) const;
     bool isWholeWord(QStringView subject, qsizetype at, qsizetype length) const;
-    qsizetype overlap() const;
-    qsizetype effectiveWindow() const;
 
     QString m_pattern;
     Options m_options;
     QString m_error;
     QRegularExpression m_regex;
+    LiteralSearch m_literalSearch;
     bool m_literal = false; // plain search, also for an expression that is one literal word
     bool m_impossible = false;
-    bool m_caselessWord = false; // a literal looked for with m_regex
+    qsizetype m_context = 2; // units before a window that lookbehinds and \b may look at
     qsizetype m_window = DefaultWindowSize;
+    qsizetype m_reach = DefaultReach;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Finder::Options)

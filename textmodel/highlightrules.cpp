@@ -20,8 +20,10 @@ bool HighlightRules::add(const HighlightRule &rule, QString *error)
 {
     Entry entry{rule, {}};
     entry.finder.setPattern(rule.pattern, rule.options);
-    // One window covers what a line is judged by.
+    // One window covers what a line is judged by, and a match that might go
+    // on past it is looked at no further than another.
     entry.finder.setWindowSize(2 * ScanUnits);
+    entry.finder.setReach(4 * ScanUnits);
     if (!entry.finder.isSearchable()) {
         if (error)
             *error = entry.finder.errorString();
@@ -31,10 +33,16 @@ bool HighlightRules::add(const HighlightRule &rule, QString *error)
     return true;
 }
 
-qsizetype HighlightRules::ruleFor(const Finder::Lines &lines, qsizetype line) const
+qsizetype HighlightRules::ruleFor(const Finder::Text &text, qsizetype start, qsizetype end) const
 {
+    const qsizetype to = qMin(end, start + ScanUnits);
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].finder.firstInLine(lines, line, 0, ScanUnits).isValid())
+        bool matched = false;
+        m_entries[i].finder.scan(text, start, to, [&matched](const Finder::Match &) {
+            matched = true;
+            return false;
+        });
+        if (matched)
             return qsizetype(i);
     }
     return -1;

@@ -43,8 +43,9 @@ public:
     bool isEmpty() const { return m_entries.empty(); }
     const HighlightRule &rule(qsizetype index) const { return m_entries[size_t(index)].rule; }
 
-    // The first rule that matches the line, or -1.
-    qsizetype ruleFor(const Finder::Lines &lines, qsizetype line) const;
+    // The first rule that matches the line of text that runs from start to
+    // end (where its line end, if any, begins), or -1.
+    qsizetype ruleFor(const Finder::Text &text, qsizetype start, qsizetype end) const;
 
 private:
     struct Entry {

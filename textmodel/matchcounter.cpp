@@ -2,115 +2,157 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "matchcounter.h"
 
+#include "background.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <limits>
 
-namespace {
-
-// Units searched between two looks at the clock.
-constexpr qsizetype Stride = qsizetype(1) << 20;
-
-} // namespace
+// What the count's thread hands over: matches in order, and with the last
+// batch how the count ended.
+struct MatchCounter::Batch {
+    quint64 run = 0;
+    std::vector<Stored> matches;
+    bool last = false;
+    Finder::Outcome outcome;
+};
 
 MatchCounter::MatchCounter(QObject *parent)
     : QObject(parent)
 {
-    m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &MatchCounter::slice);
+    // A count given up goes on to its next match check before it ends; the
+    // next one waits for it, so two never read at once.
+    m_pool.setMaxThreadCount(1);
 }
 
-void MatchCounter::start(const Finder &finder, const Finder::Lines &lines)
+MatchCounter::~MatchCounter()
+{
+    m_cancel.cancel();
+    m_pool.waitForDone();
+}
+
+void MatchCounter::start(const Finder &finder, std::shared_ptr<const Finder::Text> text)
 {
     stop();
-    m_finder = finder;
-    m_lines = &lines;
-    if (m_finder.isSearchable())
-        m_timer.start();
+    if (!finder.isSearchable())
+        return;
+    m_counting = true;
+    m_work = quorvale::runInBackground(m_pool, [this, run = m_run, finder, text = std::move(text),
+                                                cancel = m_cancel, interval = m_interval] {
+        count(this, run, finder, text, cancel, interval);
+    });
 }
 
 void MatchCounter::stop()
 {
-    m_timer.stop();
+    m_cancel.cancel();
+    m_cancel = CancelToken();
+    ++m_run;
+    m_counting = false;
+    m_outcome = {};
     m_chunks.clear();
     m_count = 0;
-    m_position = 0;
 }
 
-qsizetype MatchCounter::indexOf(qsizetype line, qsizetype column) const
+// On the count's thread: scans the whole text, handing a batch over every
+// interval and the rest at the end, unless cancelled.
+void MatchCounter::count(MatchCounter *counter, quint64 run, Finder finder, std::shared_ptr<const Finder::Text> text,
+                         CancelToken cancel, int interval)
 {
-    const Position key{line, column};
-    const auto less = [](const Position &a, const Position &b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    };
-    // The last chunk starting at or before the key, then within it.
-    const auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), key,
-                                        [&less](const Position &p, const std::vector<Position> &chunk) {
-                                            return less(p, chunk.front());
-                                        });
-    if (after == m_chunks.begin())
-        return -1;
-    const std::vector<Position> &chunk = *(after - 1);
-    const auto found = std::lower_bound(chunk.begin(), chunk.end(), key, less);
-    if (found == chunk.end() || found->line != line || found->column != column)
-        return -1;
-    return qsizetype(after - 1 - m_chunks.begin()) * qsizetype(ChunkSize) + qsizetype(found - chunk.begin());
-}
-
-qsizetype MatchCounter::memoryUsage() const
-{
-    qsizetype bytes = qsizetype(m_chunks.capacity() * sizeof(std::vector<Position>));
-    for (const std::vector<Position> &chunk : m_chunks)
-        bytes += qsizetype(chunk.capacity() * sizeof(Position));
-    return bytes;
-}
-
-// Counts on until the budget is spent; false once every line is done.
-bool MatchCounter::step(qint64 budget)
-{
+    finder.setPattern(finder.pattern(), finder.options()); // compiled anew: no PCRE2 state shared
+    auto batch = std::make_shared<Batch>();
+    batch->run = run;
     QElapsedTimer clock;
     clock.start();
-    const qsizetype size = m_lines->size();
-    while (m_position < size) {
-        const qsizetype to = m_position + Stride;
-        qsizetype next = to;
-        m_finder.scan(*m_lines, m_position, to, [this, to, &next](const Finder::Match &match) {
-            if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
-                m_chunks.emplace_back();
-                m_chunks.back().reserve(ChunkSize);
+    qint64 due = interval;
+    const auto handOver = [&] {
+        QMetaObject::invokeMethod(counter, [counter, batch] { counter->take(*batch); }, Qt::QueuedConnection);
+        batch = std::make_shared<Batch>();
+        batch->run = run;
+    };
+    const Finder::Outcome outcome = finder.scan(
+        *text, 0, text->size(),
+        [&](const Finder::Match &match) {
+            batch->matches.push_back({match.position, match.length});
+            if (batch->matches.size() % 1024 == 0 && clock.elapsed() >= due) {
+                handOver();
+                due = clock.elapsed() + interval;
             }
-            m_chunks.back().push_back({match.line, match.column});
-            ++m_count;
-            next = qMax(to, m_lines->lineStart(match.line) + match.column + match.length);
-            return true;
-        });
-        m_position = next;
-        if (clock.nsecsElapsed() >= budget)
-            return m_position < size;
+            return !cancel.isCancelled();
+        },
+        cancel);
+    if (cancel.isCancelled())
+        return;
+    batch->last = true;
+    batch->outcome = outcome;
+    handOver();
+}
+
+void MatchCounter::take(const Batch &batch)
+{
+    if (batch.run != m_run)
+        return;
+    for (const Stored &match : batch.matches) {
+        if (m_chunks.empty() || m_chunks.back().size() == size_t(ChunkSize)) {
+            m_chunks.emplace_back();
+            m_chunks.back().reserve(size_t(ChunkSize));
+        }
+        m_chunks.back().push_back(match);
     }
-    return false;
-}
-
-void MatchCounter::slice()
-{
-    if (!step(qint64(m_sliceTime) * 1'000'000))
-        finished();
+    m_count += qsizetype(batch.matches.size());
+    if (batch.last) {
+        m_counting = false;
+        m_outcome = batch.outcome;
+        if (!m_chunks.empty())
+            m_chunks.back().shrink_to_fit();
+    }
+    if (!batch.matches.empty())
+        Q_EMIT counted(batch.matches.front().position, batch.matches.back().position + 1);
     Q_EMIT progressed();
-}
-
-void MatchCounter::finished()
-{
-    m_timer.stop();
-    if (!m_chunks.empty())
-        m_chunks.back().shrink_to_fit();
 }
 
 void MatchCounter::finish()
 {
-    if (!m_timer.isActive())
+    if (!m_counting)
         return;
-    step(std::numeric_limits<qint64>::max());
-    finished();
-    Q_EMIT progressed();
+    m_work.wait();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+// The first match counted that ends after position: matches do not
+// overlap, so their ends rise as their starts do.
+qsizetype MatchCounter::firstEndingAfter(qsizetype position) const
+{
+    qsizetype low = 0;
+    qsizetype high = m_count;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (at(middle).position + at(middle).length <= position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+qsizetype MatchCounter::indexOf(qsizetype position) const
+{
+    const qsizetype index = firstEndingAfter(position);
+    return index < m_count && at(index).position == position ? index : -1;
+}
+
+void MatchCounter::forEachIn(qsizetype from, qsizetype to,
+                             const std::function<void(const Finder::Match &)> &visit) const
+{
+    for (qsizetype i = firstEndingAfter(from); i < m_count && at(i).position < to; ++i)
+        visit({at(i).position, at(i).length});
+}
+
+qsizetype MatchCounter::memoryUsage() const
+{
+    qsizetype bytes = qsizetype(m_chunks.capacity() * sizeof(std::vector<Stored>));
+    for (const std::vector<Stored> &chunk : m_chunks)
+        bytes += qsizetype(chunk.capacity() * sizeof(Stored));
+    return bytes;
 }

@@ -2,59 +2,81 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "canceltoken.h"
 #include "finder.h"
 
 #include <QObject>
-#include <QTimer>
+#include <QThreadPool>
 
+#include <functional>
+#include <future>
+#include <memory>
 #include <vector>
 
-// Counts every match of a pattern in slices on the caller's thread (a zero
-// timer), so a frequent word in a large document never freezes the window,
-// and keeps where each match starts (16 bytes a match) so the current
-// match's number is known.
+// Counts every match of a pattern on a thread of its own, so a frequent word
+// in a large document never freezes the window, and keeps each match (16
+// bytes) so the current match's number is known and the view can mark the
+// visible ones. What is counted comes over to the window's thread in
+// batches, every report interval.
 class MatchCounter : public QObject {
     Q_OBJECT
 
 public:
     explicit MatchCounter(QObject *parent = nullptr);
+    ~MatchCounter() override; // waits for the count's thread
 
-    // Counts the matches of finder's pattern in lines, which must stay as
-    // they are until the next start() or stop().
-    void start(const Finder &finder, const Finder::Lines &lines);
+    // Counts the matches of finder's pattern in text, which the counter's
+    // thread reads until the count ends, stop() or the next start().
+    void start(const Finder &finder, std::shared_ptr<const Finder::Text> text);
     void stop();
-    bool isCounting() const { return m_timer.isActive(); }
+    bool isCounting() const { return m_counting; }
+    // Whether count() is every match: the count ended, not given up.
+    bool isFinal() const { return !m_counting && m_outcome.end == Finder::End::Complete; }
+    // How the count ended: given up as too costly, and where.
+    Finder::Outcome outcome() const { return m_outcome; }
     qsizetype count() const { return m_count; }
-    // The 0-based number of the match starting at (line, column), or -1 if
-    // it has not been counted (yet).
-    qsizetype indexOf(qsizetype line, qsizetype column) const;
+    // The 0-based number of the match starting at position, or -1 if it has
+    // not been counted (yet).
+    qsizetype indexOf(qsizetype position) const;
+    // Calls visit with each match counted so far that starts before `to`
+    // and ends after `from`, in order.
+    void forEachIn(qsizetype from, qsizetype to, const std::function<void(const Finder::Match &)> &visit) const;
 
-    // Longest time a slice runs, in milliseconds.
-    void setSliceTime(int milliseconds) { m_sliceTime = milliseconds; }
-    // Counts everything now, without returning to the event loop.
+    // How often the count's thread hands over what it has counted.
+    void setReportInterval(int milliseconds) { m_interval = qMax(1, milliseconds); }
+    // Waits here until everything is counted.
     void finish();
     qsizetype memoryUsage() const;
 
 Q_SIGNALS:
-    void progressed(); // more matches counted, or counting finished
+    void progressed();                        // more matches counted, or the count ended
+    void counted(qsizetype from, qsizetype to); // matches starting in [from, to) came in
 
 private:
-    struct Position {
-        qint64 line;
-        qint64 column;
+    struct Stored {
+        qint64 position;
+        qint64 length;
     };
-    bool step(qint64 budgetNanoseconds);
-    void slice();
-    void finished();
+    struct Batch;
+    static void count(MatchCounter *counter, quint64 run, Finder finder, std::shared_ptr<const Finder::Text> text,
+                      CancelToken cancel, int interval);
+    void take(const Batch &batch);
+    const Stored &at(qsizetype index) const
+    {
+        return m_chunks[size_t(index / ChunkSize)][size_t(index % ChunkSize)];
+    }
+    qsizetype firstEndingAfter(qsizetype position) const;
 
-    Finder m_finder;
-    const Finder::Lines *m_lines = nullptr;
-    // In chunks of ChunkSize, so the positions never move and no more than
+    // In chunks of ChunkSize, so the matches never move and no more than
     // one chunk stands unused.
-    static constexpr size_t ChunkSize = 16384;
-    std::vector<std::vector<Position>> m_chunks;
+    static constexpr qsizetype ChunkSize = 16384;
+    std::vector<std::vector<Stored>> m_chunks;
     qsizetype m_count = 0;
-    qsizetype m_position = 0; // counted up to here, in document positions
-    int m_sliceTime = 20;
-    QTimer m_timer;
+    bool m_counting = false;
+    Finder::Outcome m_outcome;
+    int m_interval = 10;
+    quint64 m_run = 0; // batches of an earlier count are dropped
+    CancelToken m_cancel;
+    std::future<void> m_work;
+    QThreadPool m_pool;
 };

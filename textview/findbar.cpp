@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "findbar.h"
 
+#include "background.h"
+#include "documenttext.h"
 #include "linerule.h"
 #include "textview.h"
 
@@ -64,22 +66,31 @@ FindBar::FindBar(TextView *view)
     createWidgets();
     hide();
 
+    m_pool.setMaxThreadCount(1); // a search given up ends before the next begins
     connect(&m_counter, &MatchCounter::progressed, this, &FindBar::showStatus);
+    // The count reads the document itself, not the index: a zoom, which
+    // indexes again, leaves it going. Line numbers are known now.
     connect(m_view, &TextView::indexComplete, this, [this] {
-        // The count so far covered only the lines indexed then.
         m_lineCount->setText(tr("of %1").arg(number(countedLines())));
-        if (m_finder.isSearchable())
-            m_counter.start(m_finder, m_view->lines());
+        showStatus();
     });
     connect(m_view, &TextView::textChanged, this, [this] {
         // Counts and matches belong to the old document.
+        cancelSearch();
         m_counter.stop();
         m_current = {};
+        m_costlyAt = -1;
         m_note.clear();
         m_finder.setPattern(QString(), {});
         m_lineCount->setText(tr("of %1").arg(number(countedLines())));
         showStatus();
     });
+}
+
+FindBar::~FindBar()
+{
+    m_cancel.cancel();
+    m_pool.waitForDone();
 }
 
 void FindBar::createWidgets()
@@ -199,11 +210,13 @@ bool FindBar::updatePattern()
     options.setFlag(Finder::RegularExpression, m_regex->isChecked());
     if (m_field->text() == m_finder.pattern() && options == m_finder.options())
         return false;
+    cancelSearch();
     m_finder.setPattern(m_field->text(), options);
     m_current = {};
     m_note.clear();
-    m_counter.start(m_finder, m_view->lines());
-    m_view->setMatchHighlight(&m_finder);
+    m_costlyAt = -1;
+    m_counter.start(m_finder, std::make_shared<DocumentText>(m_view->document()));
+    m_view->setMatchHighlight(&m_counter);
     // An invalid expression marks the field.
     QPalette palette = m_field->parentWidget()->palette();
     if (!m_finder.errorString().isEmpty())
@@ -212,6 +225,18 @@ bool FindBar::updatePattern()
     return true;
 }
 
+// The search running and the finds waiting for it are of no use any more.
+void FindBar::cancelSearch()
+{
+    m_cancel.cancel();
+    m_cancel = CancelToken();
+    ++m_search;
+    m_searching = false;
+    m_waiting.clear();
+}
+
+// Searches on the pool's thread from the caret (or the selection's edge); the
+// match comes back to showFound(). A find asked for meanwhile waits for it.
 void FindBar::find(bool backwards)
 {
     updatePattern();
@@ -219,23 +244,61 @@ void FindBar::find(bool backwards)
         showStatus();
         return;
     }
-    const qsizetype from = backwards ? m_view->selectionStart() : m_view->selectionEnd();
-    const qsizetype line = m_view->lineAt(from);
-    const qsizetype column = from - m_view->lineStart(line);
-    const Finder::Match match = backwards ? m_finder.findPrevious(m_view->lines(), line, column)
-                                          : m_finder.findNext(m_view->lines(), line, column);
+    if (m_searching) {
+        m_waiting.append(backwards);
+        return;
+    }
+    m_searching = true;
+    m_searchFrom = backwards ? m_view->selectionStart() : m_view->selectionEnd();
+    (void)quorvale::runInBackground(m_pool, [this, search = m_search, finder = m_finder, from = m_searchFrom,
+                                             text = DocumentText(m_view->document()), backwards,
+                                             cancel = m_cancel]() mutable {
+        finder.setPattern(finder.pattern(), finder.options()); // compiled anew: no PCRE2 state shared
+        Finder::Outcome outcome;
+        const Finder::Match match = backwards ? finder.findPrevious(text, from, cancel, &outcome)
+                                              : finder.findNext(text, from, cancel, &outcome);
+        if (!cancel.isCancelled()) {
+            QMetaObject::invokeMethod(
+                this, [this, search, match, outcome] { showFound(search, match, outcome); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void FindBar::showFound(quint64 search, const Finder::Match &match, const Finder::Outcome &outcome)
+{
+    if (search != m_search)
+        return; // a search made stale since
+    m_searching = false;
     m_current = match;
+    m_costlyAt = outcome.end == Finder::End::TooCostly ? outcome.at : -1;
     m_note = match.wrapped ? tr("Wrapped") : QString();
     if (match.isValid()) {
-        const qsizetype start = m_view->lineStart(match.line) + match.column;
-        m_view->setSelection(start, start + match.length);
-        m_view->centreOn(start + match.length);
-        m_view->centreOn(start);
+        m_view->setSelection(match.position, match.end());
+        revealMatch();
+        // A match past the lines indexed so far (the search reads the
+        // document itself) is scrolled to once they are.
+        if (match.end() > m_view->indexedUnits() && !m_view->isIndexComplete()) {
+            connect(
+                m_view, &TextView::indexComplete, this,
+                [this, match] {
+                    if (m_current == match)
+                        revealMatch();
+                },
+                Qt::SingleShotConnection);
+        }
         m_field->deselect(); // so Ctrl+C copies the match
     } else {
-        m_view->setSelection(from, from);
+        m_view->setSelection(m_searchFrom, m_searchFrom);
     }
     showStatus();
+    if (!m_waiting.isEmpty())
+        find(m_waiting.takeFirst());
+}
+
+void FindBar::revealMatch()
+{
+    m_view->centreOn(m_current.end());
+    m_view->centreOn(m_current.position);
 }
 
 // The lines as wc -l counts them where the text ends with a line end: the
@@ -257,6 +320,34 @@ void FindBar::setNote(const QString &text)
     showStatus();
 }
 
+// "match 3 of 1,204", with "+" while the count is not every match.
+QString FindBar::countText() const
+{
+    const qsizetype count = m_counter.count();
+    const qsizetype index = m_current.isValid() ? m_counter.indexOf(m_current.position) : -1;
+    if (m_counter.isFinal() && count == 0)
+        return tr("No matches");
+    if (!m_counter.isFinal())
+        return index >= 0 ? tr("%1 of %2+").arg(number(index + 1), number(count))
+                          : tr("%1+ matches").arg(number(count));
+    return index >= 0 ? tr("match %1 of %2").arg(number(index + 1), number(count))
+                      : tr("%1 matches").arg(number(count));
+}
+
+// Where the search or the count gave up: a catastrophic expression, or a
+// match that might go on further than the finder reaches.
+QString FindBar::costlyNote() const
+{
+    qsizetype at = m_costlyAt;
+    if (at < 0 && m_counter.outcome().end == Finder::End::TooCostly)
+        at = m_counter.outcome().at;
+    if (at < 0)
+        return QString();
+    if (at >= m_view->indexedUnits() && !m_view->isIndexComplete())
+        return tr("The pattern is too costly");
+    return tr("The pattern is too costly on line %1").arg(number(m_view->lineAt(at) + 1));
+}
+
 void FindBar::showStatus()
 {
     QString text;
@@ -265,18 +356,9 @@ void FindBar::showStatus()
     } else if (!m_finder.errorString().isEmpty()) {
         text = m_finder.errorString();
     } else if (m_finder.isSearchable()) {
-        const qsizetype count = m_counter.count();
-        const qsizetype index = m_current.isValid() ? m_counter.indexOf(m_current.line, m_current.column) : -1;
-        if (!m_counter.isCounting() && count == 0)
-            text = tr("No matches");
-        else if (m_counter.isCounting())
-            text = index >= 0 ? tr("%1 of %2+").arg(number(index + 1), number(count))
-                              : tr("%1+ matches").arg(number(count));
-        else
-            text = index >= 0 ? tr("match %1 of %2").arg(number(index + 1), number(count))
-                              : tr("%1 matches").arg(number(count));
-        if (!m_note.isEmpty())
-            text = m_note + u" \u00B7 "_qs + text;
+        QStringList parts = {costlyNote(), m_note, countText()};
+        parts.removeAll(QString());
+        text = parts.join(u" \u00B7 "_qs);
     }
     if (text == m_status->text())
         return;

@@ -5,27 +5,37 @@
 #include "finder.h"
 #include "textviewpainter.h"
 
+#include <functional>
+
 class CellTable;
 class QColor;
 class LineIndex;
+class MatchCounter;
 class QPainter;
 class QPalette;
 
-// Marks every match of a finder's pattern on the visible part of each
-// visible line of a slice, in the palette's highlight colour made lighter,
-// before the text is drawn over it. Reads the lines as the finder does.
+// Marks matches on the visible part of each visible line of a slice, before
+// the text is drawn over it: those a counter has counted (it finds them off
+// the window's thread), in the palette's highlight colour made lighter, or
+// those a finder finds on the visible lines alone, searched as they are
+// painted, in a colour of one's own.
 class MatchPainter {
 public:
-    MatchPainter(const LineIndex &index, const CellTable &cells, const Finder::Lines &lines);
+    MatchPainter(const LineIndex &index, const CellTable &cells);
 
     void paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
-               const Finder &finder) const;
-    // The same in a colour of one's own.
+               const MatchCounter &matches) const;
+    // Searches the visible lines of the view's document with finder.
     void paint(QPainter &painter, const TextViewPainter::Slice &slice, const Finder &finder,
                const QColor &colour) const;
 
 private:
+    using Visit = std::function<void(const Finder::Match &)>;
+    // Calls visit with each match on the visible units [from, to) of a line.
+    using MatchesIn = std::function<void(qsizetype line, qsizetype from, qsizetype to, const Visit &visit)>;
+    void paintLines(QPainter &painter, const TextViewPainter::Slice &slice, const QColor &colour,
+                    const MatchesIn &matchesIn) const;
+
     const LineIndex &m_index;
     const CellTable &m_cells;
-    const Finder::Lines &m_lines;
 };

@@ -3,16 +3,16 @@
 #include "rulepainter.h"
 
 #include "celltable.h"
+#include "documenttext.h"
 #include "highlightcolours.h"
 #include "lineindex.h"
 
 #include <QPainter>
 #include <QPalette>
 
-RulePainter::RulePainter(const LineIndex &index, const CellTable &cells, const Finder::Lines &lines)
+RulePainter::RulePainter(const LineIndex &index, const CellTable &cells)
     : m_index(index)
     , m_cells(cells)
-    , m_lines(lines)
 {
 }
 
@@ -28,8 +28,10 @@ void RulePainter::paint(QPainter &painter, const QPalette &palette, const TextVi
     std::vector<highlightcolours::LineColours> colours;
     for (qsizetype i = 0; i < m_rules.size(); ++i)
         colours.push_back(highlightcolours::of(m_rules.rule(i), palette));
+    const DocumentText text(m_index.document());
     for (qsizetype row = 0; row < rows; ++row) {
-        const qsizetype rule = m_rules.ruleFor(m_lines, slice.firstLine + row);
+        const qsizetype index = slice.firstLine + row;
+        const qsizetype rule = m_rules.ruleFor(text, m_index.lineStart(index), m_index.lineEnd(index));
         if (rule < 0) {
             rowText.emplace_back();
             continue;

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "finder.h"
 #include "highlightrules.h"
 #include "textviewpainter.h"
 
@@ -20,7 +19,7 @@ class QPalette;
 // or a text colour for the TextViewPainter. Only visible lines are judged.
 class RulePainter {
 public:
-    RulePainter(const LineIndex &index, const CellTable &cells, const Finder::Lines &lines);
+    RulePainter(const LineIndex &index, const CellTable &cells);
 
     void setRules(HighlightRules rules) { m_rules = std::move(rules); }
     const HighlightRules &rules() const { return m_rules; }
@@ -32,6 +31,5 @@ public:
 private:
     const LineIndex &m_index;
     const CellTable &m_cells;
-    const Finder::Lines &m_lines;
     HighlightRules m_rules = HighlightRules::defaults();
 };

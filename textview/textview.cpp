@@ -4,6 +4,7 @@
 
 #include "filewatch.h"
 #include "lazytextmimedata.h"
+#include "matchcounter.h"
 #include "subpixel.h"
 
 #include <QAccessible>
@@ -382,9 +383,19 @@ void TextView::clearWordHighlights()
     viewport()->update();
 }
 
-void TextView::setMatchHighlight(const Finder *finder)
+void TextView::setMatchHighlight(const MatchCounter *counter)
 {
-    m_highlight = finder;
+    if (m_highlight)
+        disconnect(m_highlight, &MatchCounter::counted, this, nullptr);
+    m_highlight = counter;
+    if (counter) {
+        connect(counter, &MatchCounter::counted, this, [this](qsizetype from, qsizetype to) {
+            // Matches that came in on the visible lines are marked at once.
+            const qsizetype last = qMin(m_top + visibleLines(), m_index.lineCount() - 1);
+            if (from <= m_index.lineEnd(last) && to > m_index.lineStart(m_top))
+                viewport()->update();
+        });
+    }
     viewport()->update();
 }
 

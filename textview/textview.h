@@ -4,7 +4,6 @@
 
 #include "caret.h"
 #include "celltable.h"
-#include "documentlines.h"
 #include "infobar.h"
 #include "lineindex.h"
 #include "marks.h"
@@ -18,7 +17,7 @@
 #include <QStringView>
 
 class FileWatch;
-class Finder;
+class MatchCounter;
 class QTimer;
 class QMimeData;
 class QPainter;
@@ -39,7 +38,8 @@ class QPainter;
 //                    in slices between events, pieces of it on worker
 //                    threads; line starts, pen checkpoints every 4096 units,
 //                    the widest line; position <-> pen x within a line
-//   DocumentLines    the lines as the Finder (and its MatchCounter) reads them
+//   DocumentText     the document as the Finder (and its MatchCounter) reads
+//                    it, on any thread
 //   Marks            the marked lines, sorted
 //   Caret            the selection's anchor and moving end, the x kept over
 //                    vertical moves and a pending Ctrl+End; the view forwards
@@ -49,7 +49,7 @@ class QPainter;
 //
 //   TextViewPainter  draws the visible slice and the selection
 //   RulePainter      colours the visible lines the highlight rules match
-//   MatchPainter     marks the finder's matches on the visible lines, and
+//   MatchPainter     marks the counted matches on the visible lines, and
 //                    the WordHighlights' texts in their colours
 //   TextView         the widget: scroll bars, selection, mouse and clipboard
 //                    (textview.cpp), keys (textviewkeys.cpp); it owns its
@@ -151,10 +151,11 @@ public:
     // The caret is the selection's moving end.
     qsizetype caretPosition() const { return m_caret.position(); }
     int lineHeight() const { return m_cells.lineHeight(); }
-    // The document's lines as a finder reads them.
-    const Finder::Lines &lines() const { return m_lines; }
-    // Marks every match of finder's pattern on the visible lines (null: none).
-    void setMatchHighlight(const Finder *finder);
+    // Units indexed so far: lines, positions and x are known up to here.
+    qsizetype indexedUnits() const { return m_index.indexedUnits(); }
+    // Marks every match counter has counted on the visible lines (null:
+    // none), and those it counts from now on as they come.
+    void setMatchHighlight(const MatchCounter *counter);
     // Colours lines by these rules (HighlightRules::defaults() until set).
     void setHighlightRules(HighlightRules rules);
     const HighlightRules &highlightRules() const { return m_rulePainter.rules(); }
@@ -245,13 +246,12 @@ private:
     int m_infoHeight = 0;
     int m_edgeLeft = 0;
     int m_edgeBottom = 0;
-    DocumentLines m_lines{m_index};
-    MatchPainter m_matchPainter{m_index, m_cells, m_lines};
-    RulePainter m_rulePainter{m_index, m_cells, m_lines};
+    MatchPainter m_matchPainter{m_index, m_cells};
+    RulePainter m_rulePainter{m_index, m_cells};
     WordHighlights m_words;
     Marks m_marks;
     std::vector<QColor> m_rowText; // each visible row's text colour, kept between frames
-    const Finder *m_highlight = nullptr;
+    const MatchCounter *m_highlight = nullptr;
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
