@@ -61,6 +61,17 @@ struct Problem {
     QString text;
 };
 
+// Problems as one line: the first problem's file leads, other files are
+// named in place.
+Error oneError(const std::vector<Problem> &problems)
+{
+    const QString lead = problems.front().file;
+    QStringList texts;
+    for (const Problem &problem : problems)
+        texts << (problem.file == lead ? problem.text : problem.file + QStringLiteral(": ") + problem.text);
+    return Error{lead, texts.join(QStringLiteral("; "))};
+}
+
 // The settings one file holds, as QSettings parsed them.
 struct FileValues {
     QString path;
@@ -382,13 +393,7 @@ Result<Configuration> ConfigurationStore::load() const
 
     if (problems.empty())
         return configuration;
-
-    // One line: the first problem's file leads, other files are named in place.
-    const QString lead = problems.front().file;
-    QStringList texts;
-    for (const Problem &problem : problems)
-        texts << (problem.file == lead ? problem.text : problem.file + QStringLiteral(": ") + problem.text);
-    return Error{lead, texts.join(QStringLiteral("; "))};
+    return oneError(problems);
 }
 
 Result<void> ConfigurationStore::save(const Configuration &configuration) const
