@@ -24,9 +24,11 @@ public:
     {
         Q_ASSERT(0 <= from && from <= to && to <= m_text.size());
         ++m_reads;
+        m_furthest = qMax(m_furthest, to);
         return QStringView(m_text).sliced(from, to - from);
     }
     mutable int m_reads = 0;
+    mutable qsizetype m_furthest = 0; // the end of the furthest read
 
 private:
     QString m_text;
@@ -161,6 +163,8 @@ private Q_SLOTS:
     void tooCostly_data();
     void tooCostly();
     void cancelled();
+    void shortSearchReadsLittle_data();
+    void shortSearchReadsLittle();
     void count_data();
     void count();
     void countStopsOnRestart();
@@ -446,6 +450,29 @@ void tst_Finder::tooCostly()
 }
 
 // A cancelled search ends at once with nothing found.
+void tst_Finder::shortSearchReadsLittle_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::newRow("an expression") << u"a[b]"_qs << int(Finder::RegularExpression);
+    QTest::newRow("an expression, whole words") << u"a[b]"_qs << int(Finder::RegularExpression | Finder::WholeWords);
+    QTest::newRow("a literal") << u"ab"_qs << int(Finder::MatchCase);
+}
+
+// A search of a few units of a long line (a painter's visible part) reads
+// little more than them when no match there can go on past them.
+void tst_Finder::shortSearchReadsLittle()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    const StringText text(QString(1'000'000, u'x'));
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const Finder::Outcome outcome = finder.scan(text, 500, 600, [](const Finder::Match &) { return true; });
+    QCOMPARE(outcome.end, Finder::End::Complete);
+    QVERIFY2(text.m_furthest <= 1000, qPrintable(QString::number(text.m_furthest)));
+}
+
 void tst_Finder::cancelled()
 {
     const StringText document(u"word\n"_qs.repeated(10'000) + u"needle"_qs);

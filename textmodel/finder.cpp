@@ -12,6 +12,9 @@ namespace {
 // Units kept before and after a literal's window, so that the characters
 // beside a match (a surrogate pair is two units) are known.
 constexpr qsizetype Context = 2;
+// Units an expression's window reads past the end of the search, so a
+// match starting just before it is mostly seen whole at once.
+constexpr qsizetype ReadPast = 256;
 // PCRE2's longest lookbehind, in characters.
 constexpr qsizetype LookbehindCharacters = 65535;
 
@@ -246,7 +249,10 @@ Finder::Outcome Finder::scanExpression(const Text &text, qsizetype from, qsizety
         if (pair[0].isHighSurrogate() && pair[1].isLowSurrogate())
             ++pos; // not inside a surrogate pair
     }
-    qsizetype reach = m_window;
+    // A window reads little past `to`: a match that starts before it and goes
+    // on further is read on as far as it needs.
+    const auto window = [this, to](qsizetype at) { return qMin(m_window, to - at + ReadPast); };
+    qsizetype reach = window(pos);
     QString scratch;
     while (pos < to) {
         if (cancel.isCancelled())
@@ -258,13 +264,13 @@ Finder::Outcome Finder::scanExpression(const Text &text, qsizetype from, qsizety
         switch (step.kind) {
         case Step::Done:
             pos = end;
-            reach = m_window;
+            reach = window(pos);
             break;
         case Step::NeedMore:
             // Again from the match on, in a window twice as long.
             if (end - step.at >= m_reach)
                 return {End::TooCostly, step.at};
-            reach = qMax(m_window, 2 * (end - step.at));
+            reach = qMax(window(step.at), 2 * (end - step.at));
             pos = step.at;
             break;
         case Step::Finished: return {};
@@ -318,8 +324,10 @@ Finder::Step Finder::scanLine(QStringView subject, qsizetype base, qsizetype off
             = m_regex.match(subject, offset, type, QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.isValid()) // PCRE2 gave up: a match, depth or heap limit
             return {Step::TooCostly, base + offset};
-        if (match.hasPartialMatch()) // its start may be a lookbehind's, even inside a pair
-            return {Step::NeedMore, base + qMax(offset, characterStart(subject, match.capturedStart()))};
+        if (match.hasPartialMatch()) { // its start may be a lookbehind's, even inside a pair
+            const qsizetype at = base + qMax(offset, characterStart(subject, match.capturedStart()));
+            return {at < to ? Step::NeedMore : Step::Finished, at};
+        }
         if (!match.hasMatch())
             return {Step::Done};
         const qsizetype at = match.capturedStart();
