@@ -17,6 +17,7 @@ QUORVALE_PACKAGES=(
     g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsodium-dev libbenchmark-dev libx11-dev
+    libxxhash-dev # the fingerprints of a shown file's blocks (its header only)
     xvfb xauth xdotool xclip imagemagick librsvg2-bin poppler-utils minisign
     fonts-dejavu-core fonts-liberation
     desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev file
