@@ -4,8 +4,11 @@
 #include "testhelpers.h"
 #include "textview.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +20,7 @@ private Q_SLOTS:
     void topics_data();
     void topics();
     void makesRoomAboveTheText();
+    void noteWithAButton();
 };
 
 void tst_InfoBar::topics_data()
@@ -105,6 +109,26 @@ void tst_InfoBar::makesRoomAboveTheText()
     bar->post(u"key"_s, InfoBar::Level::Information, u"note"_s);
     view.resize(600, 300);
     QTRY_COMPARE(bar->width(), view.viewport()->width());
+}
+
+// A note may carry a button for an action, which it triggers; the topic
+// posted again without one loses it.
+void tst_InfoBar::noteWithAButton()
+{
+    TextView view;
+    InfoBar *bar = view.infoBar();
+    QAction reload(u"&Reload"_s);
+    QSignalSpy triggered(&reload, &QAction::triggered);
+    bar->post(u"file"_s, InfoBar::Level::Information, u"log.uni grew"_s, &reload);
+    QToolButton *button = bar->button(u"file"_s);
+    QVERIFY(button);
+    QCOMPARE(button->text(), u"Reload"_s);
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    button->click();
+    QCOMPARE(triggered.size(), 1);
+    bar->post(u"file"_s, InfoBar::Level::Information, u"log.uni was deleted"_s);
+    QVERIFY(!bar->button(u"file"_s));
+    QCOMPARE(bar->text(u"file"_s), u"log.uni was deleted"_s);
 }
 
 QTEST_MAIN(tst_InfoBar)

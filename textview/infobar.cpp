@@ -8,7 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 InfoBar::InfoBar(QAbstractScrollArea *area)
     : QWidget(area), m_area(area), m_viewport(area->viewport())
@@ -27,11 +30,11 @@ InfoBar::InfoBar(QAbstractScrollArea *area)
     m_viewport->installEventFilter(this);
 }
 
-void InfoBar::post(const QString &topic, Level level, const QString &text)
+void InfoBar::post(const QString &topic, Level level, const QString &text, QAction *action)
 {
     qsizetype index = indexOf(topic);
     if (index < 0) {
-        m_notes.append(Note{topic, level, nullptr, nullptr, nullptr});
+        m_notes.append(Note{topic, level, nullptr, nullptr, nullptr, nullptr});
         index = m_notes.size() - 1;
         layout()->addWidget(makeRow(m_notes[index]));
     }
@@ -39,8 +42,31 @@ void InfoBar::post(const QString &topic, Level level, const QString &text)
     note.level = level;
     note.label->setText(text);
     note.label->setToolTip(text);
+    setAction(note, action);
     styleRow(note);
     relayout();
+}
+
+void InfoBar::setAction(Note &note, QAction *action)
+{
+    if (!action) {
+        delete std::exchange(note.button, nullptr);
+        return;
+    }
+    if (!note.button) {
+        note.button = new QToolButton(note.row);
+        note.button->setObjectName(QStringLiteral("button"));
+        note.button->setFocusPolicy(Qt::NoFocus);
+        note.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        note.row->layout()->addWidget(note.button);
+    }
+    note.button->setDefaultAction(action);
+}
+
+QToolButton *InfoBar::button(const QString &topic) const
+{
+    const qsizetype index = indexOf(topic);
+    return index < 0 ? nullptr : m_notes.at(index).button;
 }
 
 void InfoBar::clear(const QString &topic)

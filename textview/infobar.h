@@ -7,13 +7,16 @@
 #include <QWidget>
 
 class QAbstractScrollArea;
+class QAction;
 class QLabel;
+class QToolButton;
 
 // A thin bar of notes along the top edge of a scroll area's viewport, in the
 // palette's tool-tip colours, one row a topic. Any part of the window posts a
 // note under a topic of its own ("signature", "key", "encoding", ...): a
 // second post under the same topic replaces the first, other topics' notes
-// stay. The bar takes no focus and is hidden while it has no note.
+// stay. A note may carry a button for an action (Reload), at its right end.
+// The bar takes no focus and is hidden while it has no note.
 //
 // The bar sits in the strip the area leaves above its viewport; the area
 // makes that strip as high as heightChanged() says (its viewport margins).
@@ -26,7 +29,8 @@ public:
     // Placed above area's viewport; area owns the bar.
     explicit InfoBar(QAbstractScrollArea *area);
 
-    void post(const QString &topic, Level level, const QString &text);
+    // action, when given, must outlive the note.
+    void post(const QString &topic, Level level, const QString &text, QAction *action = nullptr);
     void clear(const QString &topic);
     void clearAll();
 
@@ -34,6 +38,7 @@ public:
     // they were first posted.
     QString text(const QString &topic) const;
     Level level(const QString &topic) const;
+    QToolButton *button(const QString &topic) const; // nullptr without an action
     QStringList topics() const;
 
 Q_SIGNALS:
@@ -51,11 +56,13 @@ private:
         QWidget *row;
         QLabel *icon;
         QLabel *label;
+        QToolButton *button;
     };
 
     qsizetype indexOf(const QString &topic) const;
     QWidget *makeRow(Note &note);
     void styleRow(const Note &note);
+    void setAction(Note &note, QAction *action);
     void relayout();
     void place();
 
