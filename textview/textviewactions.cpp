@@ -39,6 +39,7 @@ TextViewActions::TextViewActions(TextView *view)
     add(tr("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { resetZoom(); });
     m_lineNumbers = add(tr("Show &Line Numbers"), {}, [this] { setLineNumbersShown(m_lineNumbers->isChecked()); });
     m_lineNumbers->setCheckable(true);
+    m_actions.append(m_view->reloadAction()); // the view's own: its file's notes offer it too
     // The view claims Ctrl+C for itself; here the key is only shown.
     m_copy->setShortcutContext(Qt::WidgetShortcut);
 
@@ -75,8 +76,8 @@ QMenu *TextViewActions::createMenu() const
     m_selectAll->setEnabled(m_view->size() > 0);
     auto *menu = new QMenu(m_view);
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
-        // Groups: the selection, find, zoom, line numbers.
-        if (i == 2 || i == 6 || i == 9)
+        // Groups: the selection, find, zoom, line numbers, reload.
+        if (i == 2 || i == 6 || i == 9 || i == 10)
             menu->addSeparator();
         menu->addAction(m_actions[i]);
     }

@@ -15,9 +15,10 @@ class TextView;
 
 // The text view's own commands, in its context menu with their keys: Copy,
 // Select All, Find…, Find Next, Find Previous, Go to Line…, Zoom In, Zoom
-// Out, Reset Zoom, Show Line Numbers. Their keys work while the view or its
-// find bar has the focus and take no window shortcut. It places the find bar
-// below the text and the line numbers left of it.
+// Out, Reset Zoom, Show Line Numbers, and the view's Reload (F5). Their keys
+// work while the view or its find bar has the focus and take no window
+// shortcut. It places the find bar below the text and the line numbers left
+// of it.
 class TextViewActions : public QObject {
     Q_OBJECT
 

@@ -32,6 +32,7 @@ public:
         QSize size;        // of the viewport
         qsizetype selectionStart = 0;
         qsizetype selectionEnd = 0;
+        qsizetype end = 0; // units shown, from the start: nothing at or past it is drawn
     };
 
     TextViewPainter(const LineIndex &index, const CellTable &cells);
