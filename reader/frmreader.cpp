@@ -125,6 +125,8 @@ void frmReader::createClientArea()
     Text1->setObjectName(u"Text1"_s);
     Text1->setFont(QApplication::font());
     new TextViewActions(Text1); // its context menu, find, zoom and line numbers, a child of Text1
+    connect(Text1->reloadAction(), &QAction::triggered, this, &frmReader::ReloadFile);
+    connect(Text1, &TextView::fileChangeFound, this, &frmReader::withdrawSignatureNote);
     TextViewAccessible::installFactory();
 
     StatusBar1 = new ReaderStatusBar(m_client);
