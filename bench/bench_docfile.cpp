@@ -280,6 +280,32 @@ void BM_WriteUnicodeDocument(benchmark::State &state)
     timeWrites(state, scratchFile("write-document.uni"), shown);
 }
 
+// A document file read through UnicodeFile a block at a time, as the
+// index's pass reads it at the open: every block's first read (the file
+// opened afresh each time), or a later read of every block from disk.
+void BM_UnicodeFileBlocks(benchmark::State &state, bool again)
+{
+    const QString path = documentFile(documentBytes(state));
+    auto kept = UnicodeFile::open(path);
+    if (!kept) {
+        state.SkipWithError(qPrintable(kept.error().message()));
+        return;
+    }
+    std::vector<char16_t> units(size_t(UnicodeFile::DefaultBlockUnits));
+    for (auto _ : state) {
+        const std::shared_ptr<UnicodeFile> file = again ? kept.value() : UnicodeFile::open(path).value();
+        for (qint64 at = 0; at < file->size(); at += UnicodeFile::DefaultBlockUnits) {
+            const auto n = qsizetype(std::min<qint64>(UnicodeFile::DefaultBlockUnits, file->size() - at));
+            if (!file->read(at, units.data(), n)) {
+                state.SkipWithError("a block could not be read");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(units.data());
+    }
+    state.SetBytesProcessed(state.iterations() * documentBytes(state));
+}
+
 void sizes(benchmark::internal::Benchmark *bench)
 {
     bench->ArgName("MiB")->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -298,6 +324,8 @@ BENCHMARK(BM_RawReadAll)->Name("raw/readAll")->Apply(sizes);
 BENCHMARK(BM_ReadTextFile)->Name("ReadTextFile/UNICODE")->Apply(pairedSizes);
 BENCHMARK_CAPTURE(BM_ReadTextFileAscii, plain, false)->Name("ReadTextFile/ASCII")->Apply(pairedSizes);
 BENCHMARK_CAPTURE(BM_ReadTextFileAscii, notes, true)->Name("ReadTextFile/ASCII+notes")->Apply(pairedSizes);
+BENCHMARK_CAPTURE(BM_UnicodeFileBlocks, first, false)->Name("UnicodeFile/blocks-first-read")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_UnicodeFileBlocks, again, true)->Name("UnicodeFile/blocks-read-again")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_RawWrite, plain, false)->Name("raw/write")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_RawWrite, sync, true)->Name("raw/write+fdatasync")->Apply(sizes);
 BENCHMARK(BM_WriteUnicodeFile)->Name("WriteUnicodeFile")->Apply(pairedSizes);

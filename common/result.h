@@ -18,6 +18,7 @@ enum class ErrorKind {
     TooLarge,   // more than the reader takes, or than memory holds
     Invalid,    // the name or the contents are not what is wanted
     Cancelled,  // given up on request
+    Changed,    // the file changed on disk after it was opened: it no longer reads as it did
 };
 
 // What went wrong, for the user: the file (or setting) concerned and the

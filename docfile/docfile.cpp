@@ -199,23 +199,25 @@ Result<void> WriteUnicodeFile(const QString &path, QStringView text)
 
 Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &document)
 {
+    const std::shared_ptr<const UnicodeFile> &file = document.file();
+    const bool ownFile = file && (file->path() == path || file->isFileAt(path));
+    // What another program made of the file since it was opened stays.
+    if (ownFile) {
+        if (Result<void> still = file->checkStillAt(path); !still)
+            return still.error();
+    }
     auto reading = std::make_shared<UnicodeDocument>(document);
     unicodewriter::UnitSource source;
     source.size = document.size();
-    source.read = [reading](qint64 at, char16_t *out, qsizetype n, QString *failure) {
-        const Result<void> read = reading->read(at, out, n);
-        if (!read)
-            *failure = read.error().reason;
-        return read.ok();
-    };
+    source.read = [reading](qint64 at, char16_t *out, qsizetype n) { return reading->read(at, out, n); };
     // Written over in place, the file would no longer hold what is shown.
-    if (document.file() && document.file()->isFileAt(path)) {
-        source.readFromCopy = [reading](const QString &copyPath) {
-            Result<std::shared_ptr<UnicodeFile>> copy = UnicodeFile::open(copyPath);
-            if (!copy || copy.value()->size() < reading->size())
-                return false;
+    if (ownFile) {
+        source.readFromCopy = [reading](const QString &copyPath) -> Result<void> {
+            Result<std::shared_ptr<UnicodeFile>> copy = reading->file()->openCopy(copyPath);
+            if (!copy)
+                return copy.error();
             *reading = UnicodeDocument(std::move(copy).value(), reading->transform());
-            return true;
+            return {};
         };
     }
     return writeUnicode(path, source);

@@ -61,6 +61,8 @@ Result<void> WriteUnicodeFile(const QString &path, QStringView text);
 // The same for a document's units as shown, streamed a block at a time; path
 // may be the document's own file (an atomic save leaves the old file to the
 // document's descriptor; a save in place reads from the copy it keeps).
+// Units that no longer read as opened fail it (ErrorKind::Changed), and so
+// does the document's own file once it changed on disk after it was opened.
 Result<void> WriteUnicodeFile(const QString &path, const UnicodeDocument &document);
 
 // Plain text is decoded in slices of this many bytes; 0 restores the default.

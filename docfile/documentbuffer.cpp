@@ -3,15 +3,33 @@
 #include "documentbuffer.h"
 
 #include "cipher.h"
+#include "translate.h"
 
 #include <algorithm>
 
-Result<void> DocumentBuffer::read(qint64 at, char16_t *out, qsizetype n) const
+Result<void> DocumentBuffer::read(qint64 at, char16_t *out, qsizetype n, qsizetype *good) const
 {
     if (m_inFile)
-        return m_document.read(at, out, n);
+        return m_document.read(at, out, n, good);
     std::copy_n(memoryUnits() + at, n, out);
+    if (good)
+        *good = n;
     return {};
+}
+
+Result<QString> DocumentBuffer::readText(qint64 at, qsizetype n) const
+{
+    if (m_inFile)
+        return m_document.readText(at, n);
+    return text(at, n);
+}
+
+Result<void> DocumentBuffer::checkReadable() const
+{
+    if (readableUnits() >= size())
+        return {};
+    return Error{m_document.file()->path(), quorvale::tr("the file changed on disk after it was opened"),
+                 ErrorKind::Changed};
 }
 
 QString DocumentBuffer::text(qint64 at, qsizetype n) const

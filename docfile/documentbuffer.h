@@ -29,11 +29,20 @@ public:
     }
     const QString &memoryText() const { return m_text; } // empty for a document in a file
 
-    // Units [at, at + n), as shown; a failure where a file could not be read.
-    Result<void> read(qint64 at, char16_t *out, qsizetype n) const;
+    // Units [at, at + n), as shown; a failure where a file cannot be read as
+    // opened, *good (when given) getting the units read before it.
+    Result<void> read(qint64 at, char16_t *out, qsizetype n, qsizetype *good = nullptr) const;
+    // The same as a text, which ends where a file cannot be read as opened.
     QString text(qint64 at, qsizetype n) const;
     // The whole document; for one in memory its own buffer, shared.
     QString text() const;
+    // All n units, or the failure.
+    Result<QString> readText(qint64 at, qsizetype n) const;
+    // Units from the start known to read as opened: all of a text in memory;
+    // of a file, up to the first block found changed on disk.
+    qint64 readableUnits() const { return m_inFile ? m_document.readableUnits() : size(); }
+    // Fails (ErrorKind::Changed) once part of a file is known not to read as opened.
+    Result<void> checkReadable() const;
 
     // The cipher's steps: in place for a text in memory, O(1) for a file.
     void encrypt(QStringView key);

@@ -8,14 +8,16 @@ UnicodeDocument::UnicodeDocument(std::shared_ptr<const UnicodeFile> file, UnitTr
 {
 }
 
-Result<void> UnicodeDocument::read(qint64 at, char16_t *out, qsizetype n) const
+Result<void> UnicodeDocument::read(qint64 at, char16_t *out, qsizetype n, qsizetype *good) const
 {
     Q_ASSERT(at >= 0 && n >= 0 && at + n <= size());
-    if (n == 0)
-        return {};
-    Result<void> read = m_file->read(at, out, n);
-    m_transform.apply(out, out, n, at);
-    return read;
+    qsizetype read = 0;
+    Result<void> outcome = n == 0 ? Result<void>() : m_file->read(at, out, n, &read);
+    // Only units read as opened are transformed: 0 units after a failure stay 0.
+    m_transform.apply(out, out, read, at);
+    if (good)
+        *good = read;
+    return outcome;
 }
 
 QString UnicodeDocument::text(qint64 at, qsizetype n) const
@@ -23,6 +25,18 @@ QString UnicodeDocument::text(qint64 at, qsizetype n) const
     if (n <= 0)
         return QString();
     QString result(n, Qt::Uninitialized);
-    (void)read(at, reinterpret_cast<char16_t *>(result.data()), n);
+    qsizetype good = 0;
+    if (!read(at, reinterpret_cast<char16_t *>(result.data()), n, &good))
+        result.truncate(good);
+    return result;
+}
+
+Result<QString> UnicodeDocument::readText(qint64 at, qsizetype n) const
+{
+    if (n <= 0)
+        return QString();
+    QString result(n, Qt::Uninitialized);
+    if (Result<void> read = this->read(at, reinterpret_cast<char16_t *>(result.data()), n); !read)
+        return read.error();
     return result;
 }

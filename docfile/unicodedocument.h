@@ -29,11 +29,17 @@ public:
     void encrypt(QStringView key) { m_transform.encrypt(key); }
     void decrypt(QStringView key) { m_transform.decrypt(key); }
 
-    // Units [at, at + n) as shown; a failure (and 0 units from there) where
-    // the file could not be read.
-    Result<void> read(qint64 at, char16_t *out, qsizetype n) const;
+    // Units that still read as opened, from the start (UnicodeFile).
+    qint64 readableUnits() const { return m_file ? m_file->readableUnits() : 0; }
+
+    // Units [at, at + n) as shown. Where the file cannot be read as opened,
+    // a failure: *good (when given) gets the units read, the rest of out is 0.
+    Result<void> read(qint64 at, char16_t *out, qsizetype n, qsizetype *good = nullptr) const;
+    // The same as a text, which ends where the file cannot be read as opened.
     QString text(qint64 at, qsizetype n) const;
     QString text() const { return text(0, qsizetype(size())); } // the whole document
+    // All n units, or the failure.
+    Result<QString> readText(qint64 at, qsizetype n) const;
 
 private:
     std::shared_ptr<const UnicodeFile> m_file;

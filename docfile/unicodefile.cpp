@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unicodefile.h"
 
+#include "blockprint.h"
 #include "filechecks.h"
 #include "regularfile.h"
 #include "systemerror.h"
@@ -23,11 +24,17 @@ namespace {
 using quorvale::systemError;
 using quorvale::tr;
 
-template <typename Identity>
-Identity identityOf(const struct stat &info)
+template <typename Status>
+Status statusOf(const struct stat &info)
 {
     return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_ctim.tv_sec) * 1000000000 + qint64(info.st_ctim.tv_nsec),
             qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
+}
+
+Error changedError(const QString &path, const QString &reason)
+{
+    return Error{path, reason, ErrorKind::Changed};
 }
 
 } // namespace
@@ -50,32 +57,46 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::open(const QString &path, qsiz
         firstUnit = 1;
         --units;
     }
-    return std::shared_ptr<UnicodeFile>(
-        new UnicodeFile(path, std::move(fd), identityOf<Identity>(info), firstUnit, units, qMax<qsizetype>(1, blockUnits), qMax<qsizetype>(1, cachedBlocks)));
+    return std::shared_ptr<UnicodeFile>(new UnicodeFile(path, std::move(fd), statusOf<Status>(info), firstUnit, units,
+                                                        qMax<qsizetype>(1, blockUnits),
+                                                        qMax<qsizetype>(1, cachedBlocks)));
 }
 
-UnicodeFile::UnicodeFile(const QString &path, UniqueFd fd, Identity identity, qint64 firstUnit, qint64 size,
+UnicodeFile::UnicodeFile(const QString &path, UniqueFd fd, const Status &status, qint64 firstUnit, qint64 size,
                          qsizetype blockUnits, qsizetype cachedBlocks)
     : m_path(path)
     , m_fd(std::move(fd))
-    , m_identity(identity)
+    , m_opened(status)
     , m_firstUnit(firstUnit)
     , m_size(size)
     , m_blockUnits(blockUnits)
     , m_cachedBlocks(cachedBlocks)
+    , m_prints(std::make_shared<Fingerprints>(size_t(blockCount())))
+    , m_readable(size)
 {
 }
 
 UnicodeFile::~UnicodeFile() = default;
 
-bool UnicodeFile::changedOnDisk() const
+Result<std::shared_ptr<UnicodeFile>> UnicodeFile::openCopy(const QString &copyPath) const
 {
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(m_fd.get(), &opened) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
-        return true;
-    return !(identityOf<Identity>(opened) == m_identity) || named.st_dev != opened.st_dev
-        || named.st_ino != opened.st_ino;
+    Result<std::shared_ptr<UnicodeFile>> opened = open(copyPath, m_blockUnits, m_cachedBlocks);
+    if (!opened)
+        return opened;
+    UnicodeFile &copy = *opened.value();
+    if (copy.m_size != m_size || copy.m_firstUnit != m_firstUnit)
+        return changedError(m_path, tr("the file changed on disk after it was opened"));
+    copy.m_prints = m_prints;
+    copy.m_copy = true;
+    copy.m_readable.store(readableUnits());
+    // The copy was taken before this: an unchanged file now was unchanged then.
+    copy.m_trustFirstReads = inspect() == FileChange::None;
+    return opened;
+}
+
+qsizetype UnicodeFile::blockLength(qint64 index) const
+{
+    return qsizetype(std::min<qint64>(m_blockUnits, m_size - index * m_blockUnits));
 }
 
 bool UnicodeFile::isFileAt(const QString &path) const
@@ -86,112 +107,286 @@ bool UnicodeFile::isFileAt(const QString &path) const
         && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-QString UnicodeFile::failure() const
+Error UnicodeFile::lastFailure() const
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_failure.reason;
+    const QMutexLocker lock(&m_failureMutex);
+    return m_failure;
 }
 
-// Reads n units from the file into out: 0, an errno value, or -1 where the
-// file ends first (the rest of out is then 0). Touches no member, so reads
-// from several threads go on at once.
-int UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n) const
+bool UnicodeFile::statusMoved() const
+{
+    struct stat now {};
+    return ::fstat(m_fd.get(), &now) != 0 || !(statusOf<Status>(now) == m_opened);
+}
+
+FileChange UnicodeFile::inspect() const
+{
+    struct stat now {};
+    const bool known = ::fstat(m_fd.get(), &now) == 0;
+    if (known && qint64(now.st_size) < m_opened.bytes) {
+        // The block holding the new end is gone with the rest.
+        const qint64 units = std::max<qint64>(0, qint64(now.st_size) / 2 - m_firstUnit);
+        if (units < m_size) {
+            FileChange none = FileChange::None;
+            m_found.compare_exchange_strong(none, FileChange::CutShort);
+            stopAt(units / m_blockUnits * m_blockUnits,
+                   changedError(m_path, tr("the file is shorter than when it was opened")));
+        }
+    }
+    if (const FileChange found = m_found.load(); found != FileChange::None)
+        return found;
+    struct stat named {};
+    if (::stat(QFile::encodeName(m_path).constData(), &named) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FileChange::Deleted;
+    } else if (named.st_dev != m_opened.device || named.st_ino != m_opened.inode) {
+        return FileChange::Replaced;
+    }
+    if (m_unverifiable.load())
+        return FileChange::Rewritten;
+    if (!known)
+        return FileChange::Touched;
+    if (qint64(now.st_size) > m_opened.bytes)
+        return FileChange::Grew;
+    const Status status = statusOf<Status>(now);
+    const QMutexLocker lock(&m_failureMutex);
+    return status == m_opened || status == m_verified ? FileChange::None : FileChange::Touched;
+}
+
+Result<void> UnicodeFile::checkStillAt(const QString &path) const
+{
+    FileChange change = isFileAt(path) ? inspect() : FileChange::Replaced;
+    if (change == FileChange::Touched && verify())
+        change = inspect();
+    if (change == FileChange::None)
+        return {};
+    return changedError(path, tr("the file changed on disk after it was opened"));
+}
+
+Result<void> UnicodeFile::verify(const CancelToken &cancel) const
+{
+    struct stat before {};
+    const bool known = ::fstat(m_fd.get(), &before) == 0;
+    std::vector<char16_t> units(size_t(std::min<qint64>(m_blockUnits, m_size)));
+    for (qint64 index = 0; index < blockCount(); ++index) {
+        if (cancel.isCancelled())
+            return Error{m_path, tr("the check was stopped"), ErrorKind::Cancelled};
+        if (index * m_blockUnits >= readableUnits())
+            return stopped();
+        if (Result<void> read = readBlock(index, units.data()); !read)
+            return read;
+    }
+    if (known) {
+        const QMutexLocker lock(&m_failureMutex);
+        m_verified = statusOf<Status>(before);
+    }
+    return {};
+}
+
+// Reads n units from the file into out and gives how many were read; *error
+// gets an errno value where the system failed. The rest of out is 0.
+// Touches no member, so reads from several threads go on at once.
+qsizetype UnicodeFile::readFromFile(qint64 at, char16_t *out, qsizetype n, int *error) const
 {
     char *bytes = reinterpret_cast<char *>(out);
     const qint64 wanted = qint64(n) * 2;
     qint64 filled = 0;
+    *error = 0;
     while (filled < wanted) {
         const ssize_t got = ::pread(m_fd.get(), bytes + filled, size_t(wanted - filled),
                                     off_t((m_firstUnit + at) * 2 + filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
+            *error = got < 0 ? errno : 0;
             std::memset(bytes + filled, 0, size_t(wanted - filled));
-            return got < 0 ? errno : -1;
+            break;
         }
         filled += got;
     }
     if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
         qFromLittleEndian<char16_t>(out, n, out);
-    return 0;
+    return qsizetype(filled / 2);
 }
 
-// The caller holds the lock.
-const Error &UnicodeFile::noteFailure(int error) const
+// A whole block from disk, checked against its fingerprint.
+Result<void> UnicodeFile::readBlock(qint64 index, char16_t *out) const
 {
-    m_failure = error > 0 ? systemError(m_path, error) : Error{m_path, tr("the file is shorter than when it was opened")};
-    return m_failure;
+    const qsizetype length = blockLength(index);
+    int error = 0;
+    const qsizetype got = readFromFile(index * m_blockUnits, out, length, &error);
+    if (error > 0)
+        return refuse(index, Refusal::System, error);
+    if (got < length)
+        return refuse(index, Refusal::ShortRead);
+    return accept(index, out, length);
 }
 
-const UnicodeFile::Block *UnicodeFile::block(qint64 index) const
+// A write moves the file's status change time before its data lands, so
+// while size and times are still those of the open, what was read is the
+// version opened: a first read is taken as it, a later one needs no compare.
+Result<void> UnicodeFile::accept(qint64 index, const char16_t *units, qsizetype length) const
 {
-    auto found = std::find_if(m_blocks.begin(), m_blocks.end(), [index](const Block &b) { return b.index == index; });
-    if (found == m_blocks.end()) {
-        if (qsizetype(m_blocks.size()) < m_cachedBlocks) {
-            found = m_blocks.emplace(m_blocks.end());
-        } else {
-            found = std::min_element(m_blocks.begin(), m_blocks.end(),
-                                     [](const Block &x, const Block &y) { return x.lastUse < y.lastUse; });
-        }
-        const qint64 start = index * m_blockUnits;
-        found->units.resize(size_t(std::min<qint64>(m_blockUnits, m_size - start)));
-        found->index = index;
-        if (const int error = readFromFile(start, found->units.data(), qsizetype(found->units.size()))) {
-            noteFailure(error);
-            found->index = -1; // not kept: a later read tries again
-            return nullptr;
+    std::atomic<quint64> &slot = (*m_prints)[size_t(index)];
+    quint64 first = slot.load(std::memory_order_acquire);
+    const bool moved = m_copy ? !m_trustFirstReads : statusMoved();
+    if (first != 0 && !moved && !m_copy)
+        return {};
+    quint64 print = blockprint::of(units, size_t(length) * sizeof(char16_t));
+    if (first == 0) {
+        if (moved)
+            return refuse(index, Refusal::Unverifiable);
+        if (slot.compare_exchange_strong(first, print, std::memory_order_acq_rel))
+            return {};
+    }
+    if (first != print)
+        return refuse(index, Refusal::Mismatch);
+    return {};
+}
+
+// Stops the readable units at the block's start, and says why.
+Error UnicodeFile::refuse(qint64 index, Refusal why, int error) const
+{
+    Error failure;
+    FileChange none = FileChange::None;
+    switch (why) {
+    case Refusal::ShortRead:
+        m_found.compare_exchange_strong(none, FileChange::CutShort);
+        failure = changedError(m_path, tr("the file is shorter than when it was opened"));
+        break;
+    case Refusal::Mismatch:
+        m_found.compare_exchange_strong(none, FileChange::Rewritten);
+        failure = changedError(m_path, tr("the file was written over after it was opened"));
+        break;
+    case Refusal::Unverifiable:
+        m_unverifiable.store(true);
+        failure = changedError(m_path, tr("the file changed on disk before this part of it was read"));
+        break;
+    case Refusal::System:
+        failure = systemError(m_path, error);
+        break;
+    }
+    stopAt(index * m_blockUnits, failure);
+    const QMutexLocker lock(&m_failureMutex);
+    m_failure = failure;
+    return failure;
+}
+
+void UnicodeFile::stopAt(qint64 units, const Error &why) const
+{
+    qint64 readable = m_readable.load();
+    while (units < readable) {
+        if (m_readable.compare_exchange_weak(readable, units)) {
+            const QMutexLocker lock(&m_failureMutex);
+            m_stop = why;
+            return;
         }
     }
+}
+
+Error UnicodeFile::stopped() const
+{
+    const QMutexLocker lock(&m_failureMutex);
+    return m_stop.reason.isEmpty() ? changedError(m_path, tr("the file changed on disk after it was opened")) : m_stop;
+}
+
+// The caller holds m_mutex; nullptr and *failure when the block cannot be read.
+const UnicodeFile::Block *UnicodeFile::load(qint64 index, Error *failure) const
+{
+    auto found = m_blocks.end();
+    if (qsizetype(m_blocks.size()) < m_cachedBlocks) {
+        found = m_blocks.emplace(m_blocks.end());
+    } else {
+        found = std::min_element(m_blocks.begin(), m_blocks.end(),
+                                 [](const Block &x, const Block &y) { return x.lastUse < y.lastUse; });
+    }
+    found->units.resize(size_t(blockLength(index)));
+    found->index = -1; // not kept unless it is read as first read
+    if (Result<void> read = readBlock(index, found->units.data()); !read) {
+        *failure = read.error();
+        return nullptr;
+    }
+    found->index = index;
     found->lastUse = ++m_uses;
     return &*found;
 }
 
-Result<void> UnicodeFile::read(qint64 at, char16_t *out, qsizetype n) const
+// A few units of a block straight from disk: while the file's status is that
+// of the open they are the version opened, else the block is read whole and
+// compared with its fingerprint.
+Result<void> UnicodeFile::readFew(qint64 index, qsizetype offset, char16_t *out, qsizetype count) const
+{
+    int error = 0;
+    const qsizetype got = readFromFile(index * m_blockUnits + offset, out, count, &error);
+    if (error > 0)
+        return refuse(index, Refusal::System, error);
+    if (got < count)
+        return refuse(index, Refusal::ShortRead);
+    if (!m_copy && !statusMoved())
+        return {};
+    std::vector<char16_t> block(size_t(blockLength(index)));
+    if (Result<void> read = readBlock(index, block.data()); !read)
+        return read;
+    std::copy_n(block.data() + offset, count, out);
+    return {};
+}
+
+// Units [offset, offset + count) of one block.
+Result<void> UnicodeFile::readPart(qint64 index, qsizetype offset, char16_t *out, qsizetype count) const
+{
+    if (index * m_blockUnits >= readableUnits())
+        return stopped();
+    const bool whole = count == blockLength(index);
+    {
+        const QMutexLocker lock(&m_mutex);
+        auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                   [index](const Block &b) { return b.index == index; });
+        if (cached != m_blocks.end()) {
+            cached->lastUse = ++m_uses;
+            std::copy_n(cached->units.data() + offset, count, out);
+            return {};
+        }
+        if (!whole && (count > DirectUnits || count * 4 >= m_blockUnits)) {
+            Error failure;
+            const Block *b = load(index, &failure);
+            if (!b)
+                return failure;
+            std::copy_n(b->units.data() + offset, count, out);
+            return {};
+        }
+    }
+    // A whole block, as a pass over the document reads them, or the unit or
+    // two a pass looks ahead: without the lock, so passes on several threads
+    // overlap, and not cached.
+    return whole ? readBlock(index, out) : readFew(index, offset, out, count);
+}
+
+Result<void> UnicodeFile::read(qint64 at, char16_t *out, qsizetype n, qsizetype *good) const
 {
     Q_ASSERT(at >= 0 && n >= 0 && at + n <= m_size);
+    const qint64 start = at;
     Result<void> outcome;
-    while (n > 0) {
+    while (n > 0 && outcome) {
         const qint64 index = at / m_blockUnits;
         const qsizetype offset = qsizetype(at - index * m_blockUnits);
         const qsizetype count = qsizetype(std::min<qint64>(n, m_blockUnits - offset));
-        bool direct = false;
-        {
-            const QMutexLocker lock(&m_mutex);
-            auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                       [index](const Block &b) { return b.index == index; });
-            const bool few = count <= DirectUnits && count * 4 < m_blockUnits;
-            if (cached != m_blocks.end()) {
-                cached->lastUse = ++m_uses;
-                std::copy_n(cached->units.data() + offset, count, out);
-            } else if (count == m_blockUnits || few) {
-                // A whole block, as a pass over the document reads them, or the
-                // unit or two a pass looks ahead: straight into out, not cached,
-                // and without the lock, so passes on several threads overlap.
-                direct = true;
-            } else if (const Block *b = block(index)) {
-                std::copy_n(b->units.data() + offset, count, out);
-            } else {
-                std::fill_n(out, count, char16_t(0));
-                outcome = m_failure; // block() has just noted it
-            }
+        outcome = readPart(index, offset, out, count);
+        if (outcome) {
+            at += count;
+            out += count;
+            n -= count;
         }
-        if (direct) {
-            if (const int error = readFromFile(at, out, count)) {
-                const QMutexLocker lock(&m_mutex);
-                outcome = noteFailure(error);
-            }
-        }
-        at += count;
-        out += count;
-        n -= count;
     }
+    std::fill_n(out, n, char16_t(0));
+    if (good)
+        *good = qsizetype(at - start);
     return outcome;
 }
 
 qsizetype UnicodeFile::memoryUsage() const
 {
     const QMutexLocker lock(&m_mutex);
-    qsizetype bytes = 0;
+    qsizetype bytes = qsizetype(m_prints->size() * sizeof(quint64));
     for (const Block &b : m_blocks)
         bytes += qsizetype(b.units.capacity() * sizeof(char16_t));
     return bytes;

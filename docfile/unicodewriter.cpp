@@ -23,14 +23,16 @@ namespace {
 using quorvale::tr;
 
 // A source's units, read a block at a time, low byte first.
-bool writeRead(QIODevice &file, const UnitSource &source, QString *failure)
+bool writeRead(QIODevice &file, const UnitSource &source, Error *failure)
 {
     constexpr qsizetype chunk = 1 << 20; // 2 MiB a read and a write
     std::vector<char16_t> units(static_cast<size_t>(chunk));
     for (qint64 at = 0; at < source.size; at += chunk) {
         const qsizetype count = qsizetype(std::min<qint64>(chunk, source.size - at));
-        if (!source.read(at, units.data(), count, failure))
+        if (Result<void> read = source.read(at, units.data(), count); !read) {
+            *failure = read.error();
             return false;
+        }
         if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
             qToLittleEndian<char16_t>(units.data(), count, units.data());
         if (!writeAll(file, reinterpret_cast<const char *>(units.data()), count * 2))
@@ -40,8 +42,8 @@ bool writeRead(QIODevice &file, const UnitSource &source, QString *failure)
 }
 
 // FF FE, then every unit low byte first, to an unbuffered device. *failure
-// gets the reason when the units could not be read (else the file's is it).
-bool writeUnits(QIODevice &file, const UnitSource &source, QString *failure)
+// gets the error when the units could not be read (else the file's is it).
+bool writeUnits(QIODevice &file, const UnitSource &source, Error *failure)
 {
     static constexpr char bom[2] = {'\xFF', '\xFE'};
     if (!writeAll(file, bom, 2))
@@ -62,6 +64,15 @@ bool writeUnits(QIODevice &file, const UnitSource &source, QString *failure)
         }
         return true;
     }
+}
+
+// Why writeUnits() failed: the units could not be read (failure, of its
+// kind), or else the file could not be written.
+Error readOrWriteError(const QString &path, const Error &failure, const QIODevice &file)
+{
+    if (failure.reason.isEmpty())
+        return Error{path, file.errorString()};
+    return Error{path, failure.reason, failure.kind};
 }
 
 // Gives the new file the old one's owner, group and mode. False when the
@@ -119,11 +130,11 @@ Result<void> writeAtomically(const QString &path, const UnitSource &source, cons
         file.cancelWriting();
         return writeInPlace(path, source, target);
     }
-    QString failure;
+    Error failure;
     if (!writeUnits(file, source, &failure)) {
-        const QString reason = failure.isEmpty() ? file.errorString() : failure;
+        const Error error = readOrWriteError(path, failure, file);
         file.cancelWriting();
-        return Error{path, reason};
+        return error;
     }
     if (!file.commit())
         return Error{path, file.errorString()};
@@ -143,25 +154,30 @@ Result<void> writeInPlace(const QString &path, const UnitSource &source, const f
                                .arg(QDir::tempPath(), copy.errorString())};
 
     // A document read from this very file reads the copy from now on.
-    if (source.readFromCopy && !source.readFromCopy(copy.fileName()))
-        return Error{path, tr("the copy of the old file in %1 could not be read; nothing was changed")
-                               .arg(QDir::tempPath())};
+    if (source.readFromCopy) {
+        if (Result<void> switched = source.readFromCopy(copy.fileName()); !switched) {
+            if (switched.error().kind == ErrorKind::Changed)
+                return Error{path, switched.error().reason, ErrorKind::Changed};
+            return Error{path, tr("the copy of the old file in %1 could not be read; nothing was changed")
+                                   .arg(QDir::tempPath())};
+        }
+    }
 
     // On disk before the copy goes, as QSaveFile's commit has it.
-    QString reason;
-    QString failure;
+    Error error;
+    Error failure;
     if (file.seek(0) && writeUnits(file, source, &failure) && file.resize(2 + source.units() * 2)) {
         if (::fsync(file.handle()) == 0)
             return {};
-        reason = filechecks::systemReason(errno);
+        error = Error{path, filechecks::systemReason(errno)};
     } else {
-        reason = failure.isEmpty() ? file.errorString() : failure;
+        error = readOrWriteError(path, failure, file);
     }
     if (copyContents(copy, file, target.size))
-        return Error{path, reason};
+        return error;
     copy.setAutoRemove(false);
     return Error{path, tr("%1; the old contents could not be put back and are kept in %2")
-                           .arg(reason, copy.fileName())};
+                           .arg(error.reason, copy.fileName())};
 }
 
 } // namespace unicodewriter

@@ -21,14 +21,14 @@ namespace unicodewriter {
 bool writeAll(QIODevice &file, const char *data, qint64 size);
 
 // The units a save writes: a text in memory, or `size` units handed out a
-// block at a time by read (false: they could not be read, *failure says why).
+// block at a time by read (a failure: they could not be read, and why).
 // A reader of the very file a save writes over in place is switched by
 // readFromCopy to the copy of it kept first.
 struct UnitSource {
     QStringView text;
     qint64 size = 0;
-    std::function<bool(qint64 at, char16_t *out, qsizetype n, QString *failure)> read;
-    std::function<bool(const QString &copyPath)> readFromCopy;
+    std::function<Result<void>(qint64 at, char16_t *out, qsizetype n)> read;
+    std::function<Result<void>(const QString &copyPath)> readFromCopy;
 
     qint64 units() const { return read ? size : text.size(); }
 };

@@ -169,7 +169,6 @@ QFont PrinterObject::font() const
 
 Result<void> PrinterObject::PrintDocument(const DocumentBuffer &document, const Progress &progress)
 {
-    const qsizetype total = qsizetype(document.size());
     const QString file = m_printer.outputFileName();
     const QString target = file.isEmpty() ? m_printer.printerName() : file;
 
@@ -207,13 +206,17 @@ Result<void> PrinterObject::PrintDocument(const DocumentBuffer &document, const 
         painter.drawText(QRectF(0, footTop, pageWidth, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
                          QString::number(page));
 
-        if (lines.atEnd())
-            break;
-        if (progress && !progress(lines.position(), total)) {
+        // A page of a file found changed on disk may hold units of no version.
+        Result<void> going = document.checkReadable();
+        if (going && !lines.atEnd() && progress && !progress(lines.position(), qsizetype(document.size())))
+            going = Error{target, u"Printing was cancelled"_s};
+        if (!going) {
             m_printer.abort();
             painter.end();
-            return Error{target, u"Printing was cancelled"_s};
+            return going;
         }
+        if (lines.atEnd())
+            break;
         if (!m_printer.newPage()) {
             painter.end();
             return Error{target, u"Page %1 could not be started"_s.arg(page + 1)};

@@ -52,7 +52,8 @@ public:
     // noncharacters, marks, units no font has) as U+FFFD. The text is read
     // and indexed as the pages need it; memory grows only by the line index
     // (2 bytes a line). Fails with the output file (or printer name) as path
-    // when the job cannot start or a page cannot be added.
+    // when the job cannot start or a page cannot be added, and is given up
+    // (ErrorKind::Changed) once part of a file no longer reads as opened.
     //
     // progress, when given, is called after every page with the units printed
     // so far and the total; returning false cancels the job.

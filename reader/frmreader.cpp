@@ -165,6 +165,8 @@ void frmReader::createClientArea()
     m_reopenUtf8->setObjectName(u"reopenUtf8"_s);
     m_reopenUtf8->setToolTip(tr("Read this file again as UTF-8; other files still open in the configured code page"));
     connect(m_reopenUtf8, &QAction::triggered, this, &frmReader::reopenAsUtf8);
+    connect(Text1->reloadAction(), &QAction::triggered, this, &frmReader::ReloadFile);
+    connect(Text1, &TextView::fileChangeFound, this, &frmReader::withdrawSignatureNote);
 
     StatusBar1 = new ReaderStatusBar(m_client);
     StatusBar1->setObjectName(u"StatusBar1"_s);

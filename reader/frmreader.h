@@ -16,6 +16,8 @@
 //    │            FileSize (docfile)
 //    ▼
 //   StatusBar1: the message and size panels; the others keep themselves.
+//   A change to the shown file on disk is named in Text1's info bar with a
+//   Reload (ReloadFile); one found under what is shown withdraws the verdict.
 //   DocumentSigning: with a public key configured, the verdict on FILE.minisig
 //   after every open and save, in Text1's info bar once its worker thread
 //   has hashed the file; with a secret key file, every save signed.
@@ -95,6 +97,9 @@ public:
     void SaveRule();
     void ShowDialogThenSaveFile();
     void SaveFile();
+    // Opens the shown file afresh, as openUnicodeFile does, and goes back to
+    // the caret's line where the file still has it (F5, the notes' Reload).
+    void ReloadFile();
     void CloseFile();
     void EncryptFile();
     void DecryptFile();
@@ -175,6 +180,7 @@ private:
     void showFileSize(const QString &path);
     void startSignatureCheck(const QString &path);
     void showSignatureNote(const DocumentSigning::Note &note);
+    void withdrawSignatureNote();
     void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();

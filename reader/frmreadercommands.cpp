@@ -6,6 +6,7 @@
 
 #include "docfile.h"
 #include "documentsigning.h"
+#include "filetitle.h"
 #include "frmabout.h"
 #include "frmhelp.h"
 #include "infobar.h"
@@ -53,27 +54,6 @@ const QString signatureTopic = u"signature"_s;
 const QString encodingTopic = u"encoding"_s;
 // The info bar topic of an ASCII file that looks like UTF-8, with its button.
 const QString utf8Topic = u"utf8"_s;
-
-// A file name as the status line shows it: control characters (a newline in
-// the name) escaped, so the name stays on one line and reads as it is.
-QString shownName(const QString &name)
-{
-    QString shown;
-    shown.reserve(name.size());
-    for (const QChar unit : name) {
-        if (unit == u'\n')
-            shown += "\\n"_L1;
-        else if (unit == u'\r')
-            shown += "\\r"_L1;
-        else if (unit == u'\t')
-            shown += "\\t"_L1;
-        else if (unit.category() == QChar::Other_Control)
-            shown += "\\x"_L1 + QString::number(unit.unicode(), 16).rightJustified(2, u'0');
-        else
-            shown += unit;
-    }
-    return shown;
-}
 
 } // namespace
 
@@ -128,7 +108,7 @@ void frmReader::openUnicodeFile(const QString &path)
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink()) {
         StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
-                                 "Cannot open "_L1 + shownName(file.fileName()) + ": "_L1 + tr("there is no such file"));
+                                 "Cannot open "_L1 + filetitle::shown(file.fileName()) + ": "_L1 + tr("there is no such file"));
         return;
     }
     CommonDialog1.FileName = file.absoluteFilePath();
@@ -148,7 +128,7 @@ void frmReader::reopenAsUtf8()
 void frmReader::openChosenFile(bool unicode, DialogResult shown, const QString &plainCodePage)
 {
     StatusBar1->setPanelText(ReaderStatusBar::MessagePanel,
-                             "Opening "_L1 + shownName(CommonDialog1.FileTitle) + "..."_L1);
+                             "Opening "_L1 + filetitle::shown(CommonDialog1.FileTitle) + "..."_L1);
     const QString chosen = CommonDialog1.FileName;
     QCoreApplication::processEvents();
     if (shown == DialogResult::Cancelled)
@@ -173,7 +153,7 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown, const QString &
         m_signing->stopCheck();
         Text1->infoBar()->clear(signatureTopic);
         showFileSize(CommonDialog1.FileName);
-        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + shownName(CommonDialog1.FileTitle)
+        StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, "Cannot open "_L1 + filetitle::shown(CommonDialog1.FileTitle)
                                                                     + ": "_L1 + read.error().reason);
         return;
     }
@@ -186,7 +166,7 @@ void frmReader::openChosenFile(bool unicode, DialogResult shown, const QString &
     }
     showText(buf);
     showFileSize(CommonDialog1.FileName);
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, filetitle::shown(CommonDialog1.FileTitle));
 }
 
 // Only the next open, save or Close replaces or removes the note.
@@ -236,9 +216,12 @@ void frmReader::SaveFile()
                                                 : WriteUnicodeFile(CommonDialog1.FileName, buf.memoryText());
     if (!written) {
         // The old file is untouched; say so plainly instead of failing silently.
+        const QString reason = written.error().kind == ErrorKind::Changed && buf.isInFile()
+            ? tr("%1 changed on disk after it was opened: reload it, or save under another name")
+                  .arg(filetitle::shownOf(buf.document().file()->path()))
+            : written.error().reason;
         m_dialogs.showMessage(this, DialogService::Icon::Error, u"Save failed"_s,
-                              tr("The document was not saved to %1:\n%2")
-                                  .arg(CommonDialog1.FileName, written.error().reason));
+                              tr("The document was not saved to %1:\n%2").arg(CommonDialog1.FileName, reason));
         return;
     }
     // The file is UNICODE now: there is nothing to read again as UTF-8.
@@ -251,20 +234,44 @@ void frmReader::SaveFile()
     const DocumentSigning::Note signature = m_signing->afterSave(this, CommonDialog1.FileName);
     showFileSize(CommonDialog1.FileName);
     showSignatureNote(signature);
-    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, shownName(CommonDialog1.FileTitle));
+    StatusBar1->setPanelText(ReaderStatusBar::MessagePanel, filetitle::shown(CommonDialog1.FileTitle));
 }
 
-// A document saved onto its own file is that new file from now on: the old
-// one, unlinked by the save, is let go.
+// A document in a file is the file it was saved to from now on, which holds
+// the units shown: a save onto its own file unlinked the old one, and the
+// notes and Reload are about the current file.
 void frmReader::readFromSavedFile()
 {
-    if (!buf.isInFile() || buf.document().file()->path() != CommonDialog1.FileName)
+    if (!buf.isInFile())
         return;
     Result<UnicodeDocument> saved = OpenUnicodeDocument(CommonDialog1.FileName);
     if (saved && saved.value().size() == buf.size()) {
         buf = DocumentBuffer(std::move(saved).value());
         Text1->replaceDocument(buf);
     }
+}
+
+void frmReader::ReloadFile()
+{
+    if (!buf.isInFile())
+        return;
+    const QString path = buf.document().file()->path();
+    const qsizetype line = Text1->lineAt(Text1->caretPosition());
+    const qsizetype top = Text1->firstVisibleLine();
+    openUnicodeFile(path);
+    if (buf.isInFile() && buf.document().file()->path() == CommonDialog1.FileName)
+        Text1->showLine(line, top);
+}
+
+// A verdict was on units that no longer read whole as they were opened.
+void frmReader::withdrawSignatureNote()
+{
+    if (Text1->infoBar()->text(signatureTopic).isEmpty() || !buf.isInFile())
+        return;
+    m_signing->stopCheck();
+    Text1->infoBar()->post(signatureTopic, InfoBar::Level::Warning,
+                           tr("%1 changed on disk after its signature was checked")
+                               .arg(filetitle::shownOf(buf.document().file()->path())));
 }
 
 void frmReader::CloseFile()
@@ -306,6 +313,11 @@ void frmReader::PrintFile()
 {
     if (Text1->document().isEmpty())
         return;
+    if (const QString refused = Text1->changeRefusal(); !refused.isEmpty()) {
+        m_dialogs.showMessage(this, DialogService::Icon::Error, u"Print failed"_s,
+                              tr("The document was not printed:\n%1").arg(refused));
+        return;
+    }
     CommonDialog1.DialogTitle = u"Print"_s;
     CommonDialog1.CancelError = true;
     CommonDialog1.Flags = CommonDialog::PrinterFlag::ReturnDeviceContext | CommonDialog::PrinterFlag::NoPageNumbers;
@@ -331,9 +343,12 @@ void frmReader::PrintFile()
         progress.setValue(int(done * 1000 / total));
         return !progress.wasCanceled();
     });
-    if (!printed && !progress.wasCanceled())
+    if (!printed && !progress.wasCanceled()) {
+        const QString reason = printed.error().kind == ErrorKind::Changed ? Text1->changeRefusal()
+                                                                          : printed.error().message();
         m_dialogs.showMessage(this, DialogService::Icon::Error, u"Print failed"_s,
-                              tr("The document was not printed:\n%1").arg(printed.error().message()));
+                              tr("The document was not printed:\n%1").arg(reason));
+    }
 }
 
 void frmReader::SetPrinterFont(const QWidget &source)

@@ -9,10 +9,11 @@ QUORVALE_BUILD=${QUORVALE_BUILD:-$QUORVALE_ROOT/build}
 
 # Debian 12 packages, in groups the scripts ask for by name.
 # build: what building and running the programs need (compiler and build
-# tools, Qt 6, libsodium, libX11; Xvfb for a machine without a display; fonts).
+# tools, Qt 6, libsodium, libX11, xxHash; Xvfb for a machine without a display; fonts).
 QUORVALE_PACKAGES_build=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libsodium-dev libx11-dev
+    libxxhash-dev # the fingerprints of a shown file's blocks (its header only)
     xvfb xauth fonts-dejavu-core fonts-liberation
 )
 # package: cpack's Debian package, with `file` for dpkg-shlibdeps.

@@ -17,6 +17,9 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace testhelpers {
@@ -88,6 +91,40 @@ inline bool fillFilesystem(const QString &folder, const QString &name = QStringL
     while (filler.write("f", 1) == 1) {
     }
     return filler.size() > 0;
+}
+
+// Waits (with events) until a change made now gets a later status change
+// time than path has: the kernel stamps it from its coarse clock, so two
+// changes within one tick of it could not be told apart by that time.
+inline bool waitPastStatusTime(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return QTest::qWaitFor([&info] {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec > info.st_ctim.tv_sec
+            || (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec);
+    });
+}
+
+// Writes bytes over path at offset, in place, then puts its access and
+// modification times back, as a program hiding its change would: only the
+// status change time tells.
+inline bool overwriteInPlace(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    struct stat before {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &before) != 0)
+        return false;
+    const int fd = ::open(name.constData(), O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool written = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(offset)) == bytes.size();
+    ::close(fd);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return written && ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
 }
 
 template<typename T>

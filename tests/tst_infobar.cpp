@@ -23,6 +23,7 @@ private Q_SLOTS:
     void buttons_data();
     void buttons();
     void buttonTriggersItsAction();
+    void noteWithAButton();
 };
 
 void tst_InfoBar::topics_data()
@@ -194,6 +195,26 @@ void tst_InfoBar::buttonTriggersItsAction()
     QVERIFY(bar->topics().isEmpty());
     QVERIFY(bar->findChildren<QToolButton *>().isEmpty());
     QVERIFY(!bar->isVisible());
+}
+
+// A note may carry a button for an action, which it triggers; the topic
+// posted again without one loses it.
+void tst_InfoBar::noteWithAButton()
+{
+    TextView view;
+    InfoBar *bar = view.infoBar();
+    QAction reload(u"&Reload"_s);
+    QSignalSpy triggered(&reload, &QAction::triggered);
+    bar->post(u"file"_s, InfoBar::Level::Information, u"log.uni grew"_s, {&reload});
+    QToolButton *button = bar->button(u"file"_s);
+    QVERIFY(button);
+    QCOMPARE(button->text(), u"Reload"_s);
+    QCOMPARE(button->focusPolicy(), Qt::TabFocus);
+    button->click();
+    QTRY_COMPARE(triggered.size(), 1);
+    bar->post(u"file"_s, InfoBar::Level::Information, u"log.uni was deleted"_s);
+    QVERIFY(!bar->button(u"file"_s));
+    QCOMPARE(bar->text(u"file"_s), u"log.uni was deleted"_s);
 }
 
 QTEST_MAIN(tst_InfoBar)

@@ -673,19 +673,24 @@ void tst_TextView::ctrlEndWhileIndexing()
 void tst_TextView::fileChangedUnderTheView_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("readFails");
-    QTest::newRow("truncated") << QStringLiteral("truncate") << true;
-    QTest::newRow("appended to") << QStringLiteral("append") << false;
-    QTest::newRow("replaced, as log rotation does") << QStringLiteral("replace") << false;
-    QTest::newRow("rewritten in place") << QStringLiteral("rewrite") << false;
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("stops"); // short of the end: no unit of the file's first block reads as opened
+    QTest::newRow("truncated") << QStringLiteral("truncate") << QStringLiteral("log.uni was cut short") << true;
+    QTest::newRow("appended to") << QStringLiteral("append") << QStringLiteral("log.uni grew") << false;
+    QTest::newRow("replaced, as log rotation does")
+        << QStringLiteral("replace") << QStringLiteral("log.uni was replaced by a newer version") << false;
+    QTest::newRow("rewritten in place") << QStringLiteral("rewrite") << QStringLiteral("log.uni was rewritten")
+                                        << true;
 }
 
-// The view keeps showing what the descriptor reads, says that the file
-// changed, and says so too where a read then fails; nothing crashes.
+// The view keeps showing what the descriptor still reads as opened, and no
+// unit past it; the note names the change; nothing crashes. A change is not
+// a failure of the disk: there is no note of a failed read.
 void tst_TextView::fileChangedUnderTheView()
 {
     QFETCH(QString, change);
-    QFETCH(bool, readFails);
+    QFETCH(QString, note);
+    QFETCH(bool, stops);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.uni"));
     const QString text = manyLines(200000);
@@ -701,7 +706,9 @@ void tst_TextView::fileChangedUnderTheView()
     view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.isIndexComplete());
     const QString firstLine = view.line(0);
+    QVERIFY(testhelpers::waitPastStatusTime(path));
 
     if (change == QStringLiteral("truncate")) {
         QVERIFY(QFile::resize(path, 1000));
@@ -717,18 +724,16 @@ void tst_TextView::fileChangedUnderTheView()
         QVERIFY(file.seek(4000));
         QVERIFY(file.write("x\0", 2) == 2);
     }
-    QTRY_COMPARE(view.infoBar()->text(QLatin1String(FileWatch::ChangedTopic)),
-                 QStringLiteral("The file changed on disk after it was opened"));
-    QCOMPARE(view.line(0), firstLine);
+    QTRY_COMPARE(view.infoBar()->text(QLatin1String(FileWatch::ChangedTopic)), note);
+    QCOMPARE(view.shownUnits(), stops ? 0 : view.size());
+    QCOMPARE(view.line(0), stops ? QString() : firstLine);
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(view.caretPosition(), view.shownUnits());
     QVERIFY(!view.grab().isNull());
     view.scrollToLine(view.lineCount() / 2);
+    QCOMPARE(view.firstVisibleLine(), stops ? 0 : view.lineCount() / 2);
     QVERIFY(!view.grab().isNull());
-    if (readFails)
-        QTRY_VERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).startsWith(
-            QStringLiteral("Part of the document could not be read: ")));
-    else
-        QVERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).isEmpty());
+    QVERIFY(view.infoBar()->text(QLatin1String(FileWatch::ReadTopic)).isEmpty());
 }
 
 // A selection larger than the clipboard should hold is not copied, and the
@@ -1191,7 +1196,8 @@ void tst_TextView::contextMenu()
                                  u"Find Previous|Shift+F3"_qs, u"Go to Line\u2026|Ctrl+G"_qs, u"Zoom In|Ctrl++"_qs,
                                  u"Zoom Out|Ctrl+-"_qs, u"Reset Zoom|Ctrl+0"_qs, u"Show Line Numbers|"_qs,
                                  u"Highlight 'some'|Ctrl+H"_qs, u"Clear Highlights|Ctrl+Shift+H"_qs,
-                                 u"Toggle Mark|Ctrl+M"_qs, u"Next Mark|F2"_qs, u"Previous Mark|Shift+F2"_qs}));
+                                 u"Toggle Mark|Ctrl+M"_qs, u"Next Mark|F2"_qs, u"Previous Mark|Shift+F2"_qs,
+                                 u"Reload|F5"_qs}));
     QVERIFY(menu->actions().constFirst()->isEnabled());
 }
 

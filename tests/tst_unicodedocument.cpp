@@ -3,6 +3,7 @@
 #include "awkwardtexts.h"
 #include "cipher.h"
 #include "docfile.h"
+#include "testhelpers.h"
 #include "unicodedocument.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(FileChange)
 
 namespace {
 
@@ -69,6 +72,10 @@ private Q_SLOTS:
     void refusesWhatIsNotARegularFile_data();
     void refusesWhatIsNotARegularFile();
     void fileCutShortFailsTheRead();
+    void changeOnDisk_data();
+    void changeOnDisk();
+    void saveAfterChange_data();
+    void saveAfterChange();
 
 private:
     QTemporaryDir m_dir;
@@ -215,15 +222,161 @@ void tst_UnicodeDocument::fileCutShortFailsTheRead()
     QVERIFY(writeDocument(path, randomText(1000, 5)));
     auto opened = UnicodeFile::open(path, 16, 2);
     QVERIFY(opened.ok());
-    QVERIFY(QFile::resize(path, 2 + 2 * 500));
     const UnicodeDocument document(opened.value());
     char16_t units[600];
+    QVERIFY(document.read(0, units, 400)); // the blocks' first read, as the open's index makes it
+    QVERIFY(QFile::resize(path, 2 + 2 * 500));
     QVERIFY(document.read(0, units, 400));
     const Result<void> cut = document.read(400, units, 600);
     QVERIFY(!cut);
     QCOMPARE(units[599], char16_t(0));
     QVERIFY(!opened.value()->failure().isEmpty());
     QCOMPARE(cut.error().reason, opened.value()->failure());
+}
+
+void tst_UnicodeDocument::changeOnDisk_data()
+{
+    // 100 units in blocks of 16: the last block holds 4. "read" units are
+    // read once before the change; the change is made a clock tick later.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("read");
+    QTest::addColumn<qint64>("readable"); // after a read of everything and a verify()
+    QTest::addColumn<FileChange>("before"); // inspect() right after the change
+    QTest::addColumn<FileChange>("after");  // and once everything was read again
+
+    QTest::newRow("a unit appended") << u"append"_s << qint64(100) << qint64(100) << FileChange::Grew
+                                     << FileChange::Grew;
+    QTest::newRow("cut to nothing") << u"cut 0"_s << qint64(100) << qint64(0) << FileChange::CutShort
+                                    << FileChange::CutShort;
+    QTest::newRow("cut inside block 3") << u"cut 53"_s << qint64(100) << qint64(48) << FileChange::CutShort
+                                        << FileChange::CutShort;
+    QTest::newRow("cut at the end of block 3") << u"cut 64"_s << qint64(100) << qint64(64)
+                                               << FileChange::CutShort << FileChange::CutShort;
+    QTest::newRow("block 2 written over, its times put back")
+        << u"overwrite 35"_s << qint64(100) << qint64(32) << FileChange::Touched << FileChange::Rewritten;
+    QTest::newRow("mode changed") << u"chmod"_s << qint64(100) << qint64(100) << FileChange::Touched
+                                  << FileChange::None;
+    QTest::newRow("mode changed before block 3 was first read")
+        << u"chmod"_s << qint64(48) << qint64(48) << FileChange::Touched << FileChange::Rewritten;
+    QTest::newRow("renamed over") << u"rename"_s << qint64(100) << qint64(100) << FileChange::Replaced
+                                  << FileChange::Replaced;
+    QTest::newRow("deleted") << u"delete"_s << qint64(100) << qint64(100) << FileChange::Deleted
+                             << FileChange::Deleted;
+}
+
+// What was first read is all a read gives: after the change, every unit
+// before readableUnits() reads as it did (and is decrypted), every one past it
+// is 0, never decrypted.
+void tst_UnicodeDocument::changeOnDisk()
+{
+    QFETCH(QString, change);
+    QFETCH(qint64, read);
+    QFETCH(qint64, readable);
+    QFETCH(FileChange, before);
+    QFETCH(FileChange, after);
+    const QString path = m_dir.filePath(u"changed.uni"_s);
+    const QString text = randomText(100, 17);
+    const QString key = keyOf(31);
+    QFile::remove(path); // a row before may have left it unwritable
+    QVERIFY(writeDocument(path, text));
+    auto opened = UnicodeFile::open(path, 16, 2);
+    QVERIFY(opened.ok());
+    const UnicodeFile &file = *opened.value();
+    UnicodeDocument document(opened.value());
+    document.decrypt(key);
+    QVERIFY(document.read(0, std::vector<char16_t>(size_t(read)).data(), qsizetype(read)));
+    QVERIFY(testhelpers::waitPastStatusTime(path));
+
+    const QStringList words = change.split(u' ');
+    const QByteArray name = QFile::encodeName(path);
+    if (words[0] == "append"_L1) {
+        QFile grown(path);
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("x\0", 2) == 2);
+    } else if (words[0] == "cut"_L1) {
+        QVERIFY(QFile::resize(path, words[1] == "0"_L1 ? 0 : 2 + 2 * words[1].toLongLong()));
+    } else if (words[0] == "overwrite"_L1) {
+        QVERIFY(testhelpers::overwriteInPlace(path, 2 + 2 * words[1].toLongLong(), QByteArray("\x12\x34", 2)));
+    } else if (words[0] == "chmod"_L1) {
+        QCOMPARE(::chmod(name.constData(), 0), 0);
+    } else if (words[0] == "rename"_L1) {
+        const QString next = m_dir.filePath(u"next.uni"_s);
+        QVERIFY(writeDocument(next, u"a newer log"_s));
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), name.constData()), 0);
+    } else {
+        QVERIFY(QFile::remove(path));
+    }
+    QCOMPARE(file.inspect(), before);
+
+    std::vector<char16_t> units(100, char16_t(0xAAAA));
+    qsizetype good = -1;
+    const Result<void> all = document.read(0, units.data(), 100, &good);
+    (void)file.verify();
+    QCOMPARE(all.ok(), readable == 100);
+    QCOMPARE(file.readableUnits(), readable);
+    QCOMPARE(file.inspect(), after);
+    const QString decrypted = DecryptText(text, key);
+    QCOMPARE(QStringView(reinterpret_cast<const QChar *>(units.data()), good), QStringView(decrypted).first(good));
+    QVERIFY(std::all_of(units.begin() + good, units.end(), [](char16_t unit) { return unit == 0; }));
+    QCOMPARE(qint64(document.text().size()), readable);
+    if (!all)
+        QCOMPARE(all.error().kind, ErrorKind::Changed);
+}
+
+void tst_UnicodeDocument::saveAfterChange_data()
+{
+    QTest::addColumn<QString>("change"); // "", or a block of 16 units written over in place
+    QTest::addColumn<bool>("linked");    // a second name: the file is written in place
+    QTest::addColumn<bool>("own");       // saved onto its own file, or under another name
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("unchanged, onto itself in place") << QString() << true << true << true;
+    QTest::newRow("block 3 written over, onto itself") << u"block 3"_s << false << true << false;
+    QTest::newRow("block 3 written over, onto itself in place") << u"block 3"_s << true << true << false;
+    QTest::newRow("block 3 written over, under another name") << u"block 3"_s << false << false << false;
+    QTest::newRow("appended to, under another name") << u"append"_s << false << false << true;
+    QTest::newRow("appended to, onto itself") << u"append"_s << false << true << false;
+}
+
+// A save writes what was first read, or nothing: what another program made
+// of the file stays as it made it.
+void tst_UnicodeDocument::saveAfterChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, linked);
+    QFETCH(bool, own);
+    QFETCH(bool, saved);
+    const QString path = m_dir.filePath(u"saved.uni"_s);
+    const QString target = own ? path : m_dir.filePath(u"other.uni"_s);
+    QFile::remove(m_dir.filePath(u"other.uni"_s));
+    QFile::remove(m_dir.filePath(u"link.uni"_s));
+    const QString text = randomText(100, 23);
+    QVERIFY(writeDocument(path, text));
+    const QByteArray link = QFile::encodeName(m_dir.filePath(u"link.uni"_s));
+    if (linked)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), link.constData()), 0);
+    auto opened = UnicodeFile::open(path, 16, 2);
+    QVERIFY(opened.ok());
+    UnicodeDocument document(opened.value());
+    QCOMPARE(document.text(), text); // every block first read, as the open's index does
+    QVERIFY(testhelpers::waitPastStatusTime(path));
+    if (change == "append"_L1) {
+        QFile grown(path);
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("x\0", 2) == 2);
+    } else if (!change.isEmpty()) {
+        QVERIFY(testhelpers::overwriteInPlace(path, 2 + 2 * 48, QByteArray(32, 'q')));
+    }
+    const QByteArray before = testhelpers::readAll(path);
+
+    document.encrypt(u"k"_s);
+    const Result<void> written = WriteUnicodeFile(target, document);
+    QCOMPARE(written.ok(), saved);
+    if (saved) {
+        QCOMPARE(testhelpers::readAll(target), testhelpers::unicodeBytes(EncryptText(text, u"k"_s)));
+    } else {
+        QCOMPARE(written.error().kind, ErrorKind::Changed);
+        QVERIFY(!QFile::exists(m_dir.filePath(u"other.uni"_s)));
+    }
+    QCOMPARE(testhelpers::readAll(path), saved && own ? testhelpers::unicodeBytes(EncryptText(text, u"k"_s)) : before);
 }
 
 QTEST_GUILESS_MAIN(tst_UnicodeDocument)

@@ -2,17 +2,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "canceltoken.h"
 #include "documentbuffer.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QThreadPool>
+
+#include <future>
+#include <memory>
 
 class InfoBar;
+class QAction;
 
-// Watches the file a shown document is read from, and says on the info bar
-// when it changed on disk after it was opened (cut, grown, rewritten or
-// replaced) or when part of it could not be read. The view keeps showing
-// what the descriptor still reads.
+// Watches the file a shown document is read from, and names on the info bar
+// what happened to it after it was opened (it grew, was cut short, rewritten,
+// replaced or deleted), each note with a button for the reload action; and
+// says when part of it could not be read. Changes are found by the watcher
+// and by the reads themselves (UnicodeFile checks each block it reads
+// again); a change of status at the same size is told from a chmod by a
+// check of every block, on a thread of its own.
 class FileWatch : public QObject {
     Q_OBJECT
 
@@ -20,18 +29,42 @@ public:
     static constexpr char ChangedTopic[] = "file";
     static constexpr char ReadTopic[] = "read";
 
-    explicit FileWatch(InfoBar *bar);
+    // reload is the action the notes offer; both must outlive the watch.
+    FileWatch(InfoBar *bar, QAction *reload);
+    ~FileWatch() override; // stops and waits for a check still running
 
     // The document now shown; its notes go when it does.
     void watch(const DocumentBuffer &document);
-    // Posts a read failure, once, after the document was read from.
+    // After the document was read from: names what the reads found, and
+    // posts a failure of the system, once.
     void checkReads();
+    // Reads every block on a thread of its own: a file the view did not index
+    // (the one a save wrote) gets its fingerprints before anything changes it.
+    void checkEveryBlock();
+
+Q_SIGNALS:
+    // The reads stop earlier than they did (UnicodeFile::readableUnits()).
+    void readsStopped();
+    // The file was cut short or rewritten under what is shown; once a document.
+    void changeFound();
+    // After each look at the file (an event of the watcher's, a check of
+    // every block): what differs from the file opened.
+    void changeKnown(FileChange change);
 
 private:
     void fileChanged();
+    void refresh();
+    void describe(FileChange change);
+    void stopCheck();
 
     InfoBar *m_bar;
+    QAction *m_reload;
     QFileSystemWatcher m_watcher;
     std::shared_ptr<const UnicodeFile> m_file;
     bool m_failurePosted = false;
+    qint64 m_readable = 0; // what readsStopped() last told
+    bool m_changeFound = false;
+    CancelToken m_stop; // of the running check
+    std::future<void> m_check;
+    QThreadPool m_pool; // the check's thread
 };

@@ -240,7 +240,9 @@ void FindBar::cancelSearch()
 void FindBar::find(bool backwards)
 {
     updatePattern();
-    if (!m_finder.isSearchable()) {
+    // No search of a document whose file no longer reads as it was opened.
+    if (!m_finder.isSearchable() || !m_view->changeRefusal().isEmpty()) {
+        m_current = {};
         showStatus();
         return;
     }
@@ -351,8 +353,11 @@ QString FindBar::costlyNote() const
 void FindBar::showStatus()
 {
     QString text;
+    const QString refused = m_view->changeRefusal();
     if (m_goToLine) {
         text = m_note;
+    } else if (!refused.isEmpty()) {
+        text = refused;
     } else if (!m_finder.errorString().isEmpty()) {
         text = m_finder.errorString();
     } else if (m_finder.isSearchable()) {

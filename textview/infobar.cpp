@@ -59,7 +59,7 @@ void InfoBar::setButtons(Note &note, const QList<QAction *> &actions)
     note.buttons.clear();
     for (QAction *action : actions) {
         auto *button = new QToolButton(note.row);
-        button->setText(action->text());
+        button->setText(action->iconText()); // its text without the mnemonic's '&'
         button->setToolTip(action->toolTip());
         button->setEnabled(action->isEnabled());
         button->setFocusPolicy(Qt::TabFocus); // the keyboard reaches it; a click leaves the focus
@@ -68,6 +68,14 @@ void InfoBar::setButtons(Note &note, const QList<QAction *> &actions)
         note.row->layout()->addWidget(button);
         note.buttons.append(button);
     }
+}
+
+QToolButton *InfoBar::button(const QString &topic, qsizetype index) const
+{
+    const qsizetype at = indexOf(topic);
+    if (at < 0 || index < 0 || index >= m_notes.at(at).buttons.size())
+        return nullptr;
+    return m_notes.at(at).buttons.at(index);
 }
 
 void InfoBar::clear(const QString &topic)

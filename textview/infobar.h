@@ -45,6 +45,8 @@ public:
     QString text(const QString &topic) const;
     Level level(const QString &topic) const;
     QString toolTip(const QString &topic) const;
+    // The note's button for its index-th action; nullptr without one.
+    QToolButton *button(const QString &topic, qsizetype index = 0) const;
     QStringList topics() const;
 
 Q_SIGNALS:

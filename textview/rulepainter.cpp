@@ -31,6 +31,8 @@ void RulePainter::paint(QPainter &painter, const QPalette &palette, const TextVi
     const DocumentText text(m_index.document());
     for (qsizetype row = 0; row < rows; ++row) {
         const qsizetype index = slice.firstLine + row;
+        if (m_index.lineStart(index) >= slice.end && m_index.lineStart(index) > 0)
+            break; // past the units shown, as the text itself stops there
         const qsizetype rule = m_rules.ruleFor(text, m_index.lineStart(index), m_index.lineEnd(index));
         if (rule < 0) {
             rowText.emplace_back();

@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textview.h"
 
+#include "filetitle.h"
 #include "filewatch.h"
 #include "lazytextmimedata.h"
 #include "matchcounter.h"
 #include "subpixel.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -63,7 +65,18 @@ TextView::TextView(QWidget *parent)
         m_infoHeight = height;
         setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
     });
-    m_fileWatch = new FileWatch(m_infoBar);
+    m_reload = new QAction(tr("&Reload"), this);
+    m_reload->setShortcut(QKeySequence(Qt::Key_F5));
+    m_reload->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_reload->setEnabled(false);
+    addAction(m_reload);
+    m_fileWatch = new FileWatch(m_infoBar, m_reload);
+    // Once the reads stop short, so do the scroll range and the caret.
+    connect(m_fileWatch, &FileWatch::readsStopped, this, [this] {
+        updateScrollBars();
+        viewport()->update();
+    });
+    connect(m_fileWatch, &FileWatch::changeFound, this, &TextView::fileChangeFound);
     m_indexTimer = new QTimer(this);
     m_indexTimer->setInterval(0);
     connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
@@ -94,7 +107,9 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_caret.reset();
     m_marks.clear();
     m_dragging = false;
+    m_pendingLine = -1;
     startIndexing(document);
+    m_reload->setEnabled(document.isInFile());
     m_fileWatch->watch(document);
     m_fileWatch->checkReads();
     updateScrollBars();
@@ -149,6 +164,7 @@ void TextView::indexSlice()
     // Lines already on the screen stay as they are; the rest is new.
     if (m_top + visibleLines() >= known || complete)
         viewport()->update();
+    showPendingLine();
     if (complete) {
         m_indexTimer->stop();
         Q_EMIT indexComplete();
@@ -158,7 +174,55 @@ void TextView::indexSlice()
 void TextView::replaceDocument(const DocumentBuffer &same)
 {
     m_index.replaceDocument(same);
+    m_reload->setEnabled(same.isInFile());
     m_fileWatch->watch(same);
+    m_fileWatch->checkEveryBlock();
+}
+
+QString TextView::changeRefusal() const
+{
+    if (document().checkReadable())
+        return QString();
+    return tr("%1 changed on disk after it was opened: reload it")
+        .arg(filetitle::shownOf(document().document().file()->path()));
+}
+
+void TextView::showLine(qsizetype line, qsizetype top)
+{
+    m_pendingLine = line;
+    m_pendingTop = top;
+    showPendingLine();
+}
+
+void TextView::showPendingLine()
+{
+    if (m_pendingLine < 0)
+        return;
+    const qsizetype needed = qMax(m_pendingLine, m_pendingTop + visibleLines());
+    if (!m_index.isComplete() && m_index.lineCount() <= needed)
+        return;
+    const qsizetype line = std::exchange(m_pendingLine, -1);
+    const bool moved = m_caret.position() != 0 || m_caret.anchor() != 0 || m_top != 0;
+    if (moved || line >= shownLineCount())
+        return;
+    setSelection(lineStart(line), lineStart(line));
+    scrollToLine(m_pendingTop);
+}
+
+// Lines of which some unit is shown (the first always is).
+qsizetype TextView::shownLineCount() const
+{
+    const qsizetype shown = shownUnits();
+    return shown < size() ? m_index.lineAt(shown) + 1 : m_index.lineCount();
+}
+
+// A move takes the caret and the selection's anchor no further than the
+// units shown.
+void TextView::keepCaretShown()
+{
+    const qsizetype shown = shownUnits();
+    if (m_caret.position() > shown || m_caret.anchor() > shown)
+        m_caret.setSelection(qMin(m_caret.anchor(), shown), qMin(m_caret.position(), shown));
 }
 
 void TextView::clear()
@@ -194,7 +258,7 @@ void TextView::setMaximumScrollBarRange(int range)
 // real end and is clamped to it, so the end is always reachable.
 void TextView::updateScrollBars()
 {
-    m_topMax = qMax<qsizetype>(0, m_index.lineCount() - visibleLines());
+    m_topMax = qMax<qsizetype>(0, shownLineCount() - visibleLines());
     m_leftMax = qMax<qint64>(0, contentWidth() - viewport()->width());
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
     m_left = qBound<qint64>(0, m_left, m_leftMax);
@@ -314,8 +378,10 @@ qsizetype TextView::positionAt(const QPoint &point) const
 void TextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    TextViewPainter::Slice slice{m_top, subpixel::fromPixels(m_left - Margin), TopMargin, viewport()->size(),
-                                 selectionStart(), selectionEnd()};
+    TextViewPainter::Slice slice{m_top,           subpixel::fromPixels(m_left - Margin),
+                                 TopMargin,       viewport()->size(),
+                                 selectionStart(), selectionEnd(),
+                                 shownUnits()};
     m_rulePainter.paint(painter, palette(), slice, m_rowText);
     slice.rowText = &m_rowText;
     m_words.paint(painter, palette(), slice, m_matchPainter);
@@ -448,13 +514,22 @@ QMimeData *TextView::selectionData() const
     const DocumentBuffer snapshot = document();
     const qsizetype start = selectionStart();
     const qsizetype length = selectionEnd() - start;
-    return new LazyTextMimeData([snapshot, start, length] { return snapshot.text(start, length); });
+    // Made later: a paste finds nothing where the file no longer reads as opened.
+    return new LazyTextMimeData([snapshot, start, length] {
+        Result<QString> text = snapshot.readText(start, length);
+        return text ? std::move(text).value() : QString();
+    });
 }
 
 void TextView::copy() const
 {
     if (!hasSelection())
         return;
+    if (selectionEnd() > shownUnits()) {
+        m_infoBar->post(QLatin1String(CopyTopic), InfoBar::Level::Warning,
+                        tr("The selection was not copied: %1").arg(changeRefusal()));
+        return;
+    }
     const qint64 bytes = 2 * qint64(selectionEnd() - selectionStart());
     if (bytes > m_copyLimit) {
         m_infoBar->post(QLatin1String(CopyTopic), InfoBar::Level::Warning,
@@ -471,7 +546,7 @@ void TextView::copy() const
 void TextView::publishSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection()
+    if (hasSelection() && clipboard->supportsSelection() && selectionEnd() <= shownUnits()
         && 2 * qint64(selectionEnd() - selectionStart()) <= m_copyLimit)
         clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }

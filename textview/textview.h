@@ -18,6 +18,7 @@
 
 class FileWatch;
 class MatchCounter;
+class QAction;
 class QTimer;
 class QMimeData;
 class QPainter;
@@ -53,8 +54,13 @@ class QPainter;
 //                    the WordHighlights' texts in their colours
 //   TextView         the widget: scroll bars, selection, mouse and clipboard
 //                    (textview.cpp), keys (textviewkeys.cpp); it owns its
-//                    InfoBar, the FileWatch that posts to it, and offers
-//                    copies as LazyTextMimeData
+//                    InfoBar, the FileWatch that posts to it and the
+//                    Reload action its notes offer, and offers copies as
+//                    LazyTextMimeData
+//
+// A document in a file shows only the units that still read as opened
+// (DocumentBuffer::readableUnits()): once the file is found cut short or
+// rewritten, the view ends there, and a copy reaching past it is refused.
 //
 // Every unit is one cell at its own pen position, so a glyph, the selection
 // and the scroll range always agree. The view knows nothing of the pieces
@@ -92,6 +98,19 @@ public:
     void replaceDocument(const DocumentBuffer &same);
     const DocumentBuffer &document() const { return m_index.document(); }
     qsizetype size() const { return qsizetype(document().size()); } // units
+    // Units shown, from the start: all but those past the first block of a
+    // file found no longer as opened.
+    qsizetype shownUnits() const { return qsizetype(document().readableUnits()); }
+    // Why a command that reads the whole document refuses to, for the user;
+    // empty while every unit still reads as opened.
+    QString changeRefusal() const;
+    // Opens the shown file afresh (F5, and the notes' button); its owner does
+    // the open, on triggered(). Enabled while a document in a file is shown.
+    QAction *reloadAction() const { return m_reload; }
+    // Puts the caret at the start of line and the view's top at top once the
+    // index has got that far, unless the caret or the view moved meanwhile or
+    // the document has no such line.
+    void showLine(qsizetype line, qsizetype top);
     // The whole text: shared for a text in memory, read for a file.
     QString text() const { return document().text(); }
     void clear();
@@ -179,6 +198,8 @@ Q_SIGNALS:
     void contextMenuRequested(const QPoint &globalPosition);
     void marksChanged();
     void indexComplete(); // after a document in a file is indexed to its end
+    // The shown document's file was found cut short or rewritten (once a document).
+    void fileChangeFound();
 
 protected:
     bool event(QEvent *event) override;
@@ -213,8 +234,12 @@ private:
     {
         const Caret before = m_caret;
         change(m_caret);
+        keepCaretShown();
         showCaretChange(before);
     }
+    void keepCaretShown();
+    qsizetype shownLineCount() const;
+    void showPendingLine();
     void showCaretChange(const Caret &before);
     void scrollToShow(qsizetype position, bool centre = false); // ensureVisible() that keeps a pending end
     qsizetype cellAt(const QPoint &viewportPoint) const;
@@ -254,6 +279,9 @@ private:
     const MatchCounter *m_highlight = nullptr;
     int m_wheelZoom = 0;
     FileWatch *m_fileWatch = nullptr; // notes on the info bar about the document's file
+    QAction *m_reload = nullptr;
+    qsizetype m_pendingLine = -1;     // showLine()'s, until the index has it
+    qsizetype m_pendingTop = 0;
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
     qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };

@@ -61,6 +61,7 @@ TextViewActions::TextViewActions(TextView *view)
         [this] { m_view->toggleMark(m_view->lineAt(m_view->caretPosition())); });
     add(tr("Next Mar&k"), {QKeySequence(Qt::Key_F2)}, [this] { m_view->goToMark(true); });
     add(tr("Pre&vious Mark"), {QKeySequence(Qt::SHIFT | Qt::Key_F2)}, [this] { m_view->goToMark(false); });
+    m_actions.append(m_view->reloadAction()); // the view's own: its file's notes offer it too
     // The view claims Ctrl+C for itself; here the key is only shown.
     m_copy->setShortcutContext(Qt::WidgetShortcut);
 
@@ -103,8 +104,9 @@ QMenu *TextViewActions::createMenu() const
                                       : tr("&Highlight"));
     auto *menu = new QMenu(m_view);
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
-        // Groups: the selection, find, zoom, line numbers, highlights, marks.
-        if (i == 2 || i == 6 || i == 9 || i == 10 || i == 12)
+        // Groups: the selection, find, zoom, line numbers, highlights, marks,
+        // reload.
+        if (i == 2 || i == 6 || i == 9 || i == 10 || i == 12 || i == 15)
             menu->addSeparator();
         menu->addAction(m_actions[i]);
     }

@@ -18,9 +18,9 @@ class TextView;
 // Out, Reset Zoom, Show Line Numbers, Highlight 'selection' (Ctrl+H: every
 // occurrence of the selected text in the next colour), Clear Highlights
 // (Ctrl+Shift+H), Toggle Mark (Ctrl+M, the caret's line), Next Mark (F2),
-// Previous Mark (Shift+F2). Their keys work while the view or its
-// find bar has the focus and take no window shortcut. It places the find bar
-// below the text and the line numbers left of it.
+// Previous Mark (Shift+F2), and the view's Reload (F5). Their keys work while
+// the view or its find bar has the focus and take no window shortcut. It
+// places the find bar below the text and the line numbers left of it.
 class TextViewActions : public QObject {
     Q_OBJECT
 

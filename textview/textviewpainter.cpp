@@ -51,6 +51,9 @@ void TextViewPainter::paint(QPainter &painter, const QPalette &palette, const Sl
     const qsizetype rows = slice.size.height() / m_cells.lineHeight() + 2;
     m_colours.assign(1, palette.color(QPalette::Text));
     for (qsizetype row = 0; row < rows && slice.firstLine + row < m_index.lineCount(); ++row) {
+        const qsizetype start = m_index.lineStart(slice.firstLine + row);
+        if (start >= slice.end && start > 0)
+            break;
         m_colour = size_t(colourOf(slice, row));
         layOutLine(slice, row);
     }
@@ -78,7 +81,8 @@ void TextViewPainter::layOutLine(const Slice &slice, qsizetype row)
     const qint64 right = slice.origin + subpixel::fromPixels(slice.size.width());
     const int lineHeight = m_cells.lineHeight();
     const qreal top = slice.top + qreal(row) * lineHeight;
-    const qsizetype end = m_index.lineEnd(line);
+    const qsizetype lineEnd = m_index.lineEnd(line);
+    const qsizetype end = qMin(lineEnd, slice.end);
     qint64 x = 0;
     const qsizetype first = m_index.positionAtX(line, slice.origin, false, &x);
     qint64 highlightFrom = -1;
@@ -101,7 +105,7 @@ void TextViewPainter::layOutLine(const Slice &slice, qsizetype row)
         return true;
     });
     // A selected line end shows as a space-wide highlight after the line.
-    if (stop.position == end && slice.selectionStart <= end && slice.selectionEnd > end) {
+    if (stop.position == lineEnd && slice.selectionStart <= lineEnd && slice.selectionEnd > lineEnd) {
         if (highlightFrom < 0)
             highlightFrom = stop.x;
         highlightTo = stop.x + m_cells.spaceAdvance();

@@ -33,6 +33,7 @@ public:
         QSize size;        // of the viewport
         qsizetype selectionStart = 0;
         qsizetype selectionEnd = 0;
+        qsizetype end = 0; // units shown, from the start: nothing at or past it is drawn
         // Per visible row from firstLine: its text colour, invalid for the
         // palette's (null or short: the palette's).
         const std::vector<QColor> *rowText = nullptr;

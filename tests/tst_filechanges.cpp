@@ -1,0 +1,376 @@
+// SPDX-FileCopyrightText: 2026 Quorvale developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cipher.h"
+#include "filewatch.h"
+#include "findbar.h"
+#include "frmreader.h"
+#include "infobar.h"
+#include "printerobject.h"
+#include "readerstatusbar.h"
+#include "scripteddialogservice.h"
+#include "secretkey.h"
+#include "testhelpers.h"
+#include "textview.h"
+#include "verifier.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using testhelpers::child;
+using testhelpers::readAll;
+using testhelpers::unicodeBytes;
+using testhelpers::writeAll;
+
+namespace {
+
+const QString key = u"0123456789abcdefghijklmnopqrstu"_s;
+constexpr qint64 Block = UnicodeFile::DefaultBlockUnits;
+constexpr qint64 PairAt = 2 * Block + 4000; // a surrogate pair in block 2
+const QString marker = u"clipboard before"_s;
+
+// Numbered lines, 3.5 blocks of them, with a surrogate pair inside block 2.
+QString plainLog()
+{
+    QString text;
+    for (int line = 1; text.size() < 3 * Block + Block / 2; ++line)
+        text += u"line %1 of the log\n"_s.arg(line, 6, 10, QChar(u'0'));
+    text[PairAt] = QChar(0xD83D);
+    text[PairAt + 1] = QChar(0xDE00);
+    return text;
+}
+
+// The bytes at which a unit of the document starts in its file.
+qint64 byteOf(qint64 unit)
+{
+    return 2 + 2 * unit;
+}
+
+} // namespace
+
+// A document shown from its file while another program changes the file:
+// what is shown, copied, found and saved is what was opened, or nothing, and
+// the info bar says what happened and offers Reload.
+class tst_FileChanges : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void changeUnderTheView_data();
+    void changeUnderTheView();
+    void saveAsAfterChange_data() { changeUnderTheView_data(); }
+    void saveAsAfterChange();
+    void reloadKeepsTheLine();
+    void savedFileReadsAsSaved();
+
+private:
+    QString path(const QString &name = u"doc.uni"_s) const { return m_dir->filePath(name); }
+    TextView *text1() const { return child<TextView>(m_window.get(), "Text1"); }
+    InfoBar *bar() const { return text1()->infoBar(); }
+    QString panel() const
+    {
+        return child<ReaderStatusBar>(m_window.get(), "StatusBar1")->panelText(ReaderStatusBar::MessagePanel);
+    }
+    void openSignedLog();
+    void selectToEnd();
+    void change(const QString &how);
+    void changeAndWait(const QString &how);
+    void readsAfterChange(qint64 shown);
+    QString findStatus(const QString &pattern);
+
+    std::optional<SecretKey> m_key;
+    QString m_plain;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogService> m_dialogs;
+    std::unique_ptr<PrinterObject> m_printer;
+    std::unique_ptr<frmReader> m_window;
+};
+
+void tst_FileChanges::initTestCase()
+{
+    m_key = std::move(SecretKey::generate()).value(); // generate() fails only without memory
+    m_plain = plainLog();
+}
+
+void tst_FileChanges::init()
+{
+    testhelpers::failOnWarnings();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<ScriptedDialogService>();
+    m_printer = std::make_unique<PrinterObject>();
+    Configuration configuration;
+    configuration.key = key;
+    configuration.passwordHash = u"unused"_s;
+    configuration.startFolder = m_dir->path();
+    configuration.codePage = u"windows-1252"_s;
+    configuration.signingPublicKey = QString::fromLatin1(m_key->publicKey().line());
+    m_window = std::make_unique<frmReader>(configuration, *m_dialogs, *m_printer);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QGuiApplication::clipboard()->setText(marker);
+}
+
+void tst_FileChanges::cleanup()
+{
+    m_window.reset();
+    m_printer.reset();
+    m_dialogs.reset();
+    if (m_dir)
+        ::chmod(QFile::encodeName(path()).constData(), 0644);
+    m_dir.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+// The encrypted log, signed, opened in reader mode: indexed to its end and
+// its signature checked.
+void tst_FileChanges::openSignedLog()
+{
+    QVERIFY(writeAll(path(), unicodeBytes(EncryptText(m_plain, key))));
+    QVERIFY(m_key->signFile(path(), "file:doc.uni").value().write(verifier::signaturePathFor(path())).ok());
+    m_dialogs->answerFile(path());
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
+    QTRY_VERIFY(text1()->isIndexComplete());
+    QTRY_VERIFY(bar()->text(u"signature"_s).startsWith(u"Signed — "_s));
+    text1()->setFocus();
+}
+
+void tst_FileChanges::change(const QString &how)
+{
+    const QByteArray name = QFile::encodeName(path());
+    QVERIFY(testhelpers::waitPastStatusTime(path()));
+    if (how.startsWith(u"append "_s)) {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::Append));
+        const QByteArray more = unicodeBytes(QString(how.mid(7).toLongLong(), u'+')).mid(2);
+        QVERIFY(file.write(more) == more.size());
+    } else if (how.startsWith(u"cut "_s)) {
+        QVERIFY(QFile::resize(path(), how.mid(4).toLongLong()));
+    } else if (how == u"rewrite"_s) {
+        const QString other = QString(m_plain).replace(u"log"_s, u"LOG"_s);
+        QVERIFY(testhelpers::overwriteInPlace(path(), 0, unicodeBytes(EncryptText(other, key))));
+    } else if (how == u"96 bytes"_s) {
+        QVERIFY(testhelpers::overwriteInPlace(path(), byteOf(Block + 100), QByteArray(96, 'A')));
+    } else if (how == u"rename over"_s) {
+        QVERIFY(writeAll(path(u"next.uni"_s), unicodeBytes(EncryptText(u"a newer log\n"_s, key))));
+        QCOMPARE(::rename(QFile::encodeName(path(u"next.uni"_s)).constData(), name.constData()), 0);
+    } else if (how == u"delete"_s) {
+        QVERIFY(QFile::remove(path()));
+    } else {
+        QCOMPARE(::chmod(name.constData(), 0), 0);
+    }
+}
+
+void tst_FileChanges::selectToEnd()
+{
+    QTest::keyClick(text1(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(text1(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// The change, once the watch has looked at the file (and checked every block).
+void tst_FileChanges::changeAndWait(const QString &how)
+{
+    QSignalSpy known(bar()->findChild<FileWatch *>(), &FileWatch::changeKnown);
+    change(how);
+    QTRY_VERIFY(!known.isEmpty());
+}
+
+// What the find bar says after a search for pattern from the caret.
+QString tst_FileChanges::findStatus(const QString &pattern)
+{
+    QTest::keyClick(text1(), Qt::Key_F, Qt::ControlModifier);
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!field)
+        return u"no find field"_s;
+    QTest::keyClicks(field, pattern);
+    QTest::keyClick(field, Qt::Key_Return);
+    const QString status = text1()->findChild<FindBar *>()->statusText();
+    QTest::keyClick(field, Qt::Key_Escape);
+    return status;
+}
+
+void tst_FileChanges::changeUnderTheView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("shown");   // units the view shows after it
+    QTest::addColumn<QString>("note");   // under the file topic
+    QTest::addColumn<QString>("refusal"); // why Save onto the file writes nothing (%1: its path)
+    QTest::addColumn<QString>("reload");  // the message panel after Reload (F5)
+
+    const qint64 all = plainLog().size();
+    const QString opened = u"doc.uni"_s;
+    const QString changed = u"doc.uni changed on disk after it was opened: reload it, or save under another name"_s;
+    QTest::newRow("one unit appended") << u"append 1"_s << all << u"doc.uni grew"_s << changed << opened;
+    QTest::newRow("a block appended") << u"append %1"_s.arg(Block) << all << u"doc.uni grew"_s << changed << opened;
+    QTest::newRow("cut to nothing") << u"cut 0"_s << qint64(0) << u"doc.uni was cut short"_s << changed << opened;
+    QTest::newRow("cut inside block 2") << u"cut %1"_s.arg(byteOf(2 * Block + 5000)) << 2 * Block
+                                        << u"doc.uni was cut short"_s << changed << opened;
+    QTest::newRow("cut inside a surrogate pair") << u"cut %1"_s.arg(byteOf(PairAt + 1)) << 2 * Block
+                                                 << u"doc.uni was cut short"_s << changed << opened;
+    QTest::newRow("rewritten at its size, its times put back")
+        << u"rewrite"_s << qint64(0) << u"doc.uni was rewritten"_s << changed << opened;
+    QTest::newRow("96 bytes of block 1 written over, its times put back")
+        << u"96 bytes"_s << Block << u"doc.uni was rewritten"_s << changed << opened;
+    QTest::newRow("renamed over by a newer version")
+        << u"rename over"_s << all << u"doc.uni was replaced by a newer version"_s << changed << opened;
+    QTest::newRow("deleted") << u"delete"_s << all << u"doc.uni was deleted"_s << changed
+                             << u"Cannot open doc.uni: there is no such file"_s;
+    // Only its mode changed: nothing to say, every unit as opened; the system refuses the rest.
+    QTest::newRow("mode 000") << u"chmod"_s << all << QString() << u"Existing file %1 is not writable"_s
+                              << u"Cannot open doc.uni: Permission denied"_s;
+}
+
+// The view, Copy, Find, Print and Save after the change, with all of the
+// document selected before it; then Reload.
+void tst_FileChanges::changeUnderTheView()
+{
+    QFETCH(QString, change);
+    QFETCH(qint64, shown);
+    QFETCH(QString, note);
+    QFETCH(QString, refusal);
+    QFETCH(QString, reload);
+    if (change == u"chmod"_s && ::geteuid() == 0)
+        QSKIP("root reads and writes a file of mode 000");
+    openSignedLog();
+    selectToEnd();
+    QCOMPARE(text1()->selectionEnd(), m_plain.size());
+    changeAndWait(change);
+    QTRY_COMPARE(qint64(text1()->shownUnits()), shown); // once every block was checked
+    readsAfterChange(shown);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Save onto the file: the other program's change stays.
+    const QByteArray before = readAll(path());
+    m_window->switchToAdminMode();
+    QTest::keyClick(text1(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.constFirst().text,
+             u"The document was not saved to %1:\n"_s.arg(path()) + QString(refusal).replace(u"%1"_s, path()));
+    QCOMPARE(readAll(path()), before);
+    QCOMPARE(QFile::exists(path()), change != u"delete"_s);
+
+    QCOMPARE(bar()->text(QLatin1String(FileWatch::ChangedTopic)), note);
+    if (!note.isEmpty()) {
+        QToolButton *button = bar()->button(QLatin1String(FileWatch::ChangedTopic));
+        QVERIFY(button);
+        QCOMPARE(button->text(), u"Reload"_s);
+    }
+    QTest::keyClick(text1(), Qt::Key_F5);
+    QCOMPARE(panel(), reload);
+    if (reload == u"doc.uni"_s) {
+        QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+        QCOMPARE(qint64(text1()->shownUnits()), qint64(text1()->size()));
+        QCOMPARE(qint64(text1()->size()), qMax<qint64>(0, QFileInfo(path()).size() / 2 - 1));
+    }
+}
+
+// What the view shows, Copy copies (the selection made before, then one made
+// now), Find and Print do, and the verdict given before, once shown units of
+// the document are all that still read as opened.
+void tst_FileChanges::readsAfterChange(qint64 shown)
+{
+    const qint64 size = m_plain.size();
+    QTest::keyClick(text1(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown == size ? m_plain : marker);
+    selectToEnd();
+    QTest::keyClick(text1(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown > 0 ? m_plain.left(shown) : marker);
+    QCOMPARE(qint64(text1()->shownUnits()), shown);
+    QCOMPARE(qint64(text1()->caretPosition()), shown);
+    QTest::keyClick(text1(), Qt::Key_Home, Qt::ControlModifier);
+
+    const QString unread = u"doc.uni changed on disk after it was opened: reload it"_s;
+    QCOMPARE(findStatus(u"line 000042 "_s) == unread, shown < size);
+    QCOMPARE(bar()->text(u"signature"_s).startsWith(u"Signed — "_s), shown == size);
+    if (shown == size)
+        return;
+    QCOMPARE(bar()->text(u"signature"_s), u"doc.uni changed on disk after its signature was checked"_s);
+    QTest::keyClick(text1(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(m_dialogs->printerTitles.isEmpty());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.takeFirst().text, u"The document was not printed:\n"_s + unread);
+}
+
+// Save As to another name writes what is shown while all of it still reads
+// as opened, or nothing.
+void tst_FileChanges::saveAsAfterChange()
+{
+    QFETCH(QString, change);
+    QFETCH(qint64, shown);
+    openSignedLog();
+    changeAndWait(change);
+    m_window->switchToAdminMode();
+    m_dialogs->answerFile(path(u"other.uni"_s));
+    QTest::keyClick(text1(), Qt::Key_A, Qt::ControlModifier);
+    if (shown == m_plain.size()) {
+        QVERIFY(m_dialogs->messages.isEmpty());
+        QCOMPARE(readAll(path(u"other.uni"_s)), unicodeBytes(m_plain));
+    } else {
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.constFirst().text,
+                 u"The document was not saved to %1:\ndoc.uni changed on disk after it was opened: reload it, "
+                 u"or save under another name"_s.arg(path(u"other.uni"_s)));
+        QVERIFY(!QFile::exists(path(u"other.uni"_s)));
+    }
+}
+
+// Reload opens the file afresh and goes back to the caret's line, the top
+// line where it was; from the note's button as from F5.
+void tst_FileChanges::reloadKeepsTheLine()
+{
+    openSignedLog();
+    const qsizetype line = 5000;
+    text1()->setSelection(text1()->lineStart(line), text1()->lineStart(line) + 3);
+    text1()->scrollToLine(line - 10);
+    change(u"append 24"_s);
+    QTRY_COMPARE(bar()->text(QLatin1String(FileWatch::ChangedTopic)), u"doc.uni grew"_s);
+    bar()->button(QLatin1String(FileWatch::ChangedTopic))->click();
+
+    QTRY_COMPARE(text1()->size(), m_plain.size() + 24);
+    QTRY_COMPARE(text1()->caretPosition(), text1()->lineStart(line));
+    QVERIFY(!text1()->hasSelection());
+    QCOMPARE(text1()->firstVisibleLine(), line - 10);
+    QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+    QCOMPARE(panel(), u"doc.uni"_s);
+}
+
+// The file a save wrote is what the view reads from then on, every block of
+// it: a later change of its times alone takes nothing away.
+void tst_FileChanges::savedFileReadsAsSaved()
+{
+    openSignedLog();
+    m_window->switchToAdminMode();
+    QSignalSpy known(bar()->findChild<FileWatch *>(), &FileWatch::changeKnown);
+    QTest::keyClick(text1(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QTRY_VERIFY(!known.isEmpty()); // every block of the saved file read
+    known.clear();
+    QVERIFY(testhelpers::waitPastStatusTime(path()));
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), nullptr, 0), 0);
+    QTRY_VERIFY(!known.isEmpty());
+    QCOMPARE(text1()->shownUnits(), m_plain.size());
+    selectToEnd();
+    QTest::keyClick(text1(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), m_plain);
+    QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+}
+
+QTEST_MAIN(tst_FileChanges)
+#include "tst_filechanges.moc"
