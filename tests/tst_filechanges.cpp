@@ -344,6 +344,7 @@ void tst_FileChanges::reloadKeepsTheLine()
     bar()->button(QLatin1String(FileWatch::ChangedTopic))->click();
 
     QTRY_COMPARE(text1()->size(), m_plain.size() + 24);
+    QTRY_VERIFY(text1()->isIndexComplete()); // lineStart() knows only the lines indexed
     QTRY_COMPARE(text1()->caretPosition(), text1()->lineStart(line));
     QVERIFY(!text1()->hasSelection());
     QCOMPARE(text1()->firstVisibleLine(), line - 10);
