@@ -26,6 +26,7 @@ QUORVALE_PACKAGES_package=(dpkg-dev file)
 QUORVALE_PACKAGES_test=(
     clang libclang-rt-14-dev
     xdotool xclip imagemagick librsvg2-bin poppler-utils minisign
+    qt6-gtk-platformtheme # a dark palette (GTK's Adwaita dark) for the real window's screenshots
     at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
     desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
     "${QUORVALE_PACKAGES_package[@]}" lintian

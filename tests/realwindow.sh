@@ -8,7 +8,7 @@ set -euo pipefail
 
 quorvale=$1 admin=$2 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import iconv xclip; do
+for tool in xvfb-run xdotool import convert iconv xclip python3; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -198,6 +198,34 @@ focus "$main"
 shot "$main" reader-not-text
 press ctrl+x
 wait_exit "$pid" || fail "quorvale FILE exited with status $?"
+
+# Log levels highlighted on a light palette (Qt's own) and on a dark one (GTK's
+# Adwaita dark through Qt's gtk3 platform theme, qt6-gtk-platformtheme):
+# measured from the screenshots' pixels, every line's text reads on its
+# background at 4.5:1 or more and the tints stand apart from a plain line.
+printf '%s\n' '09:27:10 INFO  upstream app-2 answered in 12 ms' \
+    '09:27:13 ERROR upstream app-2 timed out after 30 s' \
+    '09:27:13 WARN  retrying GET /api/orders on app-1' \
+    '09:27:13 DEBUG app-1 pool: 3 of 8 connections busy' \
+    '09:27:14 INFO  upstream app-2 marked down' > "$work/levels.txt"
+printf '%s\n' "$password" | "$admin" encrypt --password-stdin --ascii "$work/levels.txt" "$work/docs/levels.uni"
+# palette_row NAME COMMAND...: COMMAND runs quorvale on the document.
+palette_row() {
+    local palette=$1
+    shift
+    "$@" "$work/docs/levels.uni" & pid=$!
+    main=$(window Quorvale)
+    focus "$main"
+    settle "$main"
+    shot "$main" "highlight-$palette"
+    convert "$shots/highlight-$palette.png" -depth 8 "ppm:$work/highlight-$palette.ppm"
+    python3 "$here/support/linecontrast.py" "$work/highlight-$palette.ppm" "$palette" plain error warning dim plain \
+        || fail "highlighted lines on the $palette palette do not read as they must (above)"
+    press ctrl+x
+    wait_exit "$pid" || fail "quorvale on the $palette palette exited with status $?"
+}
+palette_row light "$quorvale"
+palette_row dark env GTK_THEME=Adwaita:dark "$quorvale" -platformtheme gtk3
 
 # What a screen reader sees, through AT-SPI on a private session bus (which
 # starts the accessibility bus and its registry when asked for them): the text
