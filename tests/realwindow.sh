@@ -57,6 +57,8 @@ focus() { xdotool windowfocus --sync "$1"; }
 press() { xdotool key --clearmodifiers "$@"; }
 type_text() { xdotool type --delay 20 "$1"; }
 shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
+# How a window looks: a digest of its pixels.
+looks() { import -window "$1" rgb:- 2>/dev/null | md5sum; }
 # Waits until the window looks the same three times in a row: a command it is
 # still running (an open paints "Opening ..." first) would take the next key
 # press. The first look waits a moment, so the dialog's return has reached it.
@@ -64,7 +66,7 @@ settle() {
     local i last= now same=0
     sleep 0.3
     for i in $(seq 60); do
-        now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+        now=$(looks "$1")
         if [ "$now" = "$last" ]; then
             same=$((same + 1))
             [ "$same" -ge 2 ] && return 0
@@ -85,6 +87,14 @@ choose_file() {
     type_text "$path"
     press Return
     gone "$title"
+    settle "$main"
+}
+# show COMMAND...: runs COMMAND, the program, in the background (pid) and waits
+# until its window (main) shows what it opened, focused.
+show() {
+    "$@" & pid=$!
+    main=$(window Quorvale)
+    focus "$main"
     settle "$main"
 }
 wait_exit() {
@@ -213,10 +223,7 @@ printf '%s\n' "$password" | "$admin" encrypt --password-stdin --ascii "$work/lev
 palette_row() {
     local palette=$1
     shift
-    "$@" "$work/docs/levels.uni" & pid=$!
-    main=$(window Quorvale)
-    focus "$main"
-    settle "$main"
+    show "$@" "$work/docs/levels.uni"
     shot "$main" "highlight-$palette"
     convert "$shots/highlight-$palette.png" -depth 8 "ppm:$work/highlight-$palette.ppm"
     python3 "$here/support/linecontrast.py" "$work/highlight-$palette.ppm" "$palette" plain error warning dim plain \
@@ -257,7 +264,7 @@ atspi_row() {
     press ctrl+x
     wait_exit "$pid" || fail "quorvale exited with status $?"
 }
-export -f atspi_row window focus press fail settle wait_exit
+export -f atspi_row window focus press fail looks settle wait_exit
 export quorvale work here atspi_python
 timeout 60 dbus-run-session -- bash -c atspi_row || {
     status=$?
