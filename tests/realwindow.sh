@@ -23,7 +23,8 @@ mkdir -p "$work/docs" "$work/run" "$work/config" "$work/system" "$shots"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=$work/system
 export QT_QPA_PLATFORM=xcb
-unset QT_FATAL_WARNINGS
+# Qt's own file dialogs and palette, whatever the caller's desktop asks for.
+unset QT_FATAL_WARNINGS QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE GTK_THEME
 
 password=Admin-Pass7
 printf 'k3yforthewindowtest\n' > "$work/key.txt"
