@@ -15,9 +15,11 @@ For each line it prints the text and background colours found and their
 contrast ratio (WCAG 2), and fails (exit 1) when a ratio is under 4.5:1, a
 tint is not visibly apart from the plain background (CIE76 colour difference
 under 10, a few times the least one sees) or of the wrong hue, dim text is not
-visibly apart from plain text, or the palette is not the one named.
+visibly apart from plain text and nearer its background, or the palette is not
+the one named. Exit 2 on wrong usage.
 """
 
+import colorsys
 import sys
 from collections import Counter
 
@@ -102,71 +104,84 @@ def first_band(rows, base):
     """Top row, height and columns of the first run of rows filled with one
     colour other than base that follows a plain line's rows: a tinted line."""
     row_modes = [mode(row) for row in rows]
-    plain_rows, top = 0, 0
-    while plain_rows < MIN_LINE_HEIGHT or row_modes[top] == base:
-        plain_rows = plain_rows + 1 if row_modes[top] == base else 0
-        top += 1
-    tint = row_modes[top]
-    height = 1
-    while row_modes[top + height] == tint:
-        height += 1
-    columns = [x for x, colour in enumerate(rows[top]) if colour == tint]
-    return top, height, (columns[0], columns[-1] + 1), tint
+    plain_rows = 0
+    for top, colour in enumerate(row_modes):
+        if colour == base:
+            plain_rows += 1
+            continue
+        if plain_rows >= MIN_LINE_HEIGHT:
+            height = 1
+            while top + height < len(rows) and row_modes[top + height] == colour:
+                height += 1
+            columns = [x for x, pixel in enumerate(rows[top]) if pixel == colour]
+            return top, height, (columns[0], columns[-1] + 1)
+        plain_rows = 0
+    raise ValueError(f"no tinted line below a plain one on {name(base)}")
 
 
 def line_colours(rows, top, height, columns):
     """The background (the commonest colour) and the text (the commonest
-    other colour: fully inked glyph pixels) of one line's box."""
+    other colour: fully inked glyph pixels, None when there is none) of one
+    line's box."""
     pixels = [colour for row in rows[top:top + height] for colour in row[columns[0]:columns[1]]]
-    counts = Counter(pixels).most_common()
-    background = counts[0][0]
-    ink = [colour for colour, _ in counts[1:]]
-    if not ink:
-        return background, None
-    return background, ink[0]
+    counts = Counter(pixels).most_common(2)
+    return counts[0][0], counts[1][0] if len(counts) > 1 else None
 
 
-def hue_problem(kind, background, base):
+def hue_problem(kind, background):
     """Why a tint is not red (error) or amber (warning), or None."""
-    r, g, b = (p - q for p, q in zip(background, base))
-    if kind == "error" and not (r - g >= 10 and r - b >= 10):
-        return "is not a red tint"
-    if kind == "warning" and not (r - b >= 10 and g - b >= 10):
-        return "is not an amber tint"
+    hue, saturation, _ = colorsys.rgb_to_hsv(*(c / 255 for c in background))
+    degrees = hue * 360
+    if saturation < 0.1:
+        return "is grey, not a tint"
+    if kind == "error" and 20 < degrees < 340:
+        return f"is not a red tint (hue {degrees:.0f} degrees)"
+    if kind == "warning" and not 30 <= degrees <= 60:
+        return f"is not an amber tint (hue {degrees:.0f} degrees)"
     return None
 
 
+def line_problems(kind, background, text, base, plain_text):
+    """What is wrong with one line of the kind: its text on its background,
+    its tint against base and, for dim text, against plain_text."""
+    problems = []
+    ratio = contrast(text, background)
+    if ratio < MIN_CONTRAST:
+        problems.append(f"contrast {ratio:.2f}:1 is under {MIN_CONTRAST}:1")
+    if kind in TINTS:
+        apart = difference(background, base)
+        if apart < MIN_DIFFERENCE:
+            problems.append(f"the tint {name(background)} is only {apart:.1f} apart from {name(base)}")
+        hue = hue_problem(kind, background)
+        if hue:
+            problems.append(f"{name(background)} {hue}")
+    elif background != base:
+        problems.append(f"background {name(background)}, not the plain {name(base)}")
+    if kind == "dim" and plain_text is not None and (
+            difference(text, plain_text) < MIN_DIFFERENCE or ratio >= contrast(plain_text, background)):
+        problems.append(f"text {name(text)} is not visibly dimmer than plain {name(plain_text)}")
+    return problems
+
+
 def check(rows, palette, kinds):
+    """Prints each line's figures; gives what is wrong."""
     base = mode([colour for row in rows for colour in row])
     problems = []
-    dark = luminance(base) < 0.2
-    if dark != (palette == "dark"):
+    if (luminance(base) < 0.2) != (palette == "dark"):
         problems.append(f"the plain background {name(base)} is not a {palette} palette's:"
                         " the palette asked for did not take")
-    first_tinted = next(i for i, kind in enumerate(kinds) if kind in TINTS)
-    band_top, height, columns, _ = first_band(rows, base)
-    top = band_top - first_tinted * height
+    band_top, height, columns = first_band(rows, base)
+    top = band_top - next(i for i, kind in enumerate(kinds) if kind in TINTS) * height
     found = [line_colours(rows, top + i * height, height, columns) for i in range(len(kinds))]
-    plain_text = next((text for (background, text), kind in zip(found, kinds) if kind == "plain"), None)
+    plain_text = next((text for (_, text), kind in zip(found, kinds) if kind == "plain"), None)
     for number, (kind, (background, text)) in enumerate(zip(kinds, found), 1):
         label = f"{palette} line {number} ({kind})"
         if text is None:
             problems.append(f"{label}: no text found on {name(background)}")
             continue
-        ratio = contrast(text, background)
-        apart = difference(background, base)
-        print(f"{label}: text {name(text)} on {name(background)}: {ratio:.2f}:1"
-              + (f", tint {apart:.1f} apart from {name(base)}" if kind in TINTS else ""))
-        if ratio < MIN_CONTRAST:
-            problems.append(f"{label}: contrast {ratio:.2f}:1 is under {MIN_CONTRAST}:1")
-        if kind in TINTS:
-            if apart < MIN_DIFFERENCE:
-                problems.append(f"{label}: the tint {name(background)} is only {apart:.1f} apart from {name(base)}")
-            problems += [f"{label}: {name(background)} {why}" for why in [hue_problem(kind, background, base)] if why]
-        elif background != base:
-            problems.append(f"{label}: background {name(background)}, not the plain {name(base)}")
-        if kind == "dim" and plain_text is not None and difference(text, plain_text) < MIN_DIFFERENCE:
-            problems.append(f"{label}: text {name(text)} is not visibly dimmer than plain {name(plain_text)}")
+        print(f"{label}: text {name(text)} on {name(background)}: {contrast(text, background):.2f}:1"
+              + (f", tint {difference(background, base):.1f} apart from {name(base)}" if kind in TINTS else ""))
+        problems += [f"{label}: {problem}" for problem in line_problems(kind, background, text, base, plain_text)]
     return problems
 
 
