@@ -53,6 +53,22 @@ LineColours of(const HighlightRule &rule, const QPalette &palette)
     return {blend(base, rule.colour, TintShare), {}};
 }
 
+std::vector<LineColours> of(const HighlightRules &rules, const QPalette &palette)
+{
+    std::vector<LineColours> colours;
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        colours.push_back(of(rules.rule(i), palette));
+    return colours;
+}
+
+QPalette paper()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    return palette;
+}
+
 QColor wordColour(int index, const QPalette &palette)
 {
     // Yellow, cyan, green, magenta, orange, blue, pink, lime.

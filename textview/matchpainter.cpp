@@ -7,6 +7,7 @@
 #include "lineindex.h"
 #include "matchcounter.h"
 #include "subpixel.h"
+#include "wordhighlights.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -43,6 +44,13 @@ void MatchPainter::paint(QPainter &painter, const TextViewPainter::Slice &slice,
             return true;
         });
     });
+}
+
+void MatchPainter::paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
+                         const WordHighlights &words) const
+{
+    for (qsizetype i = 0; i < words.size(); ++i)
+        paint(painter, slice, words.finder(i), words.colour(i, palette));
 }
 
 void MatchPainter::paintLines(QPainter &painter, const TextViewPainter::Slice &slice, const QColor &colour,

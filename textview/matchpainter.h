@@ -13,12 +13,13 @@ class LineIndex;
 class MatchCounter;
 class QPainter;
 class QPalette;
+class WordHighlights;
 
 // Marks matches on the visible part of each visible line of a slice, before
 // the text is drawn over it: those a counter has counted (it finds them off
 // the window's thread), in the palette's highlight colour made lighter, or
 // those a finder finds on the visible lines alone, searched as they are
-// painted, in a colour of one's own.
+// painted, in a colour of one's own (the WordHighlights' texts).
 class MatchPainter {
 public:
     MatchPainter(const LineIndex &index, const CellTable &cells);
@@ -28,6 +29,9 @@ public:
     // Searches the visible lines of the view's document with finder.
     void paint(QPainter &painter, const TextViewPainter::Slice &slice, const Finder &finder,
                const QColor &colour) const;
+    // Each marked text in its colour, the first one lowest.
+    void paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
+               const WordHighlights &words) const;
 
 private:
     using Visit = std::function<void(const Finder::Match &)>;

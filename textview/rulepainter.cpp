@@ -25,9 +25,7 @@ void RulePainter::paint(QPainter &painter, const QPalette &palette, const TextVi
     const int lineHeight = m_cells.lineHeight();
     const qsizetype rows = qMin<qsizetype>(slice.size.height() / lineHeight + 2, m_index.lineCount() - slice.firstLine);
     // The colours of each rule, worked out once a frame.
-    std::vector<highlightcolours::LineColours> colours;
-    for (qsizetype i = 0; i < m_rules.size(); ++i)
-        colours.push_back(highlightcolours::of(m_rules.rule(i), palette));
+    const std::vector<highlightcolours::LineColours> colours = highlightcolours::of(m_rules, palette);
     const DocumentText text(m_index.document());
     for (qsizetype row = 0; row < rows; ++row) {
         const qsizetype index = slice.firstLine + row;

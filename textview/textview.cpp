@@ -384,7 +384,7 @@ void TextView::paintEvent(QPaintEvent *)
                                  shownUnits()};
     m_rulePainter.paint(painter, palette(), slice, m_rowText);
     slice.rowText = &m_rowText;
-    m_words.paint(painter, palette(), slice, m_matchPainter);
+    m_matchPainter.paint(painter, palette(), slice, m_words);
     paintMarkBars(painter);
     if (m_highlight)
         m_matchPainter.paint(painter, palette(), slice, *m_highlight);
@@ -440,6 +440,8 @@ bool TextView::addWordHighlight(const QString &text)
 {
     const bool added = m_words.add(text);
     viewport()->update();
+    if (added)
+        Q_EMIT wordHighlightsChanged();
     return added;
 }
 
@@ -447,6 +449,7 @@ void TextView::clearWordHighlights()
 {
     m_words.clear();
     viewport()->update();
+    Q_EMIT wordHighlightsChanged();
 }
 
 void TextView::setMatchHighlight(const MatchCounter *counter)
@@ -463,6 +466,7 @@ void TextView::setMatchHighlight(const MatchCounter *counter)
         });
     }
     viewport()->update();
+    Q_EMIT matchHighlightChanged();
 }
 
 // ---- selection ----

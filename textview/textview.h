@@ -42,6 +42,7 @@ class QPainter;
 //   DocumentText     the document as the Finder (and its MatchCounter) reads
 //                    it, on any thread
 //   Marks            the marked lines, sorted
+//   WordHighlights   the texts Ctrl+H marks, each with its finder and colour
 //   Caret            the selection's anchor and moving end, the x kept over
 //                    vertical moves and a pending Ctrl+End; the view forwards
 //                    its keys and clicks to its moves
@@ -175,6 +176,7 @@ public:
     // Marks every match counter has counted on the visible lines (null:
     // none), and those it counts from now on as they come.
     void setMatchHighlight(const MatchCounter *counter);
+    const MatchCounter *matchHighlight() const { return m_highlight; }
     // Colours lines by these rules (HighlightRules::defaults() until set).
     void setHighlightRules(HighlightRules rules);
     const HighlightRules &highlightRules() const { return m_rulePainter.rules(); }
@@ -183,6 +185,7 @@ public:
     bool addWordHighlight(const QString &text);
     void clearWordHighlights();
     QStringList wordHighlights() const { return m_words.texts(); }
+    const WordHighlights &highlightedWords() const { return m_words; }
     // Marked lines, kept while the document is shown; a new one clears them.
     const Marks &marks() const { return m_marks; }
     void toggleMark(qsizetype line);
@@ -197,6 +200,8 @@ Q_SIGNALS:
     void zoomRequested(int steps); // Ctrl+wheel: steps up (> 0) or down
     void contextMenuRequested(const QPoint &globalPosition);
     void marksChanged();
+    void matchHighlightChanged(); // setMatchHighlight(): a count begun, or none
+    void wordHighlightsChanged();
     void indexComplete(); // after a document in a file is indexed to its end
     // The shown document's file was found cut short or rewritten (once a document).
     void fileChangeFound();
