@@ -327,6 +327,7 @@ void frmReader::PrintFile()
     m_printer.CurrentX = float(m_text1.left()) + float(xMargin.count);
     m_printer.CurrentY = float(m_text1.top()) + float(yMargin.count);
     SetPrinterFont(*Text1);
+    m_printer.setHighlights(Text1->highlightRules(), Text1->highlightedWords());
     if (shown != DialogResult::Confirmed)
         return; // no printer was chosen: prepared, but nothing to print to
 
