@@ -69,13 +69,13 @@ QPalette paper()
     return palette;
 }
 
-QColor wordColour(int index, const QPalette &palette)
+QColor wordColour(int index, const QPalette &palette, qreal share)
 {
     // Yellow, cyan, green, magenta, orange, blue, pink, lime.
     static const QRgb hues[WordColours] = {0xffd700, 0x00bcd4, 0x4caf50, 0xe040fb,
                                            0xff9800, 0x2196f3, 0xff4081, 0xcddc39};
     const int slot = ((index % WordColours) + WordColours) % WordColours;
-    return blend(palette.color(QPalette::Base), QColor(hues[slot]), WordShare);
+    return blend(palette.color(QPalette::Base), QColor(hues[slot]), share);
 }
 
 } // namespace highlightcolours

@@ -38,6 +38,8 @@ QPalette paper();
 // WordShare; index is taken modulo WordColours.
 inline constexpr int WordColours = 8;
 inline constexpr qreal WordShare = 0.30;
-QColor wordColour(int index, const QPalette &palette);
+// A stronger share (TickShare) makes the overview strip's ticks.
+inline constexpr qreal TickShare = 0.8;
+QColor wordColour(int index, const QPalette &palette, qreal share = WordShare);
 
 } // namespace highlightcolours

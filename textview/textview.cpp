@@ -63,7 +63,7 @@ TextView::TextView(QWidget *parent)
     m_infoBar = new InfoBar(this);
     connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) {
         m_infoHeight = height;
-        setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+        setViewportMargins(m_edgeLeft, m_infoHeight, m_edgeRight, m_edgeBottom);
     });
     m_reload = new QAction(tr("&Reload"), this);
     m_reload->setShortcut(QKeySequence(Qt::Key_F5));
@@ -86,11 +86,12 @@ TextView::TextView(QWidget *parent)
     });
 }
 
-void TextView::setEdgeMargins(int left, int bottom)
+void TextView::setEdgeMargins(int left, int bottom, int right)
 {
     m_edgeLeft = left;
     m_edgeBottom = bottom;
-    setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+    m_edgeRight = right;
+    setViewportMargins(m_edgeLeft, m_infoHeight, m_edgeRight, m_edgeBottom);
 }
 
 TextView::~TextView() = default;

@@ -66,8 +66,8 @@ class QPainter;
 // Every unit is one cell at its own pen position, so a glyph, the selection
 // and the scroll range always agree. The view knows nothing of the pieces
 // built around it by whoever owns it: TextViewActions (the context menu,
-// find, go to line, zoom, line numbers; it makes the FindBar and the
-// LineNumberGutter) and the accessible interface, once
+// find, go to line, zoom, line numbers; it makes the FindBar, the
+// LineNumberGutter and the OverviewStrip) and the accessible interface, once
 // TextViewAccessible::installFactory() has been called.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
@@ -191,8 +191,9 @@ public:
     void toggleMark(qsizetype line);
     // The caret to the start of the next (or previous) marked line, wrapping.
     void goToMark(bool forward);
-    // Room left of and below the text for the line numbers and the find bar.
-    void setEdgeMargins(int left, int bottom);
+    // Room left of, below and right of the text for the line numbers, the
+    // find bar and the overview strip.
+    void setEdgeMargins(int left, int bottom, int right = 0);
 
 Q_SIGNALS:
     void selectionChanged();
@@ -276,6 +277,7 @@ private:
     int m_infoHeight = 0;
     int m_edgeLeft = 0;
     int m_edgeBottom = 0;
+    int m_edgeRight = 0;
     MatchPainter m_matchPainter{m_index, m_cells};
     RulePainter m_rulePainter{m_index, m_cells};
     WordHighlights m_words;

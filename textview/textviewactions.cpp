@@ -4,6 +4,7 @@
 
 #include "findbar.h"
 #include "linenumbergutter.h"
+#include "overviewstrip.h"
 #include "textview.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@ TextViewActions::TextViewActions(TextView *view)
     , m_viewport(view->viewport())
     , m_bar(new FindBar(view))
     , m_gutter(new LineNumberGutter(view))
+    , m_strip(new OverviewStrip(view))
 {
     m_copy = add(tr("&Copy"), {QKeySequence::Copy}, [this] { m_view->copy(); });
     // Ctrl+A is the window's.
@@ -168,10 +170,12 @@ void TextViewActions::setLineNumbersShown(bool shown)
 void TextViewActions::placeEdges()
 {
     const int left = m_gutter->isVisible() ? m_gutter->neededWidth() : 0;
-    m_view->setEdgeMargins(left, m_barHeight);
+    const int right = OverviewStrip::StripWidth;
+    m_view->setEdgeMargins(left, m_barHeight, right);
     const QRect area = m_view->viewport()->geometry();
     m_gutter->setGeometry(area.left() - left, area.top(), left, area.height());
-    m_bar->setGeometry(area.left() - left, area.bottom() + 1, area.width() + left, m_barHeight);
+    m_strip->setGeometry(area.right() + 1, area.top(), right, area.height());
+    m_bar->setGeometry(area.left() - left, area.bottom() + 1, area.width() + left + right, m_barHeight);
     m_gutter->update();
 }
 

@@ -9,6 +9,7 @@
 
 class FindBar;
 class LineNumberGutter;
+class OverviewStrip;
 class QAction;
 class QMenu;
 class TextView;
@@ -20,7 +21,8 @@ class TextView;
 // (Ctrl+Shift+H), Toggle Mark (Ctrl+M, the caret's line), Next Mark (F2),
 // Previous Mark (Shift+F2), and the view's Reload (F5). Their keys work while
 // the view or its find bar has the focus and take no window shortcut. It
-// places the find bar below the text and the line numbers left of it.
+// places the find bar below the text, the line numbers left of it and the
+// overview strip right of it, beside the vertical scroll bar.
 class TextViewActions : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,7 @@ public:
 
     FindBar *findBar() const { return m_bar; }
     LineNumberGutter *gutter() const { return m_gutter; }
+    OverviewStrip *overviewStrip() const { return m_strip; }
     QList<QAction *> actions() const { return m_actions; }
     QMenu *createMenu() const;
 
@@ -52,6 +55,7 @@ private:
     QWidget *m_viewport;
     FindBar *m_bar;
     LineNumberGutter *m_gutter;
+    OverviewStrip *m_strip;
     QList<QAction *> m_actions;
     QAction *m_copy = nullptr;
     QAction *m_selectAll = nullptr;
