@@ -474,9 +474,9 @@ void tst_PrinterObject::progressCanCancel()
     QCOMPARE(calls, 1);
 }
 
-// Where on the page a colour is looked for: in a word's box, or right of
-// the word, past the end of its line's text.
-enum class Probe { InWord, RightOfLine };
+// Where on the page a colour is looked for: in a word's box, right of the
+// word past the end of its line's text, or as the word's darkest ink.
+enum class Probe { InWord, RightOfLine, Ink };
 Q_DECLARE_METATYPE(Probe)
 
 void tst_PrinterObject::highlightsArePrinted_data()
@@ -494,6 +494,9 @@ void tst_PrinterObject::highlightsArePrinted_data()
     QTest::newRow("a marked word is tinted") << 6 << Probe::InWord << true << yellow;
     QTest::newRow("a word beside it is not") << 5 << Probe::InWord << false << yellow;
     QTest::newRow("nor is the rest of its line") << 7 << Probe::RightOfLine << false << yellow;
+    const QRgb dim = highlightcolours::of(HighlightRules::defaults().rule(2), highlightcolours::paper()).text.rgb();
+    QTest::newRow("a rule's text colour prints its line") << 8 << Probe::Ink << true << dim;
+    QTest::newRow("other lines print black") << 0 << Probe::Ink << false << dim;
 }
 
 // On white paper: a rule's tint behind its line, a marked word's behind it,
@@ -522,21 +525,26 @@ void tst_PrinterObject::highlightsArePrinted()
     QVERIFY(!page.isNull());
 
     const QRectF box = pages[0].words[word].box;
-    const QRect pixels = probe == Probe::InWord
+    const QRect pixels = probe != Probe::RightOfLine
         ? QRectF(box.topLeft() * 2, box.bottomRight() * 2).toAlignedRect().adjusted(1, 1, -1, -1)
         : QRect(int(box.right() * 2) + 40, int(box.center().y() * 2) - 2, 60, 4);
+    const auto offBy = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
     int matching = 0;
+    QColor darkest = Qt::white;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         for (int x = pixels.left(); x <= pixels.right(); ++x) {
             const QColor seen = page.pixelColor(x, y);
-            const QColor wanted(colour);
-            const int off = qAbs(seen.red() - wanted.red()) + qAbs(seen.green() - wanted.green())
-                + qAbs(seen.blue() - wanted.blue());
-            matching += off <= 6 ? 1 : 0;
+            matching += offBy(seen, QColor(colour)) <= 6 ? 1 : 0;
+            if (seen.lightness() < darkest.lightness())
+                darkest = seen;
         }
     }
     const int area = pixels.width() * pixels.height();
-    if (tinted)
+    if (probe == Probe::Ink)
+        QVERIFY2((offBy(darkest, QColor(colour)) <= 12) == tinted, qPrintable(darkest.name()));
+    else if (tinted)
         QVERIFY2(matching * 3 >= area, qPrintable(u"%1 of %2"_s.arg(matching).arg(area)));
     else
         QCOMPARE(matching, 0);
