@@ -49,6 +49,8 @@ public:
     // each marked text its colour behind it, in the tints of a white page's
     // palette. Nothing is coloured until this is called.
     void setHighlights(HighlightRules rules, WordHighlights words);
+    const HighlightRules &highlightRules() const { return m_rules; }
+    const WordHighlights &highlightedWords() const { return m_words; }
 
     // Prints text as one job, its lines laid out by the text model as the
     // text view lays them out: they end where the view's do (LF, CR LF, a
