@@ -32,15 +32,16 @@ constexpr qint64 IndexStepUnits = qint64(1) << 20;     // indexed at a time, ahe
 // Highlights are painted under the text as the view paints them.
 class PrintedLines {
 public:
-    PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device, qreal width);
-    void setHighlights(const HighlightRules &rules, const WordHighlights &words);
+    // The rules and words, which are not copied, colour the lines unless both are empty.
+    PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device, qreal width,
+                 const HighlightRules &rules, const WordHighlights &words);
 
     bool atEnd() const { return m_position >= qsizetype(m_index.document().size()); }
     qsizetype position() const { return m_position; } // where the next printed line begins
 
-    // Lays out the next printed line and draws it, its left end and baseline
-    // at origin, its highlights across row.
-    void drawNext(QPainter &painter, QPointF origin, const QRectF &row);
+    // Lays out the next printed line and draws it in row, its baseline
+    // `ascent` below the row's top, its highlights across the row.
+    void drawNext(QPainter &painter, const QRectF &row, qreal ascent);
 
 private:
     QColor paintHighlights(QPainter &painter, const QRectF &row, qsizetype to);
@@ -69,7 +70,7 @@ private:
 };
 
 PrintedLines::PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device,
-                           qreal width)
+                           qreal width, const HighlightRules &rules, const WordHighlights &words)
     : m_text(document)
     , m_font(font)
     , m_width(qint64(qBound<qreal>(0, width * qreal(subpixel::perPixel), 1e15)))
@@ -77,10 +78,8 @@ PrintedLines::PrintedLines(const DocumentBuffer &document, const QFont &font, co
     m_cells.setStandIn(U'\uFFFD'); // for what the view shows as a box
     m_cells.setFont(QFont(font, device));
     m_index.begin(document);
-}
-
-void PrintedLines::setHighlights(const HighlightRules &rules, const WordHighlights &words)
-{
+    if (rules.isEmpty() && words.isEmpty())
+        return;
     const QPalette paper = highlightcolours::paper();
     m_rules = &rules;
     m_words = &words;
@@ -90,8 +89,9 @@ void PrintedLines::setHighlights(const HighlightRules &rules, const WordHighligh
         m_wordColours.push_back(words.colour(i, paper));
 }
 
-void PrintedLines::drawNext(QPainter &painter, QPointF origin, const QRectF &row)
+void PrintedLines::drawNext(QPainter &painter, const QRectF &row, qreal ascent)
 {
+    const QPointF origin(row.left(), row.top() + ascent);
     // The line's end is known once the next line is found or the index is complete.
     while (!m_index.isComplete() && m_line + 1 >= m_index.lineCount())
         m_index.indexMore(IndexStepUnits);
@@ -275,16 +275,13 @@ Result<void> PrinterObject::PrintDocument(const DocumentBuffer &document, const 
     const qreal footTop = m_printer.height() - edge - lineHeight;
     const qreal bodyBottom = footTop - lineHeight;
 
-    PrintedLines lines(document, bodyFont, &m_printer, pageWidth - edge - left);
-    if (!m_rules.isEmpty() || !m_words.isEmpty())
-        lines.setHighlights(m_rules, m_words);
+    PrintedLines lines(document, bodyFont, &m_printer, pageWidth - edge - left, m_rules, m_words);
     for (int page = 1;; ++page) {
         qreal y = top;
         do {
             if (lines.atEnd())
                 break;
-            lines.drawNext(painter, QPointF(left, y + metrics.ascent()),
-                           QRectF(left, y, pageWidth - edge - left, lineHeight));
+            lines.drawNext(painter, QRectF(left, y, pageWidth - edge - left, lineHeight), metrics.ascent());
             y += lineHeight;
         } while (y + metrics.height() <= bodyBottom);
 
