@@ -69,8 +69,8 @@ private:
     QList<QRectF> m_boxes; // stand-ins where no font has U+FFFD
 };
 
-PrintedLines::PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device,
-                           qreal width, const HighlightRules &rules, const WordHighlights &words)
+PrintedLines::PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device, qreal width,
+                           const HighlightRules &rules, const WordHighlights &words)
     : m_text(document)
     , m_font(font)
     , m_width(qint64(qBound<qreal>(0, width * qreal(subpixel::perPixel), 1e15)))
@@ -84,7 +84,6 @@ PrintedLines::PrintedLines(const DocumentBuffer &document, const QFont &font, co
     m_rules = &rules;
     m_words = &words;
     m_ruleColours = highlightcolours::of(rules, paper);
-    m_wordColours.clear();
     for (qsizetype i = 0; i < words.size(); ++i)
         m_wordColours.push_back(words.colour(i, paper));
 }
@@ -135,7 +134,8 @@ QColor PrintedLines::paintHighlights(QPainter &painter, const QRectF &row, qsize
         m_ruleLine = m_line;
         m_rule = m_rules->ruleFor(m_text, lineStart, m_index.lineEnd(m_line));
     }
-    const highlightcolours::LineColours line = m_rule >= 0 ? m_ruleColours[size_t(m_rule)] : highlightcolours::LineColours{};
+    const highlightcolours::LineColours line = m_rule >= 0 ? m_ruleColours[size_t(m_rule)]
+                                                           : highlightcolours::LineColours{};
     if (line.background.isValid())
         painter.fillRect(row, line.background);
     const qsizetype from = m_position;

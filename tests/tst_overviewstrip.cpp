@@ -96,12 +96,10 @@ void tst_OverviewStrip::rowOfLine_data()
 
     QTest::newRow("first line") << qsizetype(0) << qsizetype(100) << qsizetype(1000) << qsizetype(0);
     QTest::newRow("middle line") << qsizetype(500) << qsizetype(100) << qsizetype(1000) << qsizetype(50);
-    QTest::newRow("last line of more lines than rows") << qsizetype(999) << qsizetype(100) << qsizetype(1000)
-                                                       << qsizetype(99);
-    QTest::newRow("second of fewer lines than rows") << qsizetype(1) << qsizetype(100) << qsizetype(4)
-                                                     << qsizetype(25);
-    QTest::newRow("last of fewer lines than rows") << qsizetype(3) << qsizetype(100) << qsizetype(4)
-                                                   << qsizetype(75);
+    QTest::newRow("last line of more lines than rows")
+        << qsizetype(999) << qsizetype(100) << qsizetype(1000) << qsizetype(99);
+    QTest::newRow("second of fewer lines than rows") << qsizetype(1) << qsizetype(100) << qsizetype(4) << qsizetype(25);
+    QTest::newRow("last of fewer lines than rows") << qsizetype(3) << qsizetype(100) << qsizetype(4) << qsizetype(75);
     QTest::newRow("the only line") << qsizetype(0) << qsizetype(100) << qsizetype(1) << qsizetype(0);
     QTest::newRow("last of 2^33 lines") << (qsizetype(1) << 33) - 1 << qsizetype(700) << (qsizetype(1) << 33)
                                         << qsizetype(699);
@@ -127,13 +125,12 @@ void tst_OverviewStrip::lineAtRow_data()
     QTest::newRow("bottom row of more lines than rows: its first line")
         << qsizetype(99) << qsizetype(100) << qsizetype(1000) << qsizetype(990);
     QTest::newRow("a row where a line begins") << qsizetype(25) << qsizetype(100) << qsizetype(4) << qsizetype(1);
-    QTest::newRow("a row inside a line's share") << qsizetype(49) << qsizetype(100) << qsizetype(4)
-                                                 << qsizetype(1);
-    QTest::newRow("bottom row of fewer lines than rows") << qsizetype(99) << qsizetype(100) << qsizetype(4)
-                                                         << qsizetype(3);
+    QTest::newRow("a row inside a line's share") << qsizetype(49) << qsizetype(100) << qsizetype(4) << qsizetype(1);
+    QTest::newRow("bottom row of fewer lines than rows")
+        << qsizetype(99) << qsizetype(100) << qsizetype(4) << qsizetype(3);
     QTest::newRow("below the strip") << qsizetype(130) << qsizetype(100) << qsizetype(4) << qsizetype(3);
-    QTest::newRow("more lines than rows, not a multiple") << qsizetype(1) << qsizetype(3) << qsizetype(10)
-                                                          << qsizetype(4);
+    QTest::newRow("more lines than rows, not a multiple")
+        << qsizetype(1) << qsizetype(3) << qsizetype(10) << qsizetype(4);
 }
 
 void tst_OverviewStrip::lineAtRow()
@@ -156,8 +153,7 @@ void tst_OverviewStrip::bucketsKeepTheRows_data()
     QTest::newRow("fewer lines than rows") << Lines{0, 2, 3} << qsizetype(4) << qsizetype(100);
     QTest::newRow("a line a bucket") << Lines{0, 5, 999} << qsizetype(1000) << qsizetype(230);
     QTest::newRow("out of order and again") << Lines{900, 3, 900, 0, 451} << qsizetype(1000) << qsizetype(230);
-    QTest::newRow("first and last line of millions")
-        << Lines{0, 3999999} << qsizetype(4000000) << qsizetype(700);
+    QTest::newRow("first and last line of millions") << Lines{0, 3999999} << qsizetype(4000000) << qsizetype(700);
     QTest::newRow("neighbours across bucket edges after coarsening")
         << Lines{8191, 8192, 16383, 16384, 1000000, 1000001, 2999999} << qsizetype(3000000) << qsizetype(997);
     QTest::newRow("a line past those indexed yet") << Lines{5, 50} << qsizetype(10) << qsizetype(100);

@@ -487,7 +487,8 @@ void tst_PrinterObject::highlightsArePrinted_data()
     QTest::addColumn<QRgb>("colour");
 
     // plain line / an ERROR line / plain needle here / DEBUG dim
-    const QRgb red = highlightcolours::of(HighlightRules::defaults().rule(0), highlightcolours::paper()).background.rgb();
+    const QRgb red =
+        highlightcolours::of(HighlightRules::defaults().rule(0), highlightcolours::paper()).background.rgb();
     const QRgb yellow = highlightcolours::wordColour(0, highlightcolours::paper()).rgb();
     QTest::newRow("a line a rule matches is tinted to the margin") << 3 << Probe::RightOfLine << true << red;
     QTest::newRow("a plain line is not tinted") << 1 << Probe::RightOfLine << false << red;
@@ -526,8 +527,8 @@ void tst_PrinterObject::highlightsArePrinted()
 
     const QRectF box = pages[0].words[word].box;
     const QRect pixels = probe != Probe::RightOfLine
-        ? QRectF(box.topLeft() * 2, box.bottomRight() * 2).toAlignedRect().adjusted(1, 1, -1, -1)
-        : QRect(int(box.right() * 2) + 40, int(box.center().y() * 2) - 2, 60, 4);
+                             ? QRectF(box.topLeft() * 2, box.bottomRight() * 2).toAlignedRect().adjusted(1, 1, -1, -1)
+                             : QRect(int(box.right() * 2) + 40, int(box.center().y() * 2) - 2, 60, 4);
     const auto offBy = [](const QColor &a, const QColor &b) {
         return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
     };

@@ -30,6 +30,6 @@ private:
     qsizetype m_base = 0;
     qsizetype m_next = 0;
     qsizetype m_taken = 0;
-    qsizetype m_line = -1;   // the line of the last match taken
+    qsizetype m_line = -1; // the line of the last match taken
     qsizetype m_lineEnd = 0; // where the line after it starts, or the index's end
 };
