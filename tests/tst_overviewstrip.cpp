@@ -12,6 +12,7 @@
 #include "unicodedocument.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,9 +37,10 @@ std::vector<bool> rowsOf(const Lines &lines, qsizetype rows, qsizetype lineCount
 // count lines "line N", those in `with` holding `word` as well.
 QString numberedLines(qsizetype count, const Lines &with, const QString &word)
 {
+    const QSet<qsizetype> hits(with.cbegin(), with.cend());
     QStringList lines;
     for (qsizetype n = 0; n < count; ++n)
-        lines << (with.contains(n) ? u"line %1 %2 and %2"_s.arg(n).arg(word) : u"line %1"_s.arg(n));
+        lines << (hits.contains(n) ? u"line %1 %2 and %2"_s.arg(n).arg(word) : u"line %1"_s.arg(n));
     return lines.join(u'\n');
 }
 
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void lineAtRow();
     void bucketsKeepTheRows_data();
     void bucketsKeepTheRows();
+    void matchesTakeTheirLines_data();
+    void matchesTakeTheirLines();
     void matchesPastTheIndexWaitForIt();
     void marksTickAsTheyChange();
     void matchesTickAsTheyAreCounted();
@@ -176,6 +180,53 @@ void tst_OverviewStrip::bucketsKeepTheRows()
     std::vector<bool> marked(static_cast<size_t>(rows));
     ticks.markRows(marked, lineCount);
     QCOMPARE(marked, rowsOf(lines, rows, lineCount));
+}
+
+void tst_OverviewStrip::matchesTakeTheirLines_data()
+{
+    QTest::addColumn<qsizetype>("lineCount");
+    QTest::addColumn<Lines>("hits");
+
+    Lines every, third;
+    for (qsizetype line = 0; line < 100000; ++line) {
+        every << line;
+        if (line % 3 == 1)
+            third << line;
+    }
+    QTest::newRow("a line a bucket") << qsizetype(1000) << Lines{0, 1, 2, 500, 999};
+    QTest::newRow("every line of buckets of 16") << qsizetype(100000) << every;
+    QTest::newRow("every third line") << qsizetype(100000) << third;
+    QTest::newRow("either side of bucket edges")
+        << qsizetype(100000) << Lines{15, 16, 17, 31, 32, 47, 48, 65535, 65536, 99999};
+}
+
+// Looking up only a bucket's first and last match, the ticks are those of
+// every match's line.
+void tst_OverviewStrip::matchesTakeTheirLines()
+{
+    QFETCH(qsizetype, lineCount);
+    QFETCH(Lines, hits);
+
+    TextView view;
+    view.setText(numberedLines(lineCount, hits, u"hit"_s));
+    Finder finder;
+    finder.setPattern(u"hit"_s, Finder::MatchCase);
+    MatchCounter counter;
+    counter.start(finder, std::make_shared<DocumentText>(view.document()));
+    counter.finish();
+    MatchTicks ticks;
+    QVERIFY(ticks.take(counter, view));
+    QCOMPARE(ticks.taken(), 2 * hits.size());
+    QVERIFY(!ticks.take(counter, view));
+    LineTicks each;
+    for (const qsizetype line : hits)
+        each.add(line);
+    QCOMPARE(ticks.ticks().linesPerBucket(), each.linesPerBucket());
+    std::vector<bool> taken(static_cast<size_t>(lineCount));
+    std::vector<bool> expected(static_cast<size_t>(lineCount));
+    ticks.ticks().markRows(taken, lineCount);
+    each.markRows(expected, lineCount);
+    QCOMPARE(taken, expected);
 }
 
 // Of a document in a file indexed in slices, matches counted past the index

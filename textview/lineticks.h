@@ -17,6 +17,7 @@ public:
 
     void clear();
     bool isEmpty() const { return m_buckets.empty(); }
+    qsizetype linesPerBucket() const { return m_span; }
     // Lines may come in any order, and more than once.
     void add(qsizetype line);
     // Sets rows[r] for each row r that one of the lines falls in, where of

@@ -11,8 +11,8 @@ void MatchTicks::reset()
     m_base = 0;
     m_next = 0;
     m_taken = 0;
-    m_line = -1;
-    m_lineEnd = 0;
+    m_last = -1;
+    m_bucketEnd = 0;
 }
 
 void MatchTicks::rebase()
@@ -26,18 +26,39 @@ bool MatchTicks::take(const MatchCounter &counter, const TextView &view)
     const qsizetype indexed = view.indexedUnits();
     if (m_next >= indexed)
         return false;
-    bool added = false;
+    const qsizetype before = m_taken;
     // Matches do not overlap: those ending after the last one taken begin after it.
     counter.forEachIn(m_next - m_base, indexed - m_base, [&](const Finder::Match &match) {
         const qsizetype position = m_base + match.position;
-        if (m_line < 0 || position >= m_lineEnd) {
-            m_line = view.lineAt(position);
-            m_lineEnd = m_line + 1 < view.lineCount() ? view.lineStart(m_line + 1) : indexed;
-            m_ticks.add(m_line);
-            added = true;
+        if (m_last >= 0 && position < m_bucketEnd) {
+            m_last = position;
+        } else {
+            close(view);
+            open(position, view);
         }
         m_next = position + match.length;
         ++m_taken;
     });
-    return added;
+    // The open bucket's last line so far shows now; a later one may follow.
+    if (m_last >= 0)
+        m_ticks.add(view.lineAt(m_last));
+    return m_taken > before;
+}
+
+// A bucket's first line, and where its lines end.
+void MatchTicks::open(qsizetype position, const TextView &view)
+{
+    const qsizetype line = view.lineAt(position);
+    m_ticks.add(line);
+    const qsizetype span = m_ticks.linesPerBucket();
+    const qsizetype next = (line / span + 1) * span;
+    m_bucketEnd = next < view.lineCount() ? view.lineStart(next) : view.indexedUnits();
+    m_last = position;
+}
+
+void MatchTicks::close(const TextView &view)
+{
+    if (m_last >= 0)
+        m_ticks.add(view.lineAt(m_last));
+    m_last = -1;
 }

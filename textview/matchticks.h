@@ -8,10 +8,11 @@ class MatchCounter;
 class TextView;
 
 // The lines a MatchCounter's matches lie on, taken in order as they are
-// counted: each match once, a line looked up only where a match leaves the
-// line of the one before, and only as far as the view's index has got (the
-// rest once the index reaches it). The counter's positions are from `base`
-// on, for a count begun part way into the document.
+// counted and only as far as the view's index has got (the rest once the
+// index reaches it). A bucket of LineTicks keeps only its first and last
+// line, so of the matches in one bucket's lines only those two are looked
+// up; the rest cost a comparison each. The counter's positions are from
+// `base` on, for a count begun part way into the document.
 class MatchTicks {
 public:
     void reset();
@@ -30,6 +31,9 @@ private:
     qsizetype m_base = 0;
     qsizetype m_next = 0;
     qsizetype m_taken = 0;
-    qsizetype m_line = -1; // the line of the last match taken
-    qsizetype m_lineEnd = 0; // where the line after it starts, or the index's end
+    void open(qsizetype position, const TextView &view);
+    void close(const TextView &view);
+
+    qsizetype m_last = -1;     // the last match taken in the open bucket, -1: none open
+    qsizetype m_bucketEnd = 0; // where the open bucket's lines end, or the index's end
 };
