@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,58 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::openCopy(const QString &copyPa
     // The copy was taken before this: an unchanged file now was unchanged then.
     copy.m_trustFirstReads = inspect() == FileChange::None;
     return opened;
+}
+
+Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grown(const CancelToken &cancel) const
+{
+    if (m_copy || inspect() != FileChange::Grew || !everyBlockPrinted())
+        return changedError(m_path, tr("the file changed on disk after it was opened"));
+    // A writer still writing moves the status under the reads of the new
+    // units: a few tries, then the caller's next look.
+    constexpr int Tries = 3;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        struct stat now {};
+        if (::fstat(m_fd.get(), &now) != 0)
+            return systemError(m_path, errno);
+        Result<std::shared_ptr<UnicodeFile>> grown = grownAt(statusOf<Status>(now), cancel);
+        if (!grown || grown.value())
+            return grown;
+    }
+    return std::shared_ptr<UnicodeFile>();
+}
+
+// The file at status: its new blocks read at once, while the status is that
+// one (nullptr once it moved), then every block of this one read again.
+Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grownAt(const Status &status, const CancelToken &cancel) const
+{
+    const qint64 units = status.bytes / 2 - m_firstUnit;
+    if (units <= m_size || status.device != m_opened.device || status.inode != m_opened.inode)
+        return changedError(m_path, tr("the file changed on disk after it was opened"));
+    UniqueFd fd(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd)
+        return systemError(m_path, errno);
+    std::shared_ptr<UnicodeFile> grown(
+        new UnicodeFile(m_path, std::move(fd), status, m_firstUnit, units, m_blockUnits, m_cachedBlocks));
+    const qint64 full = m_size / m_blockUnits; // the last partial block is read again, longer
+    for (qint64 index = 0; index < full; ++index)
+        (*grown->m_prints)[size_t(index)].store((*m_prints)[size_t(index)].load());
+    std::vector<char16_t> block(static_cast<size_t>(m_blockUnits));
+    for (qint64 index = full; index < grown->blockCount(); ++index) {
+        if (Result<void> read = grown->readBlock(index, block.data()); !read) {
+            if (grown->m_unverifiable.load())
+                return std::shared_ptr<UnicodeFile>();
+            return read.error();
+        }
+    }
+    if (Result<void> same = verify(cancel); !same)
+        return same.error();
+    return grown;
+}
+
+bool UnicodeFile::everyBlockPrinted() const
+{
+    return std::all_of(m_prints->begin(), m_prints->end(),
+                       [](const std::atomic<quint64> &print) { return print.load() != 0; });
 }
 
 qsizetype UnicodeFile::blockLength(qint64 index) const
