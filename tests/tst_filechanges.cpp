@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void followsTheEnd();
     void rewriteAfterGrowth();
     void changedBlocksNotTakenInPlace();
+    void findCountsNewLines();
 
 private:
     QString path(const QString &name = u"doc.uni"_s) const { return m_dir->filePath(name); }
@@ -553,6 +555,27 @@ void tst_FileChanges::changedBlocksNotTakenInPlace()
     QTRY_COMPARE(qint64(text1()->size()), qint64(m_current.size()));
     QCOMPARE(qint64(text1()->shownUnits()), qint64(m_current.size()));
     QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+}
+
+// The find bar's count goes on over the lines that arrive, and their
+// matches are marked as the others are.
+void tst_FileChanges::findCountsNewLines()
+{
+    openSignedLog();
+    const auto english = [](qint64 n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); };
+    const qint64 old = m_plain.count(u"of the log"_s);
+    QTest::keyClick(text1(), Qt::Key_F, Qt::ControlModifier);
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(field);
+    QTest::keyClicks(field, u"of the log"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    auto *findBar = text1()->findChild<FindBar *>();
+    QTRY_COMPARE(findBar->statusText(), u"match 2 of %1"_s.arg(english(old))); // typing found the first
+    QString more = u" of the "_s; // a match split by the write
+    for (int line = 1; line <= 300; ++line)
+        more += u"log\nnew line %1 of the "_s.arg(line);
+    grow(more);
+    QTRY_COMPARE(findBar->statusText(), u"match 2 of %1"_s.arg(english(old + 300)));
 }
 
 QTEST_MAIN(tst_FileChanges)

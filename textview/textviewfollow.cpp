@@ -28,11 +28,10 @@ void TextView::growDocument(const DocumentBuffer &grown)
     updateScrollBars();
     viewport()->update();
     Q_EMIT documentGrew(oldSize);
-    if (complete) {
-        followCaret();
-    } else {
+    if (complete)
+        Q_EMIT indexComplete(); // the caret follows then
+    else
         m_indexTimer->start();
-    }
 }
 
 void TextView::setFollowingEnd(bool follow)
