@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cipher.h"
+#include "documentdigest.h"
 #include "filewatch.h"
 #include "findbar.h"
 #include "frmreader.h"
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void rewriteAfterGrowth();
     void changedBlocksNotTakenInPlace();
     void findCountsNewLines();
+    void signedPrefixAfterGrowth();
 
 private:
     QString path(const QString &name = u"doc.uni"_s) const { return m_dir->filePath(name); }
@@ -576,6 +578,27 @@ void tst_FileChanges::findCountsNewLines()
         more += u"log\nnew line %1 of the "_s.arg(line);
     grow(more);
     QTRY_COMPARE(findBar->statusText(), u"match 2 of %1"_s.arg(english(old + 300)));
+}
+
+// A document signed as it stood (its trusted comment ends in size:BYTES) is
+// "Signed" at the open; once lines arrive, the verdict says which are not.
+void tst_FileChanges::signedPrefixAfterGrowth()
+{
+    const QByteArray bytes = unicodeBytes(EncryptText(m_plain, key));
+    QVERIFY(writeAll(path(), bytes));
+    DocumentDigest digest;
+    digest.update(bytes);
+    const QByteArray comment = "timestamp:1\tfile:doc.uni\thashed\tsize:" + QByteArray::number(bytes.size());
+    QVERIFY(m_key->signDigest(digest.finish(), comment).write(verifier::signaturePathFor(path())).ok());
+    m_dialogs->answerFile(path());
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
+    QTRY_VERIFY(text1()->isIndexComplete());
+    QTRY_COMPARE(bar()->text(u"signature"_s), u"Signed on 1 Jan 1970 00:00:01 UTC as doc.uni"_s);
+    m_current = m_plain;
+    grow(u"one more line\nand another\n"_s);
+    QTRY_COMPARE(bar()->text(u"signature"_s),
+                 u"Signed up to line %1 — Signed on 1 Jan 1970 00:00:01 UTC as doc.uni; 2 lines added since are not "
+                 u"signed yet"_s.arg(m_plain.count(u'\n')));
 }
 
 QTEST_MAIN(tst_FileChanges)
