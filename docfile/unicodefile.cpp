@@ -10,11 +10,13 @@
 
 #include <QFile>
 #include <QSysInfo>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,8 +120,8 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grown(const CancelToken &cance
 Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grownAt(const Status &status, const CancelToken &cancel) const
 {
     const qint64 units = status.bytes / 2 - m_firstUnit;
-    if (units <= m_size || status.device != m_opened.device || status.inode != m_opened.inode)
-        return changedError(m_path, tr("the file changed on disk after it was opened"));
+    if (units <= m_size) // half a unit more, so far
+        return std::shared_ptr<UnicodeFile>();
     UniqueFd fd(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!fd)
         return systemError(m_path, errno);
@@ -216,22 +218,50 @@ Result<void> UnicodeFile::checkStillAt(const QString &path) const
     return changedError(path, tr("the file changed on disk after it was opened"));
 }
 
+// A large file is read by several threads at once, each a run of blocks:
+// the page cache gives out far more than one thread hashes.
 Result<void> UnicodeFile::verify(const CancelToken &cancel) const
 {
     struct stat before {};
     const bool known = ::fstat(m_fd.get(), &before) == 0;
+    constexpr qint64 BlocksPerThread = 256; // 32 MiB
+    constexpr qint64 MostThreads = 8;
+    const qint64 blocks = blockCount();
+    const qint64 threads = std::clamp<qint64>(std::min<qint64>(blocks / BlocksPerThread, QThread::idealThreadCount()),
+                                              1, MostThreads);
+    std::vector<Result<void>> outcomes(static_cast<size_t>(threads));
+    const auto verifyPart = [&](qint64 k) {
+        outcomes[size_t(k)] = verifyBlocks(blocks * k / threads, blocks * (k + 1) / threads, cancel);
+    };
+    std::vector<std::thread> workers;
+    for (qint64 k = 1; k < threads; ++k)
+        workers.emplace_back(verifyPart, k);
+    verifyPart(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    // The first block that failed says why, wherever it lay.
+    for (const Result<void> &outcome : outcomes) {
+        if (!outcome)
+            return outcome;
+    }
+    if (known) {
+        const QMutexLocker lock(&m_failureMutex);
+        m_verified = statusOf<Status>(before);
+    }
+    return {};
+}
+
+// Blocks [first, end) read from disk and compared with what was first read.
+Result<void> UnicodeFile::verifyBlocks(qint64 first, qint64 end, const CancelToken &cancel) const
+{
     std::vector<char16_t> units(size_t(std::min<qint64>(m_blockUnits, m_size)));
-    for (qint64 index = 0; index < blockCount(); ++index) {
+    for (qint64 index = first; index < end; ++index) {
         if (cancel.isCancelled())
             return Error{m_path, tr("the check was stopped"), ErrorKind::Cancelled};
         if (index * m_blockUnits >= readableUnits())
             return stopped();
         if (Result<void> read = readBlock(index, units.data()); !read)
             return read;
-    }
-    if (known) {
-        const QMutexLocker lock(&m_failureMutex);
-        m_verified = statusOf<Status>(before);
     }
     return {};
 }

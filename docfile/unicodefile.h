@@ -57,9 +57,9 @@ public:
     // new one reads through a duplicate of the descriptor, shares the path
     // and inode, and keeps the full blocks' fingerprints (the last partial
     // block's is taken again, longer); this one is left as it was. Fails
-    // (ErrorKind::Changed) when the file did not only grow, or grew by less
-    // than a unit, or a block was never read (its fingerprint not taken);
-    // nullptr while a writer goes on writing as the new units are read.
+    // (ErrorKind::Changed) when the file did not only grow, or a block was
+    // never read (its fingerprint not taken); nullptr while it grew by less
+    // than a unit, or a writer goes on writing as the new units are read.
     Result<std::shared_ptr<UnicodeFile>> grown(const CancelToken &cancel = {}) const;
     ~UnicodeFile();
     UnicodeFile(const UnicodeFile &) = delete;
@@ -124,6 +124,7 @@ private:
     qsizetype blockLength(qint64 index) const;
     Result<void> readPart(qint64 index, qsizetype offset, char16_t *out, qsizetype count) const;
     Result<void> readBlock(qint64 index, char16_t *out) const;
+    Result<void> verifyBlocks(qint64 first, qint64 end, const CancelToken &cancel) const;
     Result<void> readFew(qint64 index, qsizetype offset, char16_t *out, qsizetype count) const;
     qsizetype readFromFile(qint64 at, char16_t *out, qsizetype n, int *error) const;
     Result<void> accept(qint64 index, const char16_t *units, qsizetype length) const;
