@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void changedBlocksNotTakenInPlace();
     void findCountsNewLines();
     void signedPrefixAfterGrowth();
+    void growthFoundWithoutTheWatcher();
 
 private:
     QString path(const QString &name = u"doc.uni"_s) const { return m_dir->filePath(name); }
@@ -599,6 +601,19 @@ void tst_FileChanges::signedPrefixAfterGrowth()
     QTRY_COMPARE(bar()->text(u"signature"_s),
                  u"Signed up to line %1 — Signed on 1 Jan 1970 00:00:01 UTC as doc.uni; 2 lines added since are not "
                  u"signed yet"_s.arg(m_plain.count(u'\n')));
+}
+
+// Where the watcher sees no writes (a network file system), the slow poll
+// finds the growth.
+void tst_FileChanges::growthFoundWithoutTheWatcher()
+{
+    openSignedLog();
+    auto *watcher = bar()->findChild<FileWatch *>()->findChild<QFileSystemWatcher *>();
+    QVERIFY(watcher);
+    watcher->removePaths(watcher->files());
+    append(u"seen by the poll\n"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(qint64(text1()->size()), qint64(m_current.size()), 3000);
+    QTRY_COMPARE(text1()->line(text1()->lineCount() - 2), u"seen by the poll"_s);
 }
 
 QTEST_MAIN(tst_FileChanges)

@@ -23,6 +23,7 @@ FileWatch::FileWatch(InfoBar *bar, QAction *reload)
     : QObject(bar)
     , m_bar(bar)
     , m_reload(reload)
+    , m_watcher(this) // a child, for tests that take the watcher's sight away
 {
     m_pool.setMaxThreadCount(1);
     m_growthPool.setMaxThreadCount(1);
