@@ -435,12 +435,21 @@ void tst_FileChanges::growthTakenInPlace()
     QFETCH(QString, lastLine);
     openSignedLog();
     const qsizetype lines = text1()->lineCount();
+    text1()->toggleMark(10);
+    text1()->setSelection(50, 5);
+    text1()->scrollToLine(100);
     for (const QString &more : writes) {
         QVERIFY(testhelpers::waitPastStatusTime(path()));
         grow(more);
     }
     QCOMPARE(text1()->shownUnits(), m_current.size());
     QCOMPARE(text1()->lineCount(), lines + m_current.mid(m_plain.size()).count(u'\n'));
+    // What the user had stays.
+    QVERIFY(text1()->marks().contains(10));
+    QCOMPARE(text1()->selectionStart(), 5);
+    QCOMPARE(text1()->selectionEnd(), 50);
+    QCOMPARE(text1()->caretPosition(), 5);
+    QCOMPARE(text1()->firstVisibleLine(), 100);
     const qsizetype last = text1()->line(text1()->lineCount() - 1).isEmpty() ? 2 : 1;
     QCOMPARE(text1()->line(text1()->lineCount() - last), lastLine);
     QCOMPARE(text1()->text(), m_current);
