@@ -6,6 +6,7 @@
 #include "filetitle.h"
 #include "infobar.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 namespace {
@@ -167,29 +168,47 @@ void FileWatch::poll()
 
 // Takes the file at its new size on a thread of its own: every block is
 // read again. Changes meanwhile make one more try once it is done.
+// A growth reads every block again: a log written all the time is taken
+// no sooner after the last growth than that one took, so following it
+// keeps at most half of that time busy.
 void FileWatch::startGrowth()
 {
     if (m_growing) {
         m_growAgain = true;
         return;
     }
+    const qint64 wait = m_lastGrowthMs - (m_sinceGrowth.isValid() ? m_sinceGrowth.elapsed() : m_lastGrowthMs);
+    if (wait > 0) {
+        if (!std::exchange(m_growDelayed, true))
+            QTimer::singleShot(int(wait), this, [this] {
+                m_growDelayed = false;
+                if (m_file && !m_growing)
+                    refresh();
+            });
+        return;
+    }
     m_growing = true;
     m_growAgain = false;
     m_growthStop = CancelToken();
     m_growth = quorvale::runInBackground(m_growthPool, [this, file = m_file, stop = m_growthStop] {
+        QElapsedTimer clock;
+        clock.start();
         const Result<std::shared_ptr<UnicodeFile>> grown = file->grown(stop);
+        const qint64 ms = clock.elapsed();
         // As in checkEveryBlock(): stopGrowth() waits for this thread.
         if (!stop.isCancelled())
-            QMetaObject::invokeMethod(this, [this, stop, grown] {
+            QMetaObject::invokeMethod(this, [this, stop, grown, ms] {
                 if (!stop.isCancelled())
-                    finishGrowth(grown);
+                    finishGrowth(grown, ms);
             }, Qt::QueuedConnection);
     });
 }
 
-void FileWatch::finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown)
+void FileWatch::finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown, qint64 ms)
 {
     m_growing = false;
+    m_lastGrowthMs = ms;
+    m_sinceGrowth.start();
     const bool again = std::exchange(m_growAgain, false);
     if (!grown) {
         // Not only grown: the notes say what it is (the check has found a

@@ -5,6 +5,7 @@
 #include "canceltoken.h"
 #include "documentbuffer.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QThreadPool>
@@ -65,7 +66,7 @@ private:
     void stopCheck();
     void poll();
     void startGrowth();
-    void finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown);
+    void finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown, qint64 ms);
     void stopGrowth();
 
     InfoBar *m_bar;
@@ -85,5 +86,8 @@ private:
     bool m_growAgain = false;   // the file changed again while a growth was taken
     bool m_growRefused = false; // it did not only grow: its notes stand
     int m_growRetries = 0;
+    bool m_growDelayed = false;  // a look is due once the last growth is as long past as it took
+    qint64 m_lastGrowthMs = 0;
+    QElapsedTimer m_sinceGrowth; // since the last growth ended
     QThreadPool m_growthPool;   // the growth's thread
 };
