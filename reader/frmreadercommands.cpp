@@ -274,6 +274,20 @@ void frmReader::withdrawSignatureNote()
                                .arg(filetitle::shownOf(buf.document().file()->path())));
 }
 
+// The shown file grew in place: buf reads on with the view, through its own
+// transform; the size panel and the verdict say what holds now, "Signed"
+// never standing above the new units unchecked.
+void frmReader::takeGrowth()
+{
+    if (!buf.isInFile() || !Text1->document().isInFile())
+        return;
+    buf = buf.grownTo(Text1->document().document().file());
+    const QString path = buf.document().file()->path();
+    showFileSize(path);
+    if (!Text1->infoBar()->text(signatureTopic).isEmpty())
+        startSignatureCheck(path);
+}
+
 void frmReader::CloseFile()
 {
     Text1->infoBar()->clear(encodingTopic);

@@ -169,6 +169,8 @@ private Q_SLOTS:
     void count();
     void countStopsOnRestart();
     void countGivenUp();
+    void countExtended_data();
+    void countExtended();
 };
 
 void tst_Finder::find_data()
@@ -575,6 +577,64 @@ void tst_Finder::countGivenUp()
     QCOMPARE(counter.outcome().at, 9);
     for (const QList<QVariant> &range : std::as_const(counted))
         QVERIFY(range.at(0).toLongLong() >= 1 && range.at(1).toLongLong() <= 8);
+}
+
+void tst_Finder::countExtended_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("oldSize"); // the units counted before it grew
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+
+    const QString log = u"ERROR one\nok\nan ERROR\r\nERRORS\n"_qs.repeated(50);
+    const qsizetype inWord = log.indexOf(u"ERRORS"_qs) + 3;
+    const int literal = int(Finder::MatchCase);
+    const int word = int(Finder::WholeWords);
+    const int line = int(Finder::RegularExpression);
+    QTest::newRow("literal, a match split by the old end") << log << inWord << u"ERROR"_qs << literal;
+    QTest::newRow("literal, grown after a line end") << log << log.indexOf(u'\n') + 1 << u"ERROR"_qs << literal;
+    QTest::newRow("literal, from nothing") << log << qsizetype(0) << u"ERROR"_qs << literal;
+    QTest::newRow("whole word, a word the new units go on") << log << inWord + 2 << u"ERROR"_qs << word;
+    QTest::newRow("whole line, a line the new units go on") << log << inWord << u"^ERRORS$"_qs << line;
+    QTest::newRow("whole line, CR | LF") << log << log.indexOf(u'\r') + 1 << u"^an ERROR$"_qs << line;
+    QTest::newRow("whole line, at the very end") << log << log.size() - 1 << u"^ERRORS$"_qs << line;
+}
+
+// A count extended over a grown text counts what a count of the whole does:
+// the same matches, final.
+void tst_Finder::countExtended()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, oldSize);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const auto whole = std::make_shared<StringText>(text);
+    MatchCounter once;
+    once.start(finder, whole);
+    once.finish();
+    QVERIFY(once.isFinal());
+
+    const QString old = text.left(oldSize);
+    MatchCounter counter;
+    counter.start(finder, std::make_shared<StringText>(old));
+    counter.finish();
+    // The start of the line holding the old end.
+    const qsizetype lastEnd = oldSize > 0 ? old.lastIndexOf(QRegularExpression(u"[\r\n]"_qs), oldSize - 2) : -1;
+    counter.extend(finder, whole, lastEnd + 1);
+    QVERIFY(counter.isCounting());
+    counter.finish();
+    QVERIFY(counter.isFinal());
+    QCOMPARE(counter.count(), once.count());
+    QVERIFY(once.count() > 0);
+    const auto all = [](const MatchCounter &c) {
+        QList<qsizetype> starts;
+        c.forEachIn(0, std::numeric_limits<qsizetype>::max(), [&](const Finder::Match &m) { starts.append(m.position); });
+        return starts;
+    };
+    QCOMPARE(all(counter), all(once));
 }
 
 QTEST_GUILESS_MAIN(tst_Finder)

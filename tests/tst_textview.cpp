@@ -676,7 +676,7 @@ void tst_TextView::fileChangedUnderTheView_data()
     QTest::addColumn<QString>("note");
     QTest::addColumn<bool>("stops"); // short of the end: no unit of the file's first block reads as opened
     QTest::newRow("truncated") << QStringLiteral("truncate") << QStringLiteral("log.uni was cut short") << true;
-    QTest::newRow("appended to") << QStringLiteral("append") << QStringLiteral("log.uni grew") << false;
+    QTest::newRow("appended to, taken in place") << QStringLiteral("append") << QString() << false;
     QTest::newRow("replaced, as log rotation does")
         << QStringLiteral("replace") << QStringLiteral("log.uni was replaced by a newer version") << false;
     QTest::newRow("rewritten in place") << QStringLiteral("rewrite") << QStringLiteral("log.uni was rewritten")
@@ -724,6 +724,8 @@ void tst_TextView::fileChangedUnderTheView()
         QVERIFY(file.seek(4000));
         QVERIFY(file.write("x\0", 2) == 2);
     }
+    if (change == QStringLiteral("append"))
+        QTRY_COMPARE(view.size(), text.size() + 5); // no note: the view goes on to the new end
     QTRY_COMPARE(view.infoBar()->text(QLatin1String(FileWatch::ChangedTopic)), note);
     QCOMPARE(view.shownUnits(), stops ? 0 : view.size());
     QCOMPARE(view.line(0), stops ? QString() : firstLine);
@@ -1197,7 +1199,7 @@ void tst_TextView::contextMenu()
                                  u"Zoom Out|Ctrl+-"_qs, u"Reset Zoom|Ctrl+0"_qs, u"Show Line Numbers|"_qs,
                                  u"Highlight 'some'|Ctrl+H"_qs, u"Clear Highlights|Ctrl+Shift+H"_qs,
                                  u"Toggle Mark|Ctrl+M"_qs, u"Next Mark|F2"_qs, u"Previous Mark|Shift+F2"_qs,
-                                 u"Reload|F5"_qs}));
+                                 u"Reload|F5"_qs, u"Follow the end|"_qs}));
     QVERIFY(menu->actions().constFirst()->isEnabled());
 }
 

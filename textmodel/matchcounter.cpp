@@ -35,13 +35,43 @@ MatchCounter::~MatchCounter()
 void MatchCounter::start(const Finder &finder, std::shared_ptr<const Finder::Text> text)
 {
     stop();
+    begin(finder, std::move(text), 0);
+}
+
+void MatchCounter::extend(const Finder &finder, std::shared_ptr<const Finder::Text> text, qsizetype from)
+{
+    if (!isFinal()) {
+        start(finder, std::move(text));
+        return;
+    }
+    dropFrom(from);
+    begin(finder, std::move(text), from);
+}
+
+void MatchCounter::begin(const Finder &finder, std::shared_ptr<const Finder::Text> text, qsizetype from)
+{
     if (!finder.isSearchable())
         return;
     m_counting = true;
-    m_work = quorvale::runInBackground(m_pool, [this, run = m_run, finder, text = std::move(text),
+    m_outcome = {};
+    m_work = quorvale::runInBackground(m_pool, [this, run = m_run, finder, text = std::move(text), from,
                                                 cancel = m_cancel, interval = m_interval] {
-        count(this, run, finder, text, cancel, interval);
+        count(this, run, finder, text, from, cancel, interval);
     });
+}
+
+// Forgets the matches starting at or after position.
+void MatchCounter::dropFrom(qsizetype position)
+{
+    qsizetype keep = firstEndingAfter(position);
+    if (keep < m_count && at(keep).position < position)
+        ++keep; // it straddles position: not one a line start can split
+    m_count = keep;
+    m_chunks.resize(size_t((keep + ChunkSize - 1) / ChunkSize));
+    if (!m_chunks.empty()) {
+        m_chunks.back().resize(size_t(keep - (qsizetype(m_chunks.size()) - 1) * ChunkSize));
+        m_chunks.back().reserve(size_t(ChunkSize));
+    }
 }
 
 void MatchCounter::stop()
@@ -55,10 +85,10 @@ void MatchCounter::stop()
     m_count = 0;
 }
 
-// On the count's thread: scans the whole text, handing a batch over every
+// On the count's thread: scans the text from `from`, handing a batch over every
 // interval and the rest at the end, unless cancelled.
 void MatchCounter::count(MatchCounter *counter, quint64 run, Finder finder, std::shared_ptr<const Finder::Text> text,
-                         CancelToken cancel, int interval)
+                         qsizetype from, CancelToken cancel, int interval)
 {
     finder.setPattern(finder.pattern(), finder.options()); // compiled anew: no PCRE2 state shared
     auto batch = std::make_shared<Batch>();
@@ -72,7 +102,7 @@ void MatchCounter::count(MatchCounter *counter, quint64 run, Finder finder, std:
         batch->run = run;
     };
     const Finder::Outcome outcome = finder.scan(
-        *text, 0, text->size(),
+        *text, from, text->size(),
         [&](const Finder::Match &match) {
             batch->matches.push_back({match.position, match.length});
             if (batch->matches.size() % 1024 == 0 && clock.elapsed() >= due) {

@@ -28,6 +28,11 @@ public:
     // Counts the matches of finder's pattern in text, which the counter's
     // thread reads until the count ends, stop() or the next start().
     void start(const Finder &finder, std::shared_ptr<const Finder::Text> text);
+    // The text counted grew (its units stay, more follow): a final count
+    // goes on from `from`, the start of the line holding the old end, the
+    // matches counted from there on counted again; any other count starts
+    // anew over the whole of text.
+    void extend(const Finder &finder, std::shared_ptr<const Finder::Text> text, qsizetype from);
     void stop();
     bool isCounting() const { return m_counting; }
     // Whether count() is every match: the count ended, not given up.
@@ -59,7 +64,9 @@ private:
     };
     struct Batch;
     static void count(MatchCounter *counter, quint64 run, Finder finder, std::shared_ptr<const Finder::Text> text,
-                      CancelToken cancel, int interval);
+                      qsizetype from, CancelToken cancel, int interval);
+    void begin(const Finder &finder, std::shared_ptr<const Finder::Text> text, qsizetype from);
+    void dropFrom(qsizetype position);
     void take(const Batch &batch);
     const Stored &at(qsizetype index) const
     {

@@ -74,6 +74,15 @@ FindBar::FindBar(TextView *view)
         m_lineCount->setText(tr("of %1").arg(number(countedLines())));
         showStatus();
     });
+    // The new lines of a file grown in place are counted too, from the line
+    // the old end was on.
+    connect(m_view, &TextView::documentGrew, this, [this](qint64 oldSize) {
+        if (m_finder.pattern().isEmpty())
+            return;
+        const qsizetype from = oldSize > 0 ? m_view->lineStart(m_view->lineAt(qsizetype(oldSize) - 1)) : 0;
+        m_counter.extend(m_finder, std::make_shared<DocumentText>(m_view->document()), from);
+        showStatus();
+    });
     connect(m_view, &TextView::textChanged, this, [this] {
         // Counts and matches belong to the old document.
         cancelSearch();

@@ -77,12 +77,17 @@ TextView::TextView(QWidget *parent)
         viewport()->update();
     });
     connect(m_fileWatch, &FileWatch::changeFound, this, &TextView::fileChangeFound);
+    connect(m_fileWatch, &FileWatch::grew, this, [this](const std::shared_ptr<const UnicodeFile> &grown) {
+        growDocument(document().grownTo(grown));
+    });
     m_indexTimer = new QTimer(this);
     m_indexTimer->setInterval(0);
     connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
     connect(this, &TextView::indexComplete, this, [this] {
         if (m_caret.finishPendingEnd())
             scrollToShow(m_caret.position());
+        followCaret();
+        noteScroll(); // the last line in view: the view follows it
     });
 }
 
@@ -109,11 +114,14 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_marks.clear();
     m_dragging = false;
     m_pendingLine = -1;
+    m_follow = false;
+    m_caretFollows = false;
     startIndexing(document);
     m_reload->setEnabled(document.isInFile());
     m_fileWatch->watch(document);
     m_fileWatch->checkReads();
     updateScrollBars();
+    noteScroll();
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent event(this, 0, old, small ? text() : QString());
@@ -261,6 +269,8 @@ void TextView::updateScrollBars()
 {
     m_topMax = qMax<qsizetype>(0, shownLineCount() - visibleLines());
     m_leftMax = qMax<qint64>(0, contentWidth() - viewport()->width());
+    if (m_follow)
+        m_top = m_topMax;
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
     m_left = qBound<qint64>(0, m_left, m_leftMax);
     m_topFactor = m_topMax > m_barLimit ? (m_topMax + m_barLimit - 1) / m_barLimit : 1;
@@ -294,6 +304,7 @@ void TextView::scrollContentsBy(int, int)
     m_caret.dropPendingEnd();
     m_top = qMin<qsizetype>(m_topMax, verticalScrollBar()->value() * m_topFactor);
     m_left = qMin<qint64>(m_leftMax, horizontalScrollBar()->value() * m_leftFactor);
+    noteScroll();
     viewport()->update();
 }
 
@@ -301,6 +312,7 @@ void TextView::scrollToLine(qsizetype line)
 {
     m_caret.dropPendingEnd();
     m_top = qBound<qsizetype>(0, line, m_topMax);
+    noteScroll();
     syncBars();
     viewport()->update();
 }
@@ -344,6 +356,7 @@ void TextView::scrollToShow(qsizetype position, bool centre)
     else if (x - m_left > width - Margin - 1)
         m_left = x - width + Margin + 1;
     m_left = qBound<qint64>(0, m_left, m_leftMax);
+    noteScroll();
     syncBars();
     viewport()->update();
 }

@@ -57,7 +57,9 @@ class QPainter;
 //                    (textview.cpp), keys (textviewkeys.cpp); it owns its
 //                    InfoBar, the FileWatch that posts to it and the
 //                    Reload action its notes offer, and offers copies as
-//                    LazyTextMimeData
+//                    LazyTextMimeData; a file that only grew goes on
+//                    in place, the view following its end
+//                    (textviewfollow.cpp)
 //
 // A document in a file shows only the units that still read as opened
 // (DocumentBuffer::readableUnits()): once the file is found cut short or
@@ -94,6 +96,16 @@ public:
     void setDocument(const DocumentBuffer &document);
     bool isIndexComplete() const { return m_index.isComplete(); }
     void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
+    // Goes on to the end of `grown`, the shown document's file grown in place
+    // (UnicodeFile::grown()): selection, caret, scroll position, marks and
+    // highlights stay, the new units are indexed on from the old end, and
+    // documentGrew() tells of it. The view's own file watch hands these in.
+    void growDocument(const DocumentBuffer &grown);
+    // Whether the view stays on the last line as lines arrive, as a terminal
+    // does: from a scroll to the last line (Ctrl+End) until one away from it.
+    bool isFollowingEnd() const { return m_follow; }
+    // On: to the last line now, and on with it; off: the view stays put.
+    void setFollowingEnd(bool follow);
     // Reads from now on from `same`, which holds the units shown (the file a
     // save wrote them to); the index, scroll position and selection stay.
     void replaceDocument(const DocumentBuffer &same);
@@ -204,6 +216,9 @@ Q_SIGNALS:
     void matchHighlightChanged(); // setMatchHighlight(): a count begun, or none
     void wordHighlightsChanged();
     void indexComplete(); // after a document in a file is indexed to its end
+    // The document grew in place from oldSize units (growDocument()); its new
+    // lines are indexed from there on, indexComplete() telling when all are.
+    void documentGrew(qint64 oldSize);
     // The shown document's file was found cut short or rewritten (once a document).
     void fileChangeFound();
 
@@ -244,6 +259,8 @@ private:
         showCaretChange(before);
     }
     void keepCaretShown();
+    void noteScroll();
+    void followCaret();
     qsizetype shownLineCount() const;
     void showPendingLine();
     void showCaretChange(const Caret &before);
@@ -290,5 +307,7 @@ private:
     qsizetype m_pendingLine = -1;     // showLine()'s, until the index has it
     qsizetype m_pendingTop = 0;
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
+    bool m_follow = false;            // the view stays on the last line as the document grows
+    bool m_caretFollows = false;      // and the caret at the end, once the new units are indexed
     qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };

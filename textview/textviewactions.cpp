@@ -64,6 +64,8 @@ TextViewActions::TextViewActions(TextView *view)
     add(tr("Next Mar&k"), {QKeySequence(Qt::Key_F2)}, [this] { m_view->goToMark(true); });
     add(tr("Pre&vious Mark"), {QKeySequence(Qt::SHIFT | Qt::Key_F2)}, [this] { m_view->goToMark(false); });
     m_actions.append(m_view->reloadAction()); // the view's own: its file's notes offer it too
+    m_follow = add(tr("Follow the &end"), {}, [this] { m_view->setFollowingEnd(m_follow->isChecked()); });
+    m_follow->setCheckable(true);
     // The view claims Ctrl+C for itself; here the key is only shown.
     m_copy->setShortcutContext(Qt::WidgetShortcut);
 
@@ -102,12 +104,13 @@ QMenu *TextViewActions::createMenu() const
     const bool canHighlight = m_view->hasSelection()
         && m_view->selectionEnd() - m_view->selectionStart() <= LongestHighlight;
     m_highlight->setEnabled(canHighlight);
+    m_follow->setChecked(m_view->isFollowingEnd());
     m_highlight->setText(canHighlight ? tr("&Highlight '%1'").arg(menuQuote(m_view->selectedText(), ShownInMenu))
                                       : tr("&Highlight"));
     auto *menu = new QMenu(m_view);
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
         // Groups: the selection, find, zoom, line numbers, highlights, marks,
-        // reload.
+        // reload and following the end.
         if (i == 2 || i == 6 || i == 9 || i == 10 || i == 12 || i == 15)
             menu->addSeparator();
         menu->addAction(m_actions[i]);

@@ -19,7 +19,8 @@ class TextView;
 // Out, Reset Zoom, Show Line Numbers, Highlight 'selection' (Ctrl+H: every
 // occurrence of the selected text in the next colour), Clear Highlights
 // (Ctrl+Shift+H), Toggle Mark (Ctrl+M, the caret's line), Next Mark (F2),
-// Previous Mark (Shift+F2), and the view's Reload (F5). Their keys work while
+// Previous Mark (Shift+F2), the view's Reload (F5) and Follow the end (a
+// check mark while the view follows a growing file's end). Their keys work while
 // the view or its find bar has the focus and take no window shortcut. It
 // places the find bar below the text, the line numbers left of it and the
 // overview strip right of it, beside the vertical scroll bar.
@@ -61,6 +62,7 @@ private:
     QAction *m_selectAll = nullptr;
     QAction *m_lineNumbers = nullptr;
     QAction *m_highlight = nullptr;
+    QAction *m_follow = nullptr;
     QFont m_defaultFont;
     bool m_zoomed = false;
     int m_barHeight = 0;
