@@ -116,7 +116,7 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grown(const CancelToken &cance
 }
 
 // The file at status: its new blocks read at once, while the status is that
-// one (nullptr once it moved), then every block of this one read again.
+// one (nullptr once it moved), the old last block among them compared.
 Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grownAt(const Status &status, const CancelToken &cancel) const
 {
     const qint64 units = status.bytes / 2 - m_firstUnit;
@@ -130,16 +130,24 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grownAt(const Status &status, 
     const qint64 full = m_size / m_blockUnits; // the last partial block is read again, longer
     for (qint64 index = 0; index < full; ++index)
         (*grown->m_prints)[size_t(index)].store((*m_prints)[size_t(index)].load());
+    // Every later read of these from disk is compared, whatever the status:
+    // a write over them that came with the growth is found at its read.
+    grown->m_inheritedBlocks = full;
     std::vector<char16_t> block(static_cast<size_t>(m_blockUnits));
     for (qint64 index = full; index < grown->blockCount(); ++index) {
+        if (cancel.isCancelled())
+            return Error{m_path, tr("the check was stopped"), ErrorKind::Cancelled};
         if (Result<void> read = grown->readBlock(index, block.data()); !read) {
             if (grown->m_unverifiable.load())
                 return std::shared_ptr<UnicodeFile>();
             return read.error();
         }
+        // The old last block must begin the new one as it was first read.
+        const qsizetype oldPart = index == full ? qsizetype(m_size - full * m_blockUnits) : 0;
+        if (oldPart > 0
+            && blockprint::of(block.data(), size_t(oldPart) * sizeof(char16_t)) != (*m_prints)[size_t(full)].load())
+            return refuse(full, Refusal::Mismatch);
     }
-    if (Result<void> same = verify(cancel); !same)
-        return same.error();
     return grown;
 }
 
@@ -211,8 +219,9 @@ FileChange UnicodeFile::inspect() const
 Result<void> UnicodeFile::checkStillAt(const QString &path) const
 {
     FileChange change = isFileAt(path) ? inspect() : FileChange::Replaced;
-    if (change == FileChange::Touched && verify())
-        change = inspect();
+    // A grown file's older blocks are known as first read only once read again.
+    if (change == FileChange::Touched || (change == FileChange::None && m_inheritedBlocks > 0))
+        change = verify() ? inspect() : FileChange::Rewritten;
     if (change == FileChange::None)
         return {};
     return changedError(path, tr("the file changed on disk after it was opened"));
@@ -313,7 +322,7 @@ Result<void> UnicodeFile::accept(qint64 index, const char16_t *units, qsizetype 
     std::atomic<quint64> &slot = (*m_prints)[size_t(index)];
     quint64 first = slot.load(std::memory_order_acquire);
     const bool moved = m_copy ? !m_trustFirstReads : statusMoved();
-    if (first != 0 && !moved && !m_copy)
+    if (first != 0 && !moved && !m_copy && index >= m_inheritedBlocks)
         return {};
     quint64 print = blockprint::of(units, size_t(length) * sizeof(char16_t));
     if (first == 0) {
@@ -405,7 +414,7 @@ Result<void> UnicodeFile::readFew(qint64 index, qsizetype offset, char16_t *out,
         return refuse(index, Refusal::System, error);
     if (got < count)
         return refuse(index, Refusal::ShortRead);
-    if (!m_copy && !statusMoved())
+    if (!m_copy && index >= m_inheritedBlocks && !statusMoved())
         return {};
     std::vector<char16_t> block(size_t(blockLength(index)));
     if (Result<void> read = readBlock(index, block.data()); !read)

@@ -89,7 +89,7 @@ private Q_SLOTS:
     void followsTheEnd_data();
     void followsTheEnd();
     void rewriteAfterGrowth();
-    void changedBlocksNotTakenInPlace();
+    void changedBlockFoundAfterGrowth();
     void findCountsNewLines();
     void signedPrefixAfterGrowth();
     void growthFoundWithoutTheWatcher();
@@ -552,21 +552,24 @@ void tst_FileChanges::rewriteAfterGrowth()
     QTRY_COMPARE(qint64(text1()->shownUnits()), qint64(0));
 }
 
-// A file that grew after one of its old blocks was written over is not
-// taken in place: the view stops before that block and the note says why;
-// its Reload shows the file as it is now.
-void tst_FileChanges::changedBlocksNotTakenInPlace()
+// A file that grew after one of its old blocks was written over grows in
+// place at once (a growth costs what its new units cost); the block written
+// over is found when it is read again: the view stops before it and the note
+// says why; its Reload shows the file as it is now.
+void tst_FileChanges::changedBlockFoundAfterGrowth()
 {
     openSignedLog();
     change(u"96 bytes"_s);
     append(u"one more line\n"_s);
+    QTRY_COMPARE(qint64(text1()->size()), qint64(m_plain.size() + 14));
+    QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+    text1()->scrollToLine(text1()->lineAt(Block + 100));
     QTRY_COMPARE(bar()->text(QLatin1String(FileWatch::ChangedTopic)), u"doc.uni was rewritten"_s);
-    QCOMPARE(qint64(text1()->size()), qint64(m_plain.size()));
     QTRY_COMPARE(qint64(text1()->shownUnits()), Block);
-    QCOMPARE(bar()->text(u"signature"_s), u"doc.uni changed on disk after its signature was checked"_s);
+    QTRY_COMPARE(bar()->text(u"signature"_s), u"doc.uni changed on disk after its signature was checked"_s);
     bar()->button(QLatin1String(FileWatch::ChangedTopic))->click(); // Reload
-    QTRY_COMPARE(qint64(text1()->size()), qint64(m_current.size()));
-    QCOMPARE(qint64(text1()->shownUnits()), qint64(m_current.size()));
+    QTRY_COMPARE(qint64(text1()->shownUnits()), qint64(m_current.size()));
+    QCOMPARE(qint64(text1()->size()), qint64(m_current.size()));
     QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
 }
 

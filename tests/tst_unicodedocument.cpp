@@ -392,7 +392,8 @@ void tst_UnicodeDocument::grownInPlace_data()
     QTest::newRow("30 units appended") << u"append 30"_s << qint64(100) << u"grown"_s;
     QTest::newRow("a block and more appended") << u"append 40"_s << qint64(100) << u"grown"_s;
     QTest::newRow("half a unit appended") << u"append half"_s << qint64(100) << u"not yet"_s;
-    QTest::newRow("block 1 written over, then appended") << u"overwrite 20"_s << qint64(100) << u"refused"_s;
+    // Taken at once: the block written over is found where it is read again.
+    QTest::newRow("block 1 written over, then appended") << u"overwrite 20"_s << qint64(100) << u"grown"_s;
     QTest::newRow("the last partial block written over, then appended")
         << u"overwrite 98"_s << qint64(100) << u"refused"_s;
     QTest::newRow("appended before block 3 was first read") << u"append 30"_s << qint64(40) << u"refused"_s;
@@ -444,6 +445,16 @@ void tst_UnicodeDocument::grownInPlace()
         QCOMPARE(next.error().kind, ErrorKind::Changed);
     if (taken != u"grown"_s)
         return;
+    if (words[0] == "overwrite"_L1) {
+        std::vector<char16_t> units(static_cast<size_t>(size));
+        qsizetype good = -1;
+        const Result<void> again = next.value()->read(0, units.data(), qsizetype(size), &good);
+        QVERIFY(!again.ok());
+        QCOMPARE(again.error().kind, ErrorKind::Changed);
+        QCOMPARE(good, qsizetype(16)); // up to block 1, which was written over
+        QCOMPARE(next.value()->inspect(), FileChange::Rewritten);
+        return;
+    }
     QCOMPARE(document.text(), DecryptText(text.left(100), key));
     const UnicodeDocument grown(next.value(), document.transform());
     QCOMPARE(grown.size(), size);
