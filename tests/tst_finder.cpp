@@ -354,6 +354,9 @@ void tst_Finder::asOneSearchOverEachLine()
         {u"a"_qs, 0},           {u"aa"_qs, cs},         {u"ab"_qs, words},      {u"kelvin"_qs, 0},
         {u"ss"_qs, 0},          {u"word"_qs, words},    {u"word"_qs, re | words}, {u"line"_qs, 0},
         {u"\U0001F600"_qs, re | cs}, {u"\U0001F600"_qs, cs},
+        // Expressions whose matches start with a literal, run only where it is.
+        {u"ab?"_qs, re},        {u"aa+b"_qs, re | cs},  {u"^ab"_qs, re},        {u"s{2}"_qs, re},
+        {u"kel[v]in"_qs, re},   {u"wor\\w"_qs, re | words}, {u"ab\\b"_qs, re}, {u"ab(?!\\w)"_qs, re},
     };
     const StringText document(text);
     for (const auto &[pattern, options] : patterns) {
