@@ -167,6 +167,8 @@ private Q_SLOTS:
     void shortSearchReadsLittle();
     void count_data();
     void count();
+    void countInPieces_data();
+    void countInPieces();
     void countStopsOnRestart();
     void countGivenUp();
 };
@@ -535,6 +537,46 @@ void tst_Finder::count()
     const Finder::Match first = finder.findNext(*lines, 0);
     QCOMPARE(counter.indexOf(first.position), 0);
     QCOMPARE(counter.indexOf(first.position + 1), -1);
+}
+
+void tst_Finder::countInPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+
+    const int re = Finder::RegularExpression;
+    const QString lines = u"an ERROR here\nERRORS\r\nno error\rERROR\n"_qs.repeated(40'000);
+    const QString longLine = u"ERROR x "_qs.repeated(1'200'000); // longer than a count reads at a time
+    QTest::newRow("lines, a literal") << lines << u"error"_qs << int(Finder::NoOptions);
+    QTest::newRow("lines, whole words") << lines << u"ERROR"_qs << int(Finder::MatchCase | Finder::WholeWords);
+    QTest::newRow("lines, anchored expression") << lines << u"^ERROR$"_qs << re;
+    QTest::newRow("lines, expression") << lines << u"er[r]or"_qs << re;
+    QTest::newRow("lines, each whole") << lines << u"^.+$"_qs << re;
+    QTest::newRow("a long line among lines") << lines + longLine + lines << u"E[R]+OR\\b"_qs << re;
+    QTest::newRow("a long line at the end, a literal") << lines + longLine << u"x e"_qs << int(Finder::NoOptions);
+}
+
+// A count matches pieces of the document at once and a line longer than it
+// reads at a time alone: it keeps exactly the matches of one scan.
+void tst_Finder::countInPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+
+    const auto document = std::make_shared<StringText>(text);
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const QList<Finder::Match> expected = scanAll(finder, *document);
+    MatchCounter counter;
+    counter.start(finder, document);
+    counter.finish();
+    QVERIFY(counter.isFinal());
+    QList<Finder::Match> counted;
+    counter.forEachIn(0, text.size(), [&counted](const Finder::Match &match) { counted.append(match); });
+    QCOMPARE(counter.count(), expected.size());
+    QVERIFY(counted == expected);
 }
 
 // A new start forgets the old count; stop() ends it.

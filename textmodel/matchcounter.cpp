@@ -3,9 +3,11 @@
 #include "matchcounter.h"
 
 #include "background.h"
+#include "linerule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -55,38 +57,243 @@ void MatchCounter::stop()
     m_count = 0;
 }
 
-// On the count's thread: scans the whole text, handing a batch over every
-// interval and the rest at the end, unless cancelled.
+namespace {
+
+// Units a count reads at a time; a stretch of whole lines of it is matched in
+// pieces, each on a thread of its own.
+constexpr qsizetype ChunkUnits = qsizetype(8) << 20;
+// Units below which a piece is not worth a thread of its own.
+constexpr qsizetype MinPieceUnits = qsizetype(64) << 10;
+
+// A piece of a chunk as a text of its own: whole lines, so its finder sees
+// every line as one search over the whole document does.
+class SpanText : public Finder::Text {
+public:
+    explicit SpanText(QStringView units)
+        : m_units(units)
+    {
+    }
+    qsizetype size() const override { return m_units.size(); }
+    QStringView read(qsizetype from, qsizetype to) const override { return m_units.sliced(from, to - from); }
+
+private:
+    QStringView m_units;
+};
+
+// The end of the first line end at or after from (a CR LF whole), or -1;
+// only line ends followed by a unit of units count, so no CR LF is cut.
+qsizetype firstLineEnd(QStringView units, qsizetype from)
+{
+    for (qsizetype i = from; i + 1 < units.size(); ++i) {
+        if (linerule::isLineEnd(units[i].unicode()))
+            return i + linerule::lineEndLength(units[i].unicode(), units[i + 1].unicode());
+    }
+    return -1;
+}
+
+// The end of the last line end in units that is followed by a unit, or -1.
+qsizetype lastLineEnd(QStringView units)
+{
+    for (qsizetype i = units.size() - 2; i >= 0; --i) {
+        if (linerule::isLineEnd(units[i].unicode()))
+            return i + linerule::lineEndLength(units[i].unicode(), units[i + 1].unicode());
+    }
+    return -1;
+}
+
+int pieceThreads()
+{
+    return qBound(1, QThread::idealThreadCount() - 1, 8);
+}
+
+} // namespace
+
+// What the count's thread has counted and not handed over yet: handed over
+// every interval, and the rest at the end.
+class MatchCounter::Counting {
+public:
+    Counting(MatchCounter *counter, quint64 run, int interval)
+        : m_counter(counter)
+        , m_run(run)
+        , m_interval(interval)
+    {
+        m_clock.start();
+        renew();
+    }
+    void add(const Finder::Match &match)
+    {
+        m_batch->matches.push_back({match.position, match.length});
+        if (m_batch->matches.size() % 1024 == 0)
+            handOverWhenDue();
+    }
+    void add(const std::vector<Stored> &matches)
+    {
+        m_batch->matches.insert(m_batch->matches.end(), matches.begin(), matches.end());
+        handOverWhenDue();
+    }
+    void finish(Finder::Outcome outcome)
+    {
+        m_batch->last = true;
+        m_batch->outcome = outcome;
+        handOver();
+    }
+
+private:
+    void renew()
+    {
+        m_batch = std::make_shared<Batch>();
+        m_batch->run = m_run;
+    }
+    void handOverWhenDue()
+    {
+        if (m_clock.elapsed() < m_due)
+            return;
+        handOver();
+        m_due = m_clock.elapsed() + m_interval;
+    }
+    void handOver()
+    {
+        QMetaObject::invokeMethod(
+            m_counter, [counter = m_counter, batch = m_batch] { counter->take(*batch); }, Qt::QueuedConnection);
+        renew();
+    }
+
+    MatchCounter *m_counter;
+    quint64 m_run;
+    int m_interval;
+    QElapsedTimer m_clock;
+    qint64 m_due = 0;
+    std::shared_ptr<Batch> m_batch;
+};
+
+// Finders of one pattern, each compiled on its own, that match the pieces
+// of a chunk at once.
+class MatchCounter::Pieces {
+public:
+    Pieces(const Finder &finder, const CancelToken &cancel)
+        : m_cancel(cancel)
+    {
+        const int threads = pieceThreads();
+        m_pool.setMaxThreadCount(threads);
+        m_finders.assign(size_t(threads), finder);
+        for (Finder &each : m_finders)
+            each.setPattern(each.pattern(), each.options());
+        m_results.resize(size_t(threads));
+    }
+
+    // Matches units, whole lines from document position base: their matches
+    // go to counting in order, up to the first piece that did not complete.
+    Finder::Outcome scan(QStringView units, qsizetype base, Counting &counting)
+    {
+        const std::vector<qsizetype> bounds = split(units);
+        if (bounds.size() == 2) { // one piece: matched here, handed over as found
+            return scanPiece(0, units, base, [&counting](const Finder::Match &match) { counting.add(match); });
+        }
+        std::vector<std::future<void>> work;
+        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+            const QStringView piece = units.sliced(bounds[i], bounds[i + 1] - bounds[i]);
+            work.push_back(quorvale::runInBackground(m_pool, [this, i, piece, base, &bounds] {
+                Result &result = m_results[i];
+                result.matches.clear();
+                result.outcome = scanPiece(i, piece, base + bounds[i], [&result](const Finder::Match &match) {
+                    result.matches.push_back({match.position, match.length});
+                });
+            }));
+        }
+        for (std::future<void> &each : work)
+            each.wait();
+        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+            counting.add(m_results[i].matches);
+            if (m_results[i].outcome.end != Finder::End::Complete)
+                return m_results[i].outcome;
+        }
+        return {};
+    }
+
+private:
+    struct Result {
+        std::vector<Stored> matches;
+        Finder::Outcome outcome;
+    };
+
+    template <typename Take>
+    Finder::Outcome scanPiece(size_t i, QStringView units, qsizetype base, Take take) const
+    {
+        const SpanText piece(units);
+        Finder::Outcome outcome = m_finders[i].scan(
+            piece, 0, piece.size(),
+            [&](const Finder::Match &match) {
+                take({base + match.position, match.length});
+                return !m_cancel.isCancelled();
+            },
+            m_cancel);
+        if (outcome.at >= 0)
+            outcome.at += base;
+        return outcome;
+    }
+
+    // Where the pieces of units begin and end: at line starts, about as long
+    // as each other, none shorter than is worth a thread.
+    std::vector<qsizetype> split(QStringView units) const
+    {
+        const qsizetype n = qBound<qsizetype>(1, units.size() / MinPieceUnits, qsizetype(m_finders.size()));
+        std::vector<qsizetype> bounds{0};
+        for (qsizetype i = 1; i < n; ++i) {
+            const qsizetype at = firstLineEnd(units, qMax(bounds.back(), units.size() * i / n));
+            if (at < 0)
+                break;
+            if (at < units.size())
+                bounds.push_back(at);
+        }
+        bounds.push_back(units.size());
+        return bounds;
+    }
+
+    CancelToken m_cancel;
+    std::vector<Finder> m_finders;
+    std::vector<Result> m_results;
+    QThreadPool m_pool;
+};
+
+// On the count's thread: reads the text a chunk at a time; the whole lines
+// of a chunk are matched in pieces on several threads and taken in order,
+// and a line longer than a chunk is matched here alone.
 void MatchCounter::count(MatchCounter *counter, quint64 run, Finder finder, std::shared_ptr<const Finder::Text> text,
                          CancelToken cancel, int interval)
 {
     finder.setPattern(finder.pattern(), finder.options()); // compiled anew: no PCRE2 state shared
-    auto batch = std::make_shared<Batch>();
-    batch->run = run;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 due = interval;
-    const auto handOver = [&] {
-        QMetaObject::invokeMethod(counter, [counter, batch] { counter->take(*batch); }, Qt::QueuedConnection);
-        batch = std::make_shared<Batch>();
-        batch->run = run;
-    };
-    const Finder::Outcome outcome = finder.scan(
-        *text, 0, text->size(),
-        [&](const Finder::Match &match) {
-            batch->matches.push_back({match.position, match.length});
-            if (batch->matches.size() % 1024 == 0 && clock.elapsed() >= due) {
-                handOver();
-                due = clock.elapsed() + interval;
-            }
-            return !cancel.isCancelled();
-        },
-        cancel);
-    if (cancel.isCancelled())
-        return;
-    batch->last = true;
-    batch->outcome = outcome;
-    handOver();
+    Counting counting(counter, run, interval);
+    Pieces pieces(finder, cancel);
+    const qsizetype size = text->size();
+    Finder::Outcome outcome;
+    bool atLineStart = true;
+    qsizetype pos = 0;
+    while (pos < size && outcome.end == Finder::End::Complete && !cancel.isCancelled()) {
+        const qsizetype end = qMin(size, pos + ChunkUnits);
+        const QStringView units = text->read(pos, end);
+        const qsizetype lines = end == size ? units.size() : lastLineEnd(units);
+        if (atLineStart && lines > 0) {
+            outcome = pieces.scan(units.first(lines), pos, counting);
+            pos += lines;
+            continue;
+        }
+        // Up to the end of the line that goes on from before, or of the chunk.
+        const qsizetype first = end == size ? units.size() : firstLineEnd(units, 0);
+        const qsizetype stop = first > 0 ? pos + first : end;
+        qsizetype lastEnd = pos;
+        outcome = finder.scan(
+            *text, pos, stop,
+            [&](const Finder::Match &match) {
+                counting.add(match);
+                lastEnd = match.end();
+                return !cancel.isCancelled();
+            },
+            cancel);
+        atLineStart = first > 0;
+        pos = qMax(stop, lastEnd);
+    }
+    if (!cancel.isCancelled())
+        counting.finish(outcome);
 }
 
 void MatchCounter::take(const Batch &batch)

@@ -58,6 +58,8 @@ private:
         qint64 length;
     };
     struct Batch;
+    class Counting;
+    class Pieces;
     static void count(MatchCounter *counter, quint64 run, Finder finder, std::shared_ptr<const Finder::Text> text,
                       CancelToken cancel, int interval);
     void take(const Batch &batch);
