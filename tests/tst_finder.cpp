@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -169,6 +170,8 @@ private Q_SLOTS:
     void count();
     void countInPieces_data();
     void countInPieces();
+    void countPastTheStoreLimit_data();
+    void countPastTheStoreLimit();
     void countStopsOnRestart();
     void countGivenUp();
 };
@@ -577,6 +580,51 @@ void tst_Finder::countInPieces()
     counter.forEachIn(0, text.size(), [&counted](const Finder::Match &match) { counted.append(match); });
     QCOMPARE(counter.count(), expected.size());
     QVERIFY(counted == expected);
+}
+
+void tst_Finder::countPastTheStoreLimit_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<qsizetype>("limit");
+
+    const int re = Finder::RegularExpression;
+    QTest::newRow("a literal, none kept") << u"error"_qs << int(Finder::NoOptions) << qsizetype(0);
+    QTest::newRow("a literal, one kept") << u"error"_qs << int(Finder::NoOptions) << qsizetype(1);
+    QTest::newRow("an expression, all but one kept") << u"err[o]r"_qs << re << qsizetype(2999);
+    QTest::newRow("an expression, all kept") << u"err[o]r"_qs << re << qsizetype(3000);
+    QTest::newRow("lengths that differ") << u"[ab]\\w*"_qs << re << qsizetype(1500);
+}
+
+// Past the store's limit the count goes on and stays exact; the matches
+// after it are not kept, so they have no number and are not visited.
+void tst_Finder::countPastTheStoreLimit()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    QFETCH(qsizetype, limit);
+
+    const auto document = std::make_shared<StringText>(u"ERROR a\nb ERROR\nERROR\n"_qs.repeated(1000));
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const QList<Finder::Match> all = scanAll(finder, *document);
+    MatchCounter counter;
+    counter.setStoreLimit(limit);
+    counter.setReportInterval(1);
+    counter.start(finder, document);
+    counter.finish();
+    QVERIFY(counter.isFinal());
+    QCOMPARE(counter.count(), all.size());
+    const qsizetype kept = qMin(limit, all.size());
+    QCOMPARE(counter.storedCount(), kept);
+    QCOMPARE(counter.keptBefore(), kept < all.size() ? all[kept].position : std::numeric_limits<qsizetype>::max());
+    QList<Finder::Match> visited;
+    counter.forEachIn(0, document->size(), [&visited](const Finder::Match &match) { visited.append(match); });
+    QVERIFY(visited == all.first(kept));
+    for (qsizetype i : {qsizetype(0), kept - 1, kept, all.size() - 1}) {
+        if (i >= 0 && i < all.size())
+            QCOMPARE(counter.indexOf(all[i].position), i < kept ? i : -1);
+    }
 }
 
 // A new start forgets the old count; stop() ends it.

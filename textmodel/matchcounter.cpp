@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <new>
 
 // What the count's thread hands over: matches in order, and with the last
 // batch how the count ended.
@@ -37,6 +38,7 @@ MatchCounter::~MatchCounter()
 void MatchCounter::start(const Finder &finder, std::shared_ptr<const Finder::Text> text)
 {
     stop();
+    m_finder = finder;
     if (!finder.isSearchable())
         return;
     m_counting = true;
@@ -53,7 +55,7 @@ void MatchCounter::stop()
     ++m_run;
     m_counting = false;
     m_outcome = {};
-    m_chunks.clear();
+    m_store.clear();
     m_count = 0;
 }
 
@@ -61,7 +63,7 @@ namespace {
 
 // Units a count reads at a time; a stretch of whole lines of it is matched in
 // pieces, each on a thread of its own.
-constexpr qsizetype ChunkUnits = qsizetype(8) << 20;
+constexpr qsizetype ChunkUnits = qsizetype(4) << 20;
 // Units below which a piece is not worth a thread of its own.
 constexpr qsizetype MinPieceUnits = qsizetype(64) << 10;
 
@@ -202,6 +204,8 @@ public:
         }
         for (std::future<void> &each : work)
             each.wait();
+        for (std::future<void> &each : work)
+            each.get(); // a piece's failure to allocate, here
         for (size_t i = 0; i + 1 < bounds.size(); ++i) {
             counting.add(m_results[i].matches);
             if (m_results[i].outcome.end != Finder::End::Complete)
@@ -257,20 +261,34 @@ private:
 
 // On the count's thread: reads the text a chunk at a time; the whole lines
 // of a chunk are matched in pieces on several threads and taken in order,
-// and a line longer than a chunk is matched here alone.
+// and a line longer than a chunk is matched here alone. Memory that runs
+// out for the matches in hand ends the count given up where it was.
 void MatchCounter::count(MatchCounter *counter, quint64 run, Finder finder, std::shared_ptr<const Finder::Text> text,
                          CancelToken cancel, int interval)
 {
     finder.setPattern(finder.pattern(), finder.options()); // compiled anew: no PCRE2 state shared
     Counting counting(counter, run, interval);
+    qsizetype pos = 0;
+    Finder::Outcome outcome;
+    try {
+        outcome = countFrom(pos, finder, *text, cancel, counting);
+    } catch (const std::bad_alloc &) {
+        outcome = {Finder::End::TooCostly, pos};
+    }
+    if (!cancel.isCancelled())
+        counting.finish(outcome);
+}
+
+Finder::Outcome MatchCounter::countFrom(qsizetype &pos, const Finder &finder, const Finder::Text &text,
+                                        const CancelToken &cancel, Counting &counting)
+{
     Pieces pieces(finder, cancel);
-    const qsizetype size = text->size();
+    const qsizetype size = text.size();
     Finder::Outcome outcome;
     bool atLineStart = true;
-    qsizetype pos = 0;
     while (pos < size && outcome.end == Finder::End::Complete && !cancel.isCancelled()) {
         const qsizetype end = qMin(size, pos + ChunkUnits);
-        const QStringView units = text->read(pos, end);
+        const QStringView units = text.read(pos, end);
         const qsizetype lines = end == size ? units.size() : lastLineEnd(units);
         if (atLineStart && lines > 0) {
             outcome = pieces.scan(units.first(lines), pos, counting);
@@ -282,7 +300,7 @@ void MatchCounter::count(MatchCounter *counter, quint64 run, Finder finder, std:
         const qsizetype stop = first > 0 ? pos + first : end;
         qsizetype lastEnd = pos;
         outcome = finder.scan(
-            *text, pos, stop,
+            text, pos, stop,
             [&](const Finder::Match &match) {
                 counting.add(match);
                 lastEnd = match.end();
@@ -292,8 +310,7 @@ void MatchCounter::count(MatchCounter *counter, quint64 run, Finder finder, std:
         atLineStart = first > 0;
         pos = qMax(stop, lastEnd);
     }
-    if (!cancel.isCancelled())
-        counting.finish(outcome);
+    return outcome;
 }
 
 void MatchCounter::take(const Batch &batch)
@@ -301,18 +318,14 @@ void MatchCounter::take(const Batch &batch)
     if (batch.run != m_run)
         return;
     for (const Stored &match : batch.matches) {
-        if (m_chunks.empty() || m_chunks.back().size() == size_t(ChunkSize)) {
-            m_chunks.emplace_back();
-            m_chunks.back().reserve(size_t(ChunkSize));
-        }
-        m_chunks.back().push_back(match);
+        if (!m_store.append({match.position, match.length}))
+            break; // refused: so are all after it
     }
     m_count += qsizetype(batch.matches.size());
     if (batch.last) {
         m_counting = false;
         m_outcome = batch.outcome;
-        if (!m_chunks.empty())
-            m_chunks.back().shrink_to_fit();
+        m_store.squeeze();
     }
     if (!batch.matches.empty())
         Q_EMIT counted(batch.matches.front().position, batch.matches.back().position + 1);
@@ -327,39 +340,24 @@ void MatchCounter::finish()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-// The first match counted that ends after position: matches do not
-// overlap, so their ends rise as their starts do.
-qsizetype MatchCounter::firstEndingAfter(qsizetype position) const
-{
-    qsizetype low = 0;
-    qsizetype high = m_count;
-    while (low < high) {
-        const qsizetype middle = low + (high - low) / 2;
-        if (at(middle).position + at(middle).length <= position)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
 qsizetype MatchCounter::indexOf(qsizetype position) const
 {
-    const qsizetype index = firstEndingAfter(position);
-    return index < m_count && at(index).position == position ? index : -1;
+    const qsizetype index = m_store.firstEndingAfter(position);
+    return index < m_store.size() && m_store.at(index).position == position ? index : -1;
 }
 
 void MatchCounter::forEachIn(qsizetype from, qsizetype to,
                              const std::function<void(const Finder::Match &)> &visit) const
 {
-    for (qsizetype i = firstEndingAfter(from); i < m_count && at(i).position < to; ++i)
-        visit({at(i).position, at(i).length});
+    for (qsizetype i = m_store.firstEndingAfter(from); i < m_store.size(); ++i) {
+        const Finder::Match match = m_store.at(i);
+        if (match.position >= to)
+            break;
+        visit(match);
+    }
 }
 
 qsizetype MatchCounter::memoryUsage() const
 {
-    qsizetype bytes = qsizetype(m_chunks.capacity() * sizeof(std::vector<Stored>));
-    for (const std::vector<Stored> &chunk : m_chunks)
-        bytes += qsizetype(chunk.capacity() * sizeof(Stored));
-    return bytes;
+    return m_store.memoryUsage();
 }
