@@ -14,13 +14,14 @@
 #include <memory>
 #include <vector>
 
-// Counts every match of a pattern on a thread of its own, so a frequent word
-// in a large document never freezes the window, and keeps the matches (4 to
-// 6 bytes each, up to the store's limit) so the current match's number is
-// known and the view can mark the visible ones. Past the limit the count
-// goes on, exact, but matches are no longer kept: indexOf() and forEachIn()
-// know only those before keptBefore(). What is counted comes over to the
-// window's thread in batches, every report interval.
+// Counts every match of a pattern off the window's thread (the whole lines of
+// each chunk in pieces on several threads), so a frequent word in a large
+// document never freezes the window, and keeps the matches (4 to 6 bytes
+// each, up to the store's limit) so the current match's number is known and
+// the view can mark the visible ones. Past the limit the count goes on,
+// exact, but matches are no longer kept: indexOf() and forEachIn() know only
+// those before keptBefore(). What is counted comes over to the window's
+// thread in batches, every report interval.
 class MatchCounter : public QObject {
     Q_OBJECT
 
