@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "finder.h"
 
+#include "lineends.h"
 #include "linerule.h"
 #include "validutf16.h"
 
@@ -83,47 +84,6 @@ QString literalPrefix(QStringView pattern)
     if (end > begin && end < pattern.size() && QStringView(u"?*{").contains(pattern[end]))
         --end;
     return pattern.sliced(begin, end - begin).toString();
-}
-
-// Whether one of n units is a line end; written so the compiler vectorises it.
-bool anyLineEnd(const char16_t *units, qsizetype n)
-{
-    unsigned any = 0;
-    for (qsizetype k = 0; k < n; ++k)
-        any |= unsigned(units[k] == u'\n') | unsigned(units[k] == u'\r');
-    return any != 0;
-}
-
-constexpr qsizetype LineEndBlock = 32;
-
-// The start of the line holding unit `before` when a line ends in [from,
-// before), else -1: from `before` back, a block at a time.
-qsizetype lineStartAfter(QStringView view, qsizetype from, qsizetype before)
-{
-    const auto *units = reinterpret_cast<const char16_t *>(view.utf16());
-    qsizetype i = before;
-    while (i - LineEndBlock >= from && !anyLineEnd(units + i - LineEndBlock, LineEndBlock))
-        i -= LineEndBlock;
-    for (; i > from; --i) {
-        if (linerule::isLineEnd(units[i - 1]))
-            return i;
-    }
-    return -1;
-}
-
-// The first line end at or after from, or -1: a block at a time, both kinds
-// in one pass.
-qsizetype nextLineEnd(QStringView view, qsizetype from)
-{
-    const auto *units = reinterpret_cast<const char16_t *>(view.utf16());
-    qsizetype i = from;
-    while (i + LineEndBlock <= view.size() && !anyLineEnd(units + i, LineEndBlock))
-        i += LineEndBlock;
-    for (; i < view.size(); ++i) {
-        if (linerule::isLineEnd(units[i]))
-            return i;
-    }
-    return -1;
 }
 
 // Units before a window an expression may look at: a character for \b, and
@@ -327,7 +287,7 @@ Finder::Step Finder::scanWindow(QStringView units, qsizetype start, bool atEnd, 
 {
     qsizetype p = from - start;
     // The line's start, or as much before `from` as the window holds.
-    qsizetype lineBegin = qMax<qsizetype>(0, lineStartAfter(units, 0, p));
+    qsizetype lineBegin = qMax<qsizetype>(0, lineends::startAfter(units, 0, p));
     std::optional<LiteralSearch::Cursor> candidates;
     if (m_prefix.size() > 0)
         candidates.emplace(m_prefix, units);
@@ -336,7 +296,7 @@ Finder::Step Finder::scanWindow(QStringView units, qsizetype start, bool atEnd, 
             return {Step::Done};
         if (start + p >= to)
             return {Step::Finished};
-        const qsizetype lineEnd = nextLineEnd(units, p);
+        const qsizetype lineEnd = lineends::next(units, p);
         const qsizetype subjectEnd = lineEnd >= 0 ? lineEnd : units.size();
         const Step step = scanLine(units.sliced(lineBegin, subjectEnd - lineBegin), start + lineBegin,
                                    p - lineBegin, lineEnd >= 0 || atEnd, to, found, cancel,
@@ -360,7 +320,7 @@ bool Finder::skipToCandidate(LiteralSearch::Cursor &candidates, QStringView unit
     const qsizetype next = candidates.next(p);
     if (next < 0 && atEnd)
         return false;
-    const qsizetype begin = lineStartAfter(units, p, next < 0 ? units.size() : next);
+    const qsizetype begin = lineends::startAfter(units, p, next < 0 ? units.size() : next);
     if (begin >= 0)
         lineBegin = begin;
     p = next >= 0 ? next : qMax(p, lineBegin);

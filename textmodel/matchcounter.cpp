@@ -3,6 +3,7 @@
 #include "matchcounter.h"
 
 #include "background.h"
+#include "lineends.h"
 #include "linerule.h"
 
 #include <QCoreApplication>
@@ -86,21 +87,15 @@ private:
 // only line ends followed by a unit of units count, so no CR LF is cut.
 qsizetype firstLineEnd(QStringView units, qsizetype from)
 {
-    for (qsizetype i = from; i + 1 < units.size(); ++i) {
-        if (linerule::isLineEnd(units[i].unicode()))
-            return i + linerule::lineEndLength(units[i].unicode(), units[i + 1].unicode());
-    }
-    return -1;
+    const qsizetype at = units.size() < 2 ? -1 : lineends::next(units.first(units.size() - 1), from);
+    return at < 0 ? -1 : at + linerule::lineEndLength(units[at].unicode(), units[at + 1].unicode());
 }
 
 // The end of the last line end in units that is followed by a unit, or -1.
 qsizetype lastLineEnd(QStringView units)
 {
-    for (qsizetype i = units.size() - 2; i >= 0; --i) {
-        if (linerule::isLineEnd(units[i].unicode()))
-            return i + linerule::lineEndLength(units[i].unicode(), units[i + 1].unicode());
-    }
-    return -1;
+    const qsizetype after = units.size() < 2 ? -1 : lineends::startAfter(units, 0, units.size() - 1);
+    return after < 0 ? -1 : after - 1 + linerule::lineEndLength(units[after - 1].unicode(), units[after].unicode());
 }
 
 int pieceThreads()
