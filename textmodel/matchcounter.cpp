@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 // What the count's thread hands over: matches in order, and with the last
@@ -171,11 +172,10 @@ public:
         : m_cancel(cancel)
     {
         const int threads = pieceThreads();
-        m_pool.setMaxThreadCount(threads);
+        m_pool.setMaxThreadCount(qMax(1, threads - 1)); // the count's own thread works too
         m_finders.assign(size_t(threads), finder);
         for (Finder &each : m_finders)
             each.setPattern(each.pattern(), each.options());
-        m_results.resize(size_t(threads));
     }
 
     // Matches units, whole lines from document position base: their matches
@@ -183,25 +183,36 @@ public:
     Finder::Outcome scan(QStringView units, qsizetype base, Counting &counting)
     {
         const std::vector<qsizetype> bounds = split(units);
-        if (bounds.size() == 2) { // one piece: matched here, handed over as found
+        const size_t pieces = bounds.size() - 1;
+        if (pieces == 1) // matched here, handed over as found
             return scanPiece(0, units, base, [&counting](const Finder::Match &match) { counting.add(match); });
-        }
-        std::vector<std::future<void>> work;
-        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
-            const QStringView piece = units.sliced(bounds[i], bounds[i + 1] - bounds[i]);
-            work.push_back(quorvale::runInBackground(m_pool, [this, i, piece, base, &bounds] {
+        m_results.resize(qMax(m_results.size(), pieces));
+        // Each worker (this thread is one) takes the next piece left, with a
+        // finder of its own: one held up by other programs holds up no other.
+        std::atomic<size_t> next{0};
+        const auto work = [&](size_t worker) {
+            for (size_t i = next++; i < pieces; i = next++) {
                 Result &result = m_results[i];
                 result.matches.clear();
-                result.outcome = scanPiece(i, piece, base + bounds[i], [&result](const Finder::Match &match) {
+                const QStringView piece = units.sliced(bounds[i], bounds[i + 1] - bounds[i]);
+                result.outcome = scanPiece(worker, piece, base + bounds[i], [&result](const Finder::Match &match) {
                     result.matches.push_back({match.position, match.length});
                 });
-            }));
+            }
+        };
+        std::vector<std::future<void>> helpers;
+        for (size_t worker = 1; worker < qMin(pieces, m_finders.size()); ++worker)
+            helpers.push_back(quorvale::runInBackground(m_pool, [&work, worker] { work(worker); }));
+        try {
+            work(0);
+        } catch (...) {
+            waitFor(helpers);
+            throw;
         }
-        for (std::future<void> &each : work)
-            each.wait();
-        for (std::future<void> &each : work)
-            each.get(); // a piece's failure to allocate, here
-        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        waitFor(helpers);
+        for (std::future<void> &each : helpers)
+            each.get(); // a helper's failure to allocate, here
+        for (size_t i = 0; i < pieces; ++i) {
             counting.add(m_results[i].matches);
             if (m_results[i].outcome.end != Finder::End::Complete)
                 return m_results[i].outcome;
@@ -214,6 +225,12 @@ private:
         std::vector<Stored> matches;
         Finder::Outcome outcome;
     };
+
+    static void waitFor(std::vector<std::future<void>> &helpers)
+    {
+        for (std::future<void> &each : helpers)
+            each.wait();
+    }
 
     template <typename Take>
     Finder::Outcome scanPiece(size_t i, QStringView units, qsizetype base, Take take) const
@@ -232,10 +249,10 @@ private:
     }
 
     // Where the pieces of units begin and end: at line starts, about as long
-    // as each other, none shorter than is worth a thread.
+    // as each other, none shorter than is worth a thread, up to four a worker.
     std::vector<qsizetype> split(QStringView units) const
     {
-        const qsizetype n = qBound<qsizetype>(1, units.size() / MinPieceUnits, qsizetype(m_finders.size()));
+        const qsizetype n = qBound<qsizetype>(1, units.size() / MinPieceUnits, 4 * qsizetype(m_finders.size()));
         std::vector<qsizetype> bounds{0};
         for (qsizetype i = 1; i < n; ++i) {
             const qsizetype at = firstLineEnd(units, qMax(bounds.back(), units.size() * i / n));
