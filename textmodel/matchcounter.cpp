@@ -63,8 +63,8 @@ void MatchCounter::stop()
 
 namespace {
 
-// Units a count reads at a time; a stretch of whole lines of it is matched in
-// pieces, each on a thread of its own.
+// Units a count reads at a time; its whole lines are matched in pieces on
+// several threads.
 constexpr qsizetype ChunkUnits = qsizetype(4) << 20;
 // Units below which a piece is not worth a thread of its own.
 constexpr qsizetype MinPieceUnits = qsizetype(64) << 10;
