@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -167,6 +168,10 @@ private Q_SLOTS:
     void shortSearchReadsLittle();
     void count_data();
     void count();
+    void countInPieces_data();
+    void countInPieces();
+    void countPastTheStoreLimit_data();
+    void countPastTheStoreLimit();
     void countStopsOnRestart();
     void countGivenUp();
     void countExtended_data();
@@ -356,6 +361,9 @@ void tst_Finder::asOneSearchOverEachLine()
         {u"a"_qs, 0},           {u"aa"_qs, cs},         {u"ab"_qs, words},      {u"kelvin"_qs, 0},
         {u"ss"_qs, 0},          {u"word"_qs, words},    {u"word"_qs, re | words}, {u"line"_qs, 0},
         {u"\U0001F600"_qs, re | cs}, {u"\U0001F600"_qs, cs},
+        // Expressions whose matches start with a literal, run only where it is.
+        {u"ab?"_qs, re},        {u"aa+b"_qs, re | cs},  {u"^ab"_qs, re},        {u"s{2}"_qs, re},
+        {u"kel[v]in"_qs, re},   {u"wor\\w"_qs, re | words}, {u"ab\\b"_qs, re}, {u"ab(?!\\w)"_qs, re},
     };
     const StringText document(text);
     for (const auto &[pattern, options] : patterns) {
@@ -534,6 +542,91 @@ void tst_Finder::count()
     const Finder::Match first = finder.findNext(*lines, 0);
     QCOMPARE(counter.indexOf(first.position), 0);
     QCOMPARE(counter.indexOf(first.position + 1), -1);
+}
+
+void tst_Finder::countInPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+
+    const int re = Finder::RegularExpression;
+    const QString lines = u"an ERROR here\nERRORS\r\nno error\rERROR\n"_qs.repeated(40'000);
+    const QString longLine = u"ERROR x "_qs.repeated(1'200'000); // longer than a count reads at a time
+    QTest::newRow("lines, a literal") << lines << u"error"_qs << int(Finder::NoOptions);
+    QTest::newRow("lines, whole words") << lines << u"ERROR"_qs << int(Finder::MatchCase | Finder::WholeWords);
+    QTest::newRow("lines, anchored expression") << lines << u"^ERROR$"_qs << re;
+    QTest::newRow("lines, expression") << lines << u"er[r]or"_qs << re;
+    QTest::newRow("lines, each whole") << lines << u"^.+$"_qs << re;
+    QTest::newRow("a long line among lines") << lines + longLine + lines << u"E[R]+OR\\b"_qs << re;
+    QTest::newRow("a long line at the end, a literal") << lines + longLine << u"x e"_qs << int(Finder::NoOptions);
+}
+
+// A count matches pieces of the document at once and a line longer than it
+// reads at a time alone: it keeps exactly the matches of one scan.
+void tst_Finder::countInPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+
+    const auto document = std::make_shared<StringText>(text);
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const QList<Finder::Match> expected = scanAll(finder, *document);
+    MatchCounter counter;
+    counter.start(finder, document);
+    counter.finish();
+    QVERIFY(counter.isFinal());
+    QList<Finder::Match> counted;
+    counter.forEachIn(0, text.size(), [&counted](const Finder::Match &match) { counted.append(match); });
+    QCOMPARE(counter.count(), expected.size());
+    QVERIFY(counted == expected);
+}
+
+void tst_Finder::countPastTheStoreLimit_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<qsizetype>("limit");
+
+    const int re = Finder::RegularExpression;
+    QTest::newRow("a literal, none kept") << u"error"_qs << int(Finder::NoOptions) << qsizetype(0);
+    QTest::newRow("a literal, one kept") << u"error"_qs << int(Finder::NoOptions) << qsizetype(1);
+    QTest::newRow("an expression, all but one kept") << u"err[o]r"_qs << re << qsizetype(2999);
+    QTest::newRow("an expression, all kept") << u"err[o]r"_qs << re << qsizetype(3000);
+    QTest::newRow("lengths that differ") << u"[ab]\\w*"_qs << re << qsizetype(1500);
+}
+
+// Past the store's limit the count goes on and stays exact; the matches
+// after it are not kept, so they have no number and are not visited.
+void tst_Finder::countPastTheStoreLimit()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    QFETCH(qsizetype, limit);
+
+    const auto document = std::make_shared<StringText>(u"ERROR a\nb ERROR\nERROR\n"_qs.repeated(1000));
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const QList<Finder::Match> all = scanAll(finder, *document);
+    MatchCounter counter;
+    counter.setStoreLimit(limit);
+    counter.setReportInterval(1);
+    counter.start(finder, document);
+    counter.finish();
+    QVERIFY(counter.isFinal());
+    QCOMPARE(counter.count(), all.size());
+    const qsizetype kept = qMin(limit, all.size());
+    QCOMPARE(counter.storedCount(), kept);
+    QCOMPARE(counter.keptBefore(), kept < all.size() ? all[kept].position : std::numeric_limits<qsizetype>::max());
+    QList<Finder::Match> visited;
+    counter.forEachIn(0, document->size(), [&visited](const Finder::Match &match) { visited.append(match); });
+    QVERIFY(visited == all.first(kept));
+    for (qsizetype i : {qsizetype(0), kept - 1, kept, all.size() - 1}) {
+        if (i >= 0 && i < all.size())
+            QCOMPARE(counter.indexOf(all[i].position), i < kept ? i : -1);
+    }
 }
 
 // A new start forgets the old count; stop() ends it.

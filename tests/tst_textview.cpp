@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "awkwardtexts.h"
 #include "cipher.h"
+#include "documenttext.h"
 #include "filewatch.h"
 #include "findbar.h"
 #include "infobar.h"
 #include "lazytextmimedata.h"
 #include "lineindex.h"
 #include "linenumbergutter.h"
+#include "matchcounter.h"
 #include "textview.h"
 #include "testhelpers.h"
 #include "textviewaccessible.h"
@@ -129,6 +131,7 @@ private Q_SLOTS:
     void findBarKeys_data();
     void findBarKeys();
     void matchesAndCaretDrawn();
+    void matchesPastTheKeptOnesDrawn();
     void zoom();
     void zoomKeepsCaretRow_data();
     void zoomKeepsCaretRow();
@@ -1002,6 +1005,32 @@ void tst_TextView::matchesAndCaretDrawn()
     const QRect caret = view.cursorRect(4);
     QCOMPARE(image.pixel(caret.x(), caret.center().y()), view.palette().color(QPalette::Text).rgb());
     QCOMPARE(image.pixel(view.cursorRect(6).x(), caret.center().y()), base);
+}
+
+// Matches a counter counted and did not keep are marked as the kept ones are.
+void tst_TextView::matchesPastTheKeptOnesDrawn()
+{
+    TextView view;
+    view.resize(400, 200);
+    view.setText(u"xx ab xx ab\nab ab\nxx\nab"_qs);
+    Finder finder;
+    finder.setPattern(u"ab"_qs, Finder::MatchCase);
+    const auto text = std::make_shared<DocumentText>(view.document());
+    MatchCounter every;
+    every.start(finder, text);
+    every.finish();
+    MatchCounter first;
+    first.setStoreLimit(1);
+    first.start(finder, text);
+    first.finish();
+    QCOMPARE(first.count(), every.count());
+    const QImage plain = view.viewport()->grab().toImage();
+    view.setMatchHighlight(&every);
+    const QImage marked = view.viewport()->grab().toImage();
+    view.setMatchHighlight(&first);
+    QCOMPARE(view.viewport()->grab().toImage(), marked);
+    QVERIFY(marked != plain);
+    view.setMatchHighlight(nullptr);
 }
 
 // Ctrl+plus, Ctrl+minus and Ctrl+wheel change the size and keep the top

@@ -26,7 +26,8 @@
 // its line's end is never taken for one: a match that could go on past it
 // (PCRE2 says so with a partial match) is looked at again in a longer
 // window, up to reach() units. A search gives up as too costly past that, or
-// where PCRE2's match, depth or heap limit ends a match.
+// where PCRE2's match, depth or heap limit ends a match. An expression whose
+// every match starts with a literal runs only where that literal is.
 class Finder {
 public:
     // The document as the finder reads it: one run of units, line ends
@@ -93,6 +94,11 @@ public:
 
 private:
     struct Step;
+    // The prefix's occurrences in a window, and where a line's subject starts in it.
+    struct Candidates {
+        LiteralSearch::Cursor *cursor = nullptr;
+        qsizetype subjectStart = 0;
+    };
     using Found = std::function<bool(const Match &)>;
 
     Outcome scanLiteral(const Text &text, qsizetype from, qsizetype to, const Found &found,
@@ -101,8 +107,11 @@ private:
                            const CancelToken &cancel) const;
     Step scanWindow(QStringView units, qsizetype start, bool atEnd, qsizetype from, qsizetype to,
                     const Found &found, const CancelToken &cancel) const;
+    bool skipToCandidate(LiteralSearch::Cursor &candidates, QStringView units, bool atEnd, qsizetype &p,
+                         qsizetype &lineBegin) const;
+    qsizetype candidateStart(const Candidates &candidates, qsizetype size, qsizetype offset, bool closed) const;
     Step scanLine(QStringView subject, qsizetype base, qsizetype offset, bool closed, qsizetype to,
-                  const Found &found, const CancelToken &cancel) const;
+                  const Found &found, const CancelToken &cancel, const Candidates &candidates) const;
     Match lastMatch(const Text &text, qsizetype from, qsizetype before, const CancelToken &cancel,
                     Outcome *outcome) const;
     bool isWholeWord(QStringView subject, qsizetype at, qsizetype length) const;
@@ -112,6 +121,7 @@ private:
     QString m_error;
     QRegularExpression m_regex;
     LiteralSearch m_literalSearch;
+    LiteralSearch m_prefix; // what every match of the expression starts with, if known
     bool m_literal = false; // plain search, also for an expression that is one literal word
     bool m_impossible = false;
     qsizetype m_context = 2; // units before a window that lookbehinds and \b may look at
