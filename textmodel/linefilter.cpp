@@ -47,12 +47,14 @@ void LineFilter::start(const Pattern &pattern, const DocumentBuffer &document)
     m_joinedLineStart = 0;
     m_decided = 0;
     m_lineCount = 0;
-    m_finder.setPattern(pattern.text, pattern.options);
-    m_error = m_finder.errorString();
+    Finder finder;
+    finder.setPattern(pattern.text, pattern.options);
+    m_error = finder.errorString();
     if (pattern.text.isEmpty() || !m_error.isEmpty()) {
         end(true);
         return;
     }
+    m_search = std::make_shared<const FilterSearch>(finder);
     m_running = true;
     m_reported = false;
     m_reportedCount = 0;
@@ -101,19 +103,21 @@ void LineFilter::dispatch()
     while (qsizetype(m_pending.size()) < 2 * m_workers && m_next < size) {
         const qsizetype start = m_next;
         // The first piece is short, so the first screen of lines comes soon.
-        const qsizetype units = m_pending.empty() && start == m_joined ? qMin(m_pieceUnits, FirstPieceUnits) : m_pieceUnits;
+        const qsizetype units = m_pending.empty() && start == m_joined ? qMin(m_pieceUnits, FirstPieceUnits)
+                                                                       : m_pieceUnits;
         const qsizetype stop = qMin(size, start + units);
         auto promise = std::make_shared<std::promise<FilterPiece>>();
         m_pending.push_back({start, promise->get_future()});
-        m_pool->start([this, promise, run = m_run, finder = m_finder, document = m_document, start, stop,
-                       cancel = m_cancel] {
-            try {
-                promise->set_value(FilterPiece::make(finder, document, start, stop, cancel));
-            } catch (...) {
-                promise->set_exception(std::current_exception()); // out of memory: the join says so
-            }
-            QMetaObject::invokeMethod(this, [this, run] { joinReady(run); }, Qt::QueuedConnection);
-        });
+        m_pool->start(
+            [this, promise, run = m_run, search = m_search, document = m_document, start, stop, cancel = m_cancel] {
+                try {
+                    promise->set_value(FilterPiece::make(*search, document, start, stop, cancel));
+                } catch (...) {
+                    promise->set_exception(std::current_exception()); // out of memory: the join says so
+                }
+                QMetaObject::invokeMethod(
+                    this, [this, run] { joinReady(run); }, Qt::QueuedConnection);
+            });
         m_next = stop;
     }
 }
@@ -299,9 +303,8 @@ qsizetype LineFilter::lineAt(qsizetype i) const
 qsizetype LineFilter::indexAtOrAfter(qsizetype line) const
 {
     // The first chunk whose last line is at or after `line`, then within it.
-    const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(), [line](const Chunk &c) {
-        return c.base + c.offsets.back() < line;
-    });
+    const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(),
+                                            [line](const Chunk &c) { return c.base + c.offsets.back() < line; });
     if (chunk == m_chunks.end())
         return m_count;
     if (line <= chunk->base)

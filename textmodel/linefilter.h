@@ -4,8 +4,8 @@
 
 #include "canceltoken.h"
 #include "documentbuffer.h"
-#include "finder.h"
 #include "filterpiece.h"
+#include "finder.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -98,7 +98,7 @@ private:
     static constexpr qsizetype FirstPieceUnits = qsizetype(1) << 16;
 
     struct Chunk {
-        qint64 base = 0;    // the line its offsets are from
+        qint64 base = 0; // the line its offsets are from
         qsizetype first = 0; // the index of its first line
         std::vector<quint16> offsets;
     };
@@ -122,7 +122,7 @@ private:
     qsizetype chunkOf(qsizetype index) const;
 
     Pattern m_pattern;
-    Finder m_finder;
+    std::shared_ptr<const FilterSearch> m_search;
     DocumentBuffer m_document;
     bool m_running = false;
     bool m_final = false;
