@@ -21,7 +21,7 @@ qint64 countLineEnds(const char16_t *u, qsizetype from, qsizetype to, char16_t b
         unsigned block = 0;
         for (qsizetype k = 0; k < Block; ++k) {
             const char16_t c = u[i + k];
-            block += unsigned(c == u'\r') + unsigned(c == u'\n' && u[i + k - 1] != u'\r');
+            block += unsigned(c == u'\r') + (unsigned(c == u'\n') & unsigned(u[i + k - 1] != u'\r'));
         }
         count += block;
     }
@@ -78,9 +78,11 @@ private:
 // Where the line after the last line end in [start, end) starts, or -1.
 qsizetype startAfterLastEnd(const char16_t *u, qsizetype start, qsizetype end, qsizetype size)
 {
+    // A CR is looked for only after the last LF: most documents have none.
     const QStringView units(u + start, end - start);
     const qsizetype lf = units.lastIndexOf(QChar(u'\n'));
-    const qsizetype cr = units.lastIndexOf(QChar(u'\r'));
+    const qsizetype crAfter = units.sliced(lf + 1).lastIndexOf(QChar(u'\r'));
+    const qsizetype cr = crAfter < 0 ? -1 : lf + 1 + crAfter;
     if (lf < 0 && cr < 0)
         return -1;
     if (lf > cr)

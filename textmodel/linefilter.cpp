@@ -37,7 +37,6 @@ void LineFilter::start(const Pattern &pattern, const DocumentBuffer &document)
     stop();
     m_pattern = pattern;
     m_document = document;
-    m_error.clear();
     m_failed = false;
     m_final = false;
     m_costlyLine = -1;
@@ -84,6 +83,7 @@ void LineFilter::extend(const DocumentBuffer &grown)
 void LineFilter::stop()
 {
     dropPending();
+    m_document = {};
     m_running = false;
     m_reportTimer.stop();
 }
@@ -122,24 +122,29 @@ void LineFilter::dispatch()
     }
 }
 
-// Joins the pieces done, in order, then hands out more.
 void LineFilter::joinReady(quint64 run)
 {
     if (run != m_run || !m_running)
         return;
+    try {
+        joinDone();
+    } catch (const std::bad_alloc &) {
+        // The lines found so far stay; the pane says why no more come.
+        m_failed = true;
+        m_error = QCoreApplication::translate("LineFilter", "There is not enough memory to filter the lines.");
+        end(false);
+    }
+}
+
+// Joins the pieces done, in order, then hands out more, or ends.
+void LineFilter::joinDone()
+{
     bool joined = false;
     while (!m_pending.empty()
            && m_pending.front().piece.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         std::future<FilterPiece> ready = std::move(m_pending.front().piece);
         m_pending.pop_front();
-        bool going = false;
-        try {
-            going = join(ready.get());
-        } catch (const std::bad_alloc &) {
-            m_failed = true;
-            m_error = QCoreApplication::translate("LineFilter", "There is not enough memory to filter the lines.");
-        }
-        if (!going) {
+        if (!join(ready.get())) {
             end(false);
             return;
         }
@@ -234,6 +239,7 @@ void LineFilter::takeBackFrom(qint64 line)
 void LineFilter::end(bool final)
 {
     dropPending();
+    m_document = {}; // a text in memory is not held: extend() gives it again
     m_running = false;
     m_final = final && !m_failed;
     report(true);

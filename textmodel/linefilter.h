@@ -39,6 +39,7 @@ public:
         QString text;
         Finder::Options options;
         bool invert = false; // the lines that do not match
+        friend bool operator==(const Pattern &, const Pattern &) = default;
     };
 
     static constexpr qsizetype DefaultPieceUnits = qsizetype(1) << 20;
@@ -110,6 +111,7 @@ private:
     void begin(qsizetype from);
     void dispatch();
     void joinReady(quint64 run);
+    void joinDone();
     bool join(const FilterPiece &piece);
     void decideUpTo(qint64 line);
     void append(qint64 line);
