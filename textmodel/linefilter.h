@@ -55,6 +55,8 @@ public:
     // The document grew (the same units, more after them): goes on from
     // where the filter had got to; the last line found may be taken back.
     void extend(const DocumentBuffer &grown);
+    // Stops the search, keeping the lines found; once it returns no worker
+    // reads a text in memory, so it may be changed in place.
     void stop();
 
     const Pattern &pattern() const { return m_pattern; }
