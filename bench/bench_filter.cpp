@@ -12,6 +12,10 @@
 //            first_screen_ms: start() to the first report holding 100
 //            lines; grep_ms and x_grep: grep -c and the filter's time over
 //            it; bytes_per_line: the memory the lines found take.
+//   type     a pattern typed a key each 10 ms: "request" over 1 GiB of log
+//            lines, (a+)+$ over 2,000 lines of 100,000 "a" then "b" (400
+//            MB): longest_ms the longest the window's thread was kept,
+//            done_ms from the last key to the end.
 #include "benchmain.h"
 #include "benchtexts.h"
 #include "docfile.h"
@@ -154,6 +158,54 @@ void filter(benchmark::State &state)
 
 } // namespace
 
+// The window thread's longest event while work goes on until done() holds.
+template<typename Done>
+qint64 longestEventUntil(const Done &done)
+{
+    qint64 longest = 0;
+    QElapsedTimer event;
+    while (!done()) {
+        event.start();
+        QCoreApplication::processEvents();
+        longest = qMax(longest, event.nsecsElapsed());
+    }
+    return longest;
+}
+
+// A pattern typed a key each 10 ms, "request" over 1 GiB of log lines in
+// memory, or (a+)+$ over 2,000 lines of 100,000 "a" then "b": longest_ms is
+// the longest start() or event kept the window's thread, done_ms the time
+// from the last key to the final count or the note that it is too costly.
+void typePattern(benchmark::State &state)
+{
+    const bool costly = state.range(0);
+    const DocumentBuffer log = costly ? DocumentBuffer() : fixture(1024, false).memory;
+    static const DocumentBuffer runs((QString(100'000, u'a') + QStringLiteral("b\n")).repeated(2000));
+    const QString pattern = costly ? QStringLiteral("(a+)+$") : QStringLiteral("request");
+    const Finder::Options options = costly ? Finder::RegularExpression : Finder::Options();
+    qint64 longest = 0;
+    qint64 done = 0;
+    for (auto _ : state) {
+        LineFilter filter;
+        QElapsedTimer clock;
+        for (qsizetype typed = 1; typed <= pattern.size(); ++typed) {
+            clock.start();
+            filter.start({pattern.left(typed), options, false}, costly ? runs : log);
+            longest = qMax(longest, clock.nsecsElapsed());
+            longest = qMax(longest, longestEventUntil([&clock] { return clock.elapsed() >= 10; }));
+        }
+        clock.start();
+        longest = qMax(longest, longestEventUntil([&filter] { return !filter.isRunning(); }));
+        done += clock.nsecsElapsed();
+        if (costly ? filter.costlyLine() != 0 : !filter.isFinal())
+            state.SkipWithError("the filter did not end as it should");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["longest_ms"] = double(longest) / 1e6;
+    state.counters["done_ms"] = double(done) / double(qMax<qint64>(1, state.iterations())) / 1e6;
+    state.SetLabel(costly ? "(a+)+$ over 400 MB" : "request over 1 GiB");
+}
+
 // Sizes outermost, so each document is made once.
 void filterArguments(benchmark::internal::Benchmark *benchmark)
 {
@@ -166,5 +218,6 @@ void filterArguments(benchmark::internal::Benchmark *benchmark)
 }
 
 BENCHMARK(filter)->Apply(filterArguments)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(typePattern)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION()
