@@ -404,6 +404,8 @@ void tst_LineFilter::extendAsWholeStart_data()
                                        << int(Finder::WholeWords | Finder::MatchCase);
     QTest::newRow("lone CR becomes CR LF") << u"a\ra\r\nb\n"_qs << qsizetype(4) << u"b"_qs << 0;
     QTest::newRow("after empty lines") << u"\n\n\na\n\n"_qs << qsizetype(2) << u"a"_qs << 0;
+    // Shorter than before: looked at again from the start.
+    QTest::newRow("shrunk") << u"a\nb"_qs << qsizetype(-4) << u"a"_qs << 0;
 }
 
 // A filter of the first units extended to the whole text gives what one
@@ -422,7 +424,8 @@ void tst_LineFilter::extendAsWholeStart()
             for (const bool done : {true, false}) {
                 LineFilter filter;
                 filter.setPieceUnits(pieces);
-                filter.start(filterPattern, DocumentBuffer(text.left(grownFrom)));
+                const QString first = grownFrom < 0 ? text + u"\nab\nab"_qs.left(-grownFrom) : text.left(grownFrom);
+                filter.start(filterPattern, DocumentBuffer(first));
                 if (done)
                     filter.finish();
                 filter.extend(DocumentBuffer(text));

@@ -72,6 +72,10 @@ void LineFilter::extend(const DocumentBuffer &grown)
         m_running = false;
         return;
     }
+    if (grown.size() < m_joinedLineStart) { // not grown after all: all of it again
+        start(m_pattern, grown);
+        return;
+    }
     // The line the join had got to may go on in the grown part, and whether
     // it matches with it.
     takeBackFrom(m_joinedLine);
