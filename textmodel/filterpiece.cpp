@@ -9,15 +9,15 @@ namespace {
 // Blocks of a fixed length, so the compiler vectorises the count.
 constexpr qsizetype Block = 32;
 
-// Line ends at units [from, to) of u: each CR, and each LF not after a CR.
-// u[from - 1] is `before` (0 before the document's start).
-qint64 countLineEnds(const char16_t *u, qsizetype from, qsizetype to, char16_t before)
+// Line ends in units [0, n) of u: each CR, and each LF not after a CR. The
+// unit before u[0] is `before` (0 before the document's start).
+qint64 countLineEnds(const char16_t *u, qsizetype n, char16_t before)
 {
-    if (from >= to)
+    if (n <= 0)
         return 0;
-    qint64 count = (u[from] == u'\r' || (u[from] == u'\n' && before != u'\r')) ? 1 : 0;
-    qsizetype i = from + 1;
-    for (; i + Block <= to; i += Block) {
+    qint64 count = (u[0] == u'\r' || (u[0] == u'\n' && before != u'\r')) ? 1 : 0;
+    qsizetype i = 1;
+    for (; i + Block <= n; i += Block) {
         unsigned block = 0;
         for (qsizetype k = 0; k < Block; ++k) {
             const char16_t c = u[i + k];
@@ -25,7 +25,7 @@ qint64 countLineEnds(const char16_t *u, qsizetype from, qsizetype to, char16_t b
         }
         count += block;
     }
-    for (; i < to; ++i)
+    for (; i < n; ++i)
         count += (u[i] == u'\r' || (u[i] == u'\n' && u[i - 1] != u'\r')) ? 1 : 0;
     return count;
 }
@@ -62,9 +62,12 @@ public:
         (void)m_document.read(from, reinterpret_cast<char16_t *>(m_scratch.data()), to - from);
         return m_scratch;
     }
-    // Units [start - 1, end + 1) as far as the document has them, by the
-    // piece's own positions.
-    const char16_t *units() const { return m_memory ? m_memory : m_units.data() - m_first; }
+    // Unit `position` of [start - 1, end] (as far as the document has them)
+    // and those after it up to there.
+    const char16_t *at(qsizetype position) const
+    {
+        return m_memory ? m_memory + position : m_units.data() + (position - m_first);
+    }
 
 private:
     const DocumentBuffer &m_document;
@@ -76,10 +79,10 @@ private:
 };
 
 // Where the line after the last line end in [start, end) starts, or -1.
-qsizetype startAfterLastEnd(const char16_t *u, qsizetype start, qsizetype end, qsizetype size)
+qsizetype startAfterLastEnd(const PieceText &text, qsizetype start, qsizetype end)
 {
     // A CR is looked for only after the last LF: most documents have none.
-    const QStringView units(u + start, end - start);
+    const QStringView units(text.at(start), end - start);
     const qsizetype lf = units.lastIndexOf(QChar(u'\n'));
     const qsizetype crAfter = units.sliced(lf + 1).lastIndexOf(QChar(u'\r'));
     const qsizetype cr = crAfter < 0 ? -1 : lf + 1 + crAfter;
@@ -88,7 +91,7 @@ qsizetype startAfterLastEnd(const char16_t *u, qsizetype start, qsizetype end, q
     if (lf > cr)
         return start + lf + 1;
     const qsizetype at = start + cr;
-    return at + 1 < size && u[at + 1] == u'\n' ? at + 2 : at + 1;
+    return at + 1 < text.size() && *text.at(at + 1) == u'\n' ? at + 2 : at + 1;
 }
 
 bool isAsciiWordUnit(QChar c)
@@ -120,17 +123,16 @@ QString leadingLiteral(const QString &pattern)
 // the line ends before each are counted on from the last one's.
 class PieceLines {
 public:
-    PieceLines(FilterPiece &piece, const char16_t *units)
+    PieceLines(FilterPiece &piece, const PieceText &text)
         : m_piece(piece)
-        , m_units(units)
+        , m_text(text)
         , m_counted(piece.start)
-        , m_before(piece.start > 0 ? units[piece.start - 1] : u'\0')
     {
     }
     quint32 lineOf(qsizetype position)
     {
-        const char16_t before = m_counted > m_piece.start ? m_units[m_counted - 1] : m_before;
-        m_line += countLineEnds(m_units, m_counted, position, before);
+        const char16_t before = m_counted > 0 ? *m_text.at(m_counted - 1) : u'\0';
+        m_line += countLineEnds(m_text.at(m_counted), position - m_counted, before);
         m_counted = position;
         return quint32(m_line);
     }
@@ -143,18 +145,18 @@ public:
     // The end of the line holding position, or the piece's end if sooner.
     qsizetype lineEndAfter(qsizetype position) const
     {
-        const char16_t *p = m_units + position;
-        const char16_t *stop = m_units + m_piece.end;
-        while (p < stop && *p != u'\n' && *p != u'\r')
-            ++p;
-        return qsizetype(p - m_units);
+        const char16_t *units = m_text.at(position);
+        const qsizetype n = m_piece.end - position;
+        qsizetype i = 0;
+        while (i < n && units[i] != u'\n' && units[i] != u'\r')
+            ++i;
+        return position + i;
     }
 
 private:
     FilterPiece &m_piece;
-    const char16_t *m_units;
+    const PieceText &m_text;
     qsizetype m_counted;
-    char16_t m_before;
     qint64 m_line = 0;
 };
 
@@ -176,9 +178,8 @@ Finder::Outcome scanAll(const Finder &finder, const PieceText &text, FilterPiece
 Finder::Outcome scanFromPrefix(const FilterSearch &search, const PieceText &text, FilterPiece &piece, PieceLines &lines,
                                const CancelToken &cancel)
 {
-    const char16_t *u = text.units();
     const qsizetype reach = qMin(text.size(), piece.end + search.prefix.size() - 1);
-    LiteralSearch::Cursor cursor(search.prefix, QStringView(u + piece.start, reach - piece.start));
+    LiteralSearch::Cursor cursor(search.prefix, QStringView(text.at(piece.start), reach - piece.start));
     const auto take = [&lines](const Finder::Match &match) {
         lines.add(match.position);
         return false;
@@ -221,7 +222,7 @@ FilterPiece FilterPiece::make(const FilterSearch &search, const DocumentBuffer &
     FilterSearch own = search;
     own.finder.setPattern(search.finder.pattern(), search.finder.options());
     const PieceText text(document, start, end);
-    PieceLines lines(piece, text.units());
+    PieceLines lines(piece, text);
     const Finder::Outcome outcome = own.hasPrefix ? scanFromPrefix(own, text, piece, lines, cancel)
                                                   : scanAll(own.finder, text, piece, lines, cancel);
     piece.outcome = outcome.end;
@@ -230,6 +231,6 @@ FilterPiece FilterPiece::make(const FilterSearch &search, const DocumentBuffer &
         return piece;
     }
     piece.lineEnds = lines.lineOf(end);
-    piece.lastLineStart = startAfterLastEnd(text.units(), start, end, text.size());
+    piece.lastLineStart = startAfterLastEnd(text, start, end);
     return piece;
 }
