@@ -190,6 +190,12 @@ public:
     void goToMark(bool forward);
     // Room left of and below the text for the line numbers and the find bar.
     void setEdgeMargins(int left, int bottom);
+    // The model and painters a second view of the same lines paints with
+    // (the filter pane's rows).
+    const LineIndex &lineIndex() const { return m_index; }
+    const CellTable &cells() const { return m_cells; }
+    const RulePainter &rulePainter() const { return m_rulePainter; }
+    const WordHighlights &words() const { return m_words; }
 
 Q_SIGNALS:
     void selectionChanged();
