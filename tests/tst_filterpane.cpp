@@ -4,6 +4,7 @@
 #include "filterpane.h"
 #include "filterrows.h"
 #include "filtertab.h"
+#include "highlightcolours.h"
 #include "textview.h"
 #include "textviewactions.h"
 
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void editingKeysEditField();
     void newDocumentRestarts();
     void countShowsLines();
+    void rowsShowHighlights();
 };
 
 void tst_FilterPane::cleanup()
@@ -369,6 +371,33 @@ void tst_FilterPane::countShowsLines()
     QVERIFY(window.apply(u"("_s));
     QVERIFY(!window.tab()->countText().isEmpty()); // why the expression is refused
     QCOMPARE(rowLines(window.tab()), Lines());
+}
+
+// A row is painted as the view paints its line: the rule's tint, the
+// highlighted words.
+void tst_FilterPane::rowsShowHighlights()
+{
+    Window window(Log);
+    QVERIFY(window.show());
+    QVERIFY(window.apply(u"ERROR"_s)); // rows of lines 1, 3, 5; the first selected
+    window.view.addWordHighlight(u"five"_s);
+    const QImage text = window.view.viewport()->grab().toImage();
+    const int lineHeight = window.view.lineHeight();
+    const QRgb tint = text.pixel(text.width() - 5, window.view.cursorRect(window.view.lineStart(5)).center().y());
+    QVERIFY(tint != window.view.palette().color(QPalette::Base).rgb());
+    const QRgb word = highlightcolours::wordColour(0, window.view.palette()).rgb();
+    const auto rowPixels = [&](int row, QRgb rgb) {
+        const QImage rows = window.list()->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = row * lineHeight; y < (row + 1) * lineHeight; ++y) {
+            for (int x = 0; x < rows.width(); ++x)
+                count += rows.pixel(x, y) == rgb ? 1 : 0;
+        }
+        return count;
+    };
+    QTRY_VERIFY(rowPixels(2, word) > 0);
+    QVERIFY(rowPixels(2, tint) > window.list()->viewport()->width() / 2);
+    QCOMPARE(rowPixels(1, word), 0);
 }
 
 QTEST_MAIN(tst_FilterPane)

@@ -80,7 +80,6 @@ FilterList::FilterList(TextView *view, const FilterRows *rows, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    setFont(view->font());
     updateScrollBars();
 }
 
@@ -261,7 +260,7 @@ void FilterList::paintRow(QPainter &painter, int y, qsizetype row)
     } else {
         m_view->rulePainter().paint(painter, palette(), slice, m_rowText);
         slice.rowText = &m_rowText;
-        m_view->words().paint(painter, palette(), slice, m_matchPainter);
+        m_view->highlightedWords().paint(painter, palette(), slice, m_matchPainter);
         if (m_finder) {
             QColor colour = palette().color(QPalette::Highlight);
             colour.setAlpha(80);

@@ -24,6 +24,7 @@ constexpr qsizetype ShownInTitle = 20; // units of a pattern a tab's title shows
 FilterPane::FilterPane(TextView *view)
     : QWidget(view)
     , m_view(view)
+    , m_viewport(view->viewport())
     , m_handle(new PaneHandle(this))
     , m_tabs(new QTabWidget(this))
     , m_add(new QToolButton(this))
@@ -73,6 +74,15 @@ FilterPane::FilterPane(TextView *view)
             static_cast<FilterTab *>(m_tabs->widget(i))->takeMarks();
     });
     connect(m_view, &TextView::selectionChanged, this, &FilterPane::followCaret);
+    // Whatever repaints the view's lines (highlights, rules, a zoom) repaints the rows.
+    m_viewport->installEventFilter(this);
+}
+
+bool FilterPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_viewport && event->type() == QEvent::Paint && isVisible() && currentTab())
+        currentTab()->list()->viewport()->update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FilterPane::connectTab(FilterTab *tab)

@@ -56,6 +56,7 @@ Q_SIGNALS:
     void placementChanged(); // shown, hidden, or a new preferred height
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -67,6 +68,7 @@ private:
     void connectTab(FilterTab *tab);
 
     TextView *m_view;
+    QWidget *m_viewport; // compared, never called: it still sends events while the view is destroyed
     PaneHandle *m_handle;
     QTabWidget *m_tabs;
     QToolButton *m_add;

@@ -183,6 +183,7 @@ public:
     bool addWordHighlight(const QString &text);
     void clearWordHighlights();
     QStringList wordHighlights() const { return m_words.texts(); }
+    const WordHighlights &highlightedWords() const { return m_words; }
     // Marked lines, kept while the document is shown; a new one clears them.
     const Marks &marks() const { return m_marks; }
     void toggleMark(qsizetype line);
@@ -195,7 +196,6 @@ public:
     const LineIndex &lineIndex() const { return m_index; }
     const CellTable &cells() const { return m_cells; }
     const RulePainter &rulePainter() const { return m_rulePainter; }
-    const WordHighlights &words() const { return m_words; }
 
 Q_SIGNALS:
     void selectionChanged();
