@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 using Lines = QList<qsizetype>;
@@ -103,9 +106,56 @@ class tst_LineFilter : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void handWorked_data();
+    void handWorked();
     void matchesReference_data();
     void matchesReference();
+    void lineNumbersAreTheIndexs_data();
+    void lineNumbersAreTheIndexs();
+    void findsNothing_data();
+    void findsNothing();
+    void tooCostly_data();
+    void tooCostly();
+    void newStartCancelsOld();
+    void extendAsWholeStart_data();
+    void extendAsWholeStart();
+    void manyLinesAcrossChunks();
 };
+
+void tst_LineFilter::handWorked_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<Lines>("expected");
+
+    const QString log = u"1 INFO start\r\n2 ERROR disk\r\n3 WARN slow\r\n4 error again\r\n5 ERRORS\r\n"_qs;
+    QTest::newRow("any case") << log << u"error"_qs << 0 << false << Lines{1, 3, 4};
+    QTest::newRow("match case") << log << u"ERROR"_qs << int(Finder::MatchCase) << false << Lines{1, 4};
+    QTest::newRow("whole words") << log << u"ERROR"_qs << int(Finder::MatchCase | Finder::WholeWords) << false
+                                 << Lines{1};
+    // The line after the last line end is a line, empty, as the view has it.
+    QTest::newRow("not, with the empty last line") << log << u"error"_qs << 0 << true << Lines{0, 2, 5};
+    QTest::newRow("regex at line starts") << log << u"^[24] "_qs << int(Finder::RegularExpression) << false
+                                          << Lines{1, 3};
+    QTest::newRow("regex at line ends") << log << u"[nk]$"_qs << int(Finder::RegularExpression) << false
+                                        << Lines{1, 3};
+    QTest::newRow("lone CRs") << u"a\rb\r\ra"_qs << u"a"_qs << 0 << false << Lines{0, 3};
+}
+
+void tst_LineFilter::handWorked()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    QFETCH(bool, invert);
+    QFETCH(Lines, expected);
+
+    const LineFilter::Pattern filter{pattern, Finder::Options(options), invert};
+    QCOMPARE(filtered(DocumentBuffer(text), filter, LineFilter::DefaultPieceUnits), expected);
+    QCOMPARE(reference(text, pattern, Finder::Options(options), invert), expected);
+}
 
 void tst_LineFilter::matchesReference_data()
 {
@@ -160,6 +210,213 @@ void tst_LineFilter::matchesReference()
                 QVERIFY2(filtered(inFile, pattern, pieces) == expected, (what + " in a file").constData());
             }
         }
+    }
+}
+
+void tst_LineFilter::lineNumbersAreTheIndexs_data()
+{
+    QTest::addColumn<QString>("text");
+    addFilterTexts();
+}
+
+// The reference's lines are the line index's, and a filter that keeps every
+// line numbers them as the index does.
+void tst_LineFilter::lineNumbersAreTheIndexs()
+{
+    QFETCH(QString, text);
+    CellTable cells;
+    cells.setFont(QGuiApplication::font());
+    LineIndex index(cells);
+    index.build(DocumentBuffer(text));
+    const auto spans = lineSpans(text);
+    QCOMPARE(index.lineCount(), spans.size());
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        QCOMPARE(index.lineStart(i), spans[i].first);
+        QCOMPARE(index.lineEnd(i), spans[i].second);
+    }
+    Lines every(index.lineCount());
+    std::iota(every.begin(), every.end(), qsizetype(0));
+    for (const qsizetype pieces : {qsizetype(1), qsizetype(2), qsizetype(1000)}) {
+        LineFilter filter;
+        filter.setPieceUnits(pieces);
+        filter.start({u"\u0001\u0002"_qs, Finder::MatchCase, true}, DocumentBuffer(text));
+        filter.finish();
+        QCOMPARE(found(filter), every);
+        QCOMPARE(filter.lineCount(), index.lineCount());
+        QCOMPARE(filter.linesSearched(), index.lineCount());
+    }
+}
+
+void tst_LineFilter::findsNothing_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<bool>("error");
+
+    QTest::newRow("empty") << QString() << 0 << false << false;
+    QTest::newRow("empty, not") << QString() << 0 << true << false;
+    QTest::newRow("empty expression") << QString() << int(Finder::RegularExpression) << false << false;
+    QTest::newRow("invalid expression") << u"a(b"_qs << int(Finder::RegularExpression) << false << true;
+    QTest::newRow("invalid expression, not") << u"a(b"_qs << int(Finder::RegularExpression) << true << true;
+}
+
+// Nothing to look for: the filter is final at once, with no line, and says
+// so; an invalid expression says why.
+void tst_LineFilter::findsNothing()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    QFETCH(bool, invert);
+    QFETCH(bool, error);
+
+    LineFilter filter;
+    QSignalSpy progressed(&filter, &LineFilter::progressed);
+    filter.start({u"a"_qs, Finder::NoOptions, false}, DocumentBuffer(u"a\nb\na"_qs));
+    filter.start({pattern, Finder::Options(options), invert}, DocumentBuffer(u"a\nb\na"_qs));
+    QVERIFY(!filter.isRunning());
+    QVERIFY(filter.isFinal());
+    QCOMPARE(filter.count(), 0);
+    QCOMPARE(filter.indexAtOrAfter(0), 0);
+    QCOMPARE(filter.errorString().isEmpty(), !error);
+    QVERIFY(!progressed.isEmpty());
+    QTest::qWait(20);
+    QCOMPARE(filter.count(), 0); // nothing of the first start comes in late
+}
+
+void tst_LineFilter::tooCostly_data()
+{
+    QTest::addColumn<qsizetype>("pieceUnits");
+    QTest::addColumn<bool>("invert");
+
+    QTest::newRow("one piece") << LineFilter::DefaultPieceUnits << false;
+    QTest::newRow("one piece, not") << LineFilter::DefaultPieceUnits << true;
+    QTest::newRow("pieces across the costly line") << qsizetype(30'000) << false;
+    QTest::newRow("pieces across the costly line, not") << qsizetype(30'000) << true;
+}
+
+// PCRE2's limits end the filter at the line that cost too much: the lines
+// before it stay, none after it is taken, and it is not final.
+void tst_LineFilter::tooCostly()
+{
+    QFETCH(qsizetype, pieceUnits);
+    QFETCH(bool, invert);
+
+    const QString text = u"ab\nxy\nab\n"_qs + QString(100'000, u'a') + u"b\nab\nxy\n"_qs;
+    LineFilter filter;
+    filter.setPieceUnits(pieceUnits);
+    filter.start({u"(a+)+$|b"_qs, Finder::RegularExpression, invert}, DocumentBuffer(text));
+    filter.finish();
+    QVERIFY(!filter.isRunning());
+    QVERIFY(!filter.isFinal());
+    QCOMPARE(filter.costlyLine(), 3);
+    QCOMPARE(found(filter), invert ? Lines({1}) : Lines({0, 2}));
+    QCOMPARE(filter.linesSearched(), 3);
+}
+
+// A new start drops the old one's pieces, those in flight too: no line of
+// the old pattern is ever shown, and the new one's come in order.
+void tst_LineFilter::newStartCancelsOld()
+{
+    QString text;
+    for (int i = 0; i < 20'000; ++i)
+        text += (i % 3 ? u"alpha line\n"_qs : u"beta line\n"_qs);
+    const Lines expected = reference(text, u"beta"_qs, Finder::MatchCase, false);
+    LineFilter filter;
+    filter.setPieceUnits(64);
+    bool second = false;
+    bool onlyBeta = true;
+    bool inOrder = true;
+    qsizetype seen = 0;
+    connect(&filter, &LineFilter::progressed, this, [&] {
+        if (!second)
+            return;
+        for (qsizetype i = 0; i < filter.count(); ++i)
+            onlyBeta = onlyBeta && filter.lineAt(i) % 3 == 0;
+        inOrder = inOrder && filter.count() >= seen;
+        seen = filter.count();
+    });
+    filter.start({u"alpha"_qs, Finder::MatchCase, false}, DocumentBuffer(text));
+    QTRY_VERIFY(filter.count() > 0);
+    second = true;
+    filter.start({u"beta"_qs, Finder::MatchCase, false}, DocumentBuffer(text));
+    QCOMPARE(filter.count(), 0);
+    QTRY_VERIFY(filter.isFinal());
+    QVERIFY(onlyBeta);
+    QVERIFY(inOrder);
+    QCOMPARE(found(filter), expected);
+}
+
+void tst_LineFilter::extendAsWholeStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("grownFrom");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+
+    const QString crLf = u"ab\r\nb\r\nab\r\n"_qs;
+    QTest::newRow("between CR and LF") << crLf << qsizetype(3) << u"b"_qs << 0;
+    QTest::newRow("after a CR LF") << crLf << qsizetype(4) << u"a"_qs << 0;
+    QTest::newRow("inside the last line") << crLf << qsizetype(8) << u"ab"_qs << 0;
+    QTest::newRow("from nothing") << crLf << qsizetype(0) << u"a"_qs << 0;
+    QTest::newRow("anchored at the end, the line goes on")
+        << u"xa\nya\nza b"_qs << qsizetype(8) << u"a$"_qs << int(Finder::RegularExpression);
+    QTest::newRow("a word that grows") << u"one ERROR\ntwo ERRORS"_qs << qsizetype(19) << u"ERROR"_qs
+                                       << int(Finder::WholeWords | Finder::MatchCase);
+    QTest::newRow("lone CR becomes CR LF") << u"a\ra\r\nb\n"_qs << qsizetype(4) << u"b"_qs << 0;
+    QTest::newRow("after empty lines") << u"\n\n\na\n\n"_qs << qsizetype(2) << u"a"_qs << 0;
+}
+
+// A filter of the first units extended to the whole text gives what one
+// start over the whole text gives, done or still going when it grew.
+void tst_LineFilter::extendAsWholeStart()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, grownFrom);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+
+    for (const bool invert : {false, true}) {
+        const LineFilter::Pattern filterPattern{pattern, Finder::Options(options), invert};
+        const Lines expected = reference(text, pattern, filterPattern.options, invert);
+        for (const qsizetype pieces : {qsizetype(1), qsizetype(2), qsizetype(1000)}) {
+            for (const bool done : {true, false}) {
+                LineFilter filter;
+                filter.setPieceUnits(pieces);
+                filter.start(filterPattern, DocumentBuffer(text.left(grownFrom)));
+                if (done)
+                    filter.finish();
+                filter.extend(DocumentBuffer(text));
+                filter.finish();
+                const QByteArray what = QByteArray(invert ? "not, " : "") + "pieces of " + QByteArray::number(pieces)
+                    + (done ? ", grown when done" : ", grown while going");
+                QVERIFY2(filter.isFinal(), what.constData());
+                QVERIFY2(found(filter) == expected, what.constData());
+            }
+        }
+    }
+}
+
+// Lines far apart and many of them: every chunk boundary is crossed, and
+// each line is found where it is, also by its number.
+void tst_LineFilter::manyLinesAcrossChunks()
+{
+    QString text;
+    Lines expected;
+    for (qsizetype i = 0; i < 200'000; ++i) {
+        const bool match = i < 40'000 || i % 70'000 == 0 || i % 100'003 == 7;
+        text += match ? u"x\n"_qs : u"\n"_qs;
+        if (match)
+            expected.append(i);
+    }
+    LineFilter filter;
+    filter.start({u"x"_qs, Finder::MatchCase, false}, DocumentBuffer(text));
+    filter.finish();
+    QCOMPARE(found(filter), expected);
+    for (const qsizetype line : {qsizetype(0), qsizetype(1), qsizetype(39'999), qsizetype(40'000),
+                                 qsizetype(69'999), qsizetype(70'000), qsizetype(100'010), qsizetype(199'999)}) {
+        const qsizetype at = std::lower_bound(expected.begin(), expected.end(), line) - expected.begin();
+        QCOMPARE(filter.indexAtOrAfter(line), at);
     }
 }
 

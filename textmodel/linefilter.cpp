@@ -55,6 +55,7 @@ void LineFilter::start(const Pattern &pattern, const DocumentBuffer &document)
     }
     m_running = true;
     m_reported = false;
+    m_reportedCount = 0;
     begin(0);
 }
 
@@ -99,7 +100,9 @@ void LineFilter::dispatch()
     const qsizetype size = qsizetype(m_document.size());
     while (qsizetype(m_pending.size()) < 2 * m_workers && m_next < size) {
         const qsizetype start = m_next;
-        const qsizetype stop = qMin(size, start + m_pieceUnits);
+        // The first piece is short, so the first screen of lines comes soon.
+        const qsizetype units = m_pending.empty() && start == m_joined ? qMin(m_pieceUnits, FirstPieceUnits) : m_pieceUnits;
+        const qsizetype stop = qMin(size, start + units);
         auto promise = std::make_shared<std::promise<FilterPiece>>();
         m_pending.push_back({start, promise->get_future()});
         m_pool->start([this, promise, run = m_run, finder = m_finder, document = m_document, start, stop,
@@ -120,6 +123,7 @@ void LineFilter::joinReady(quint64 run)
 {
     if (run != m_run || !m_running)
         return;
+    bool joined = false;
     while (!m_pending.empty()
            && m_pending.front().piece.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         std::future<FilterPiece> ready = std::move(m_pending.front().piece);
@@ -135,6 +139,7 @@ void LineFilter::joinReady(quint64 run)
             end(false);
             return;
         }
+        joined = true;
     }
     dispatch();
     if (m_pending.empty() && m_joined >= qsizetype(m_document.size())) {
@@ -143,7 +148,8 @@ void LineFilter::joinReady(quint64 run)
         end(true);
         return;
     }
-    report(false);
+    if (joined)
+        report(false);
 }
 
 // Numbers the piece's lines on from the ends before it; false when the
@@ -229,11 +235,12 @@ void LineFilter::end(bool final)
     report(true);
 }
 
-// progressed(): now, the first time, or once ReportInterval has passed
-// since the last time.
+// progressed(): now, the first time, once a screenful is found, or once
+// ReportInterval has passed since the last time.
 void LineFilter::report(bool now)
 {
-    const bool due = now || !m_reported || m_sinceReport.elapsed() >= ReportInterval;
+    const bool screenful = m_reportedCount < ScreenLines && m_count >= ScreenLines;
+    const bool due = now || !m_reported || screenful || m_sinceReport.elapsed() >= ReportInterval;
     if (!due) {
         if (!m_reportTimer.isActive())
             m_reportTimer.start(int(qMax<qint64>(1, ReportInterval - m_sinceReport.elapsed())));
@@ -241,6 +248,7 @@ void LineFilter::report(bool now)
     }
     m_reportTimer.stop();
     m_reported = true;
+    m_reportedCount = m_count;
     m_sinceReport.restart();
     Q_EMIT progressed();
 }

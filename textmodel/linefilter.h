@@ -86,13 +86,16 @@ public:
 
 Q_SIGNALS:
     // More lines found, or the filter ended: on the window's thread, about
-    // every 10 ms, the first time as soon as the first piece is joined.
+    // every 10 ms, the first time as soon as the first piece (64 Ki units)
+    // is joined, and again once 100 lines are found.
     void progressed();
 
 private:
     static constexpr qsizetype ChunkLines = qsizetype(1) << 14;
     static constexpr qint64 MaxOffset = qint64(1) << 16;
     static constexpr int ReportInterval = 10; // ms
+    static constexpr qsizetype ScreenLines = 100;
+    static constexpr qsizetype FirstPieceUnits = qsizetype(1) << 16;
 
     struct Chunk {
         qint64 base = 0;    // the line its offsets are from
@@ -150,5 +153,6 @@ private:
 
     QElapsedTimer m_sinceReport;
     bool m_reported = false;
+    qsizetype m_reportedCount = 0;
     QTimer m_reportTimer;
 };
