@@ -5,6 +5,7 @@
 #include "filterrows.h"
 #include "filtertab.h"
 #include "highlightcolours.h"
+#include "panehandle.h"
 #include "textview.h"
 #include "textviewactions.h"
 
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void newDocumentRestarts();
     void countShowsLines();
     void rowsShowHighlights();
+    void handleDragsSplit();
 };
 
 void tst_FilterPane::cleanup()
@@ -398,6 +400,30 @@ void tst_FilterPane::rowsShowHighlights()
     QTRY_VERIFY(rowPixels(2, word) > 0);
     QVERIFY(rowPixels(2, tint) > window.list()->viewport()->width() / 2);
     QCOMPARE(rowPixels(1, word), 0);
+}
+
+// Dragging the pane's top edge up gives the pane what the text gives up.
+void tst_FilterPane::handleDragsSplit()
+{
+    Window window(Log);
+    QVERIFY(window.show());
+    QTest::keyClick(&window.view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *handle = window.pane()->findChild<PaneHandle *>();
+    QVERIFY(handle);
+    const int paneHeight = window.pane()->height();
+    const int textHeight = window.view.viewport()->height();
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 40));
+    QCOMPARE(window.pane()->height(), paneHeight + 40);
+    QCOMPARE(window.view.viewport()->height(), textHeight - 40);
+    QCOMPARE(window.pane()->geometry().top(), window.view.viewport()->geometry().bottom() + 1);
+    // Never so far that the text has no lines left.
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(0, 2000));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 2000));
+    QVERIFY(window.view.visibleLines() >= 3);
 }
 
 QTEST_MAIN(tst_FilterPane)

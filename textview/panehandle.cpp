@@ -41,3 +41,8 @@ void PaneHandle::mouseMoveEvent(QMouseEvent *event)
     if (y != m_pressY)
         Q_EMIT dragged(y - std::exchange(m_pressY, y));
 }
+
+void PaneHandle::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}

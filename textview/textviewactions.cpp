@@ -21,6 +21,7 @@ constexpr qreal LargestPoints = 96;
 constexpr qsizetype LongestHighlight = 1000;
 constexpr qsizetype ShownInMenu = 24;
 constexpr int MinTextLines = 3; // lines of text the filter pane leaves
+constexpr int TextTopMargin = 2; // pixels the view keeps above its first line
 
 // text cut to `units` units, never inside a surrogate pair, with an ellipsis
 // when cut, and its ampersands doubled for a menu item.
@@ -193,7 +194,7 @@ int TextViewActions::paneHeight() const
     const QScrollBar *bar = m_view->horizontalScrollBar();
     const int below = m_barHeight + (bar->isVisibleTo(m_view) ? bar->height() : 0);
     const int textAndPane = m_view->contentsRect().bottom() + 1 - m_view->viewport()->y() - below;
-    const int room = textAndPane - MinTextLines * lineHeight;
+    const int room = textAndPane - MinTextLines * lineHeight - TextTopMargin;
     const int wanted = m_pane->preferredHeight() > 0 ? m_pane->preferredHeight() : textAndPane / 3;
     const int smallest = m_pane->minimumSizeHint().height() + 2 * lineHeight;
     return qMax(0, qMin(room, qMax(smallest, wanted)));
