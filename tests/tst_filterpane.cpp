@@ -107,6 +107,7 @@ private Q_SLOTS:
     void editingKeysEditField_data();
     void editingKeysEditField();
     void newDocumentRestarts();
+    void countShowsLines_data();
     void countShowsLines();
     void rowsShowHighlights();
     void handleDragsSplit();
@@ -129,6 +130,9 @@ void tst_FilterPane::openPutsFocusInField()
     QVERIFY(window.pane()->geometry().top() > window.view.viewport()->geometry().bottom());
     QVERIFY(window.view.rect().contains(window.pane()->geometry()));
     QVERIFY(window.pane()->height() > 0);
+    QTest::keyClick(window.focus(), Qt::Key_Escape);
+    QCOMPARE(window.focus(), &window.view);
+    QVERIFY(window.pane()->isVisible());
 }
 
 void tst_FilterPane::filterLines_data()
@@ -359,20 +363,37 @@ void tst_FilterPane::newDocumentRestarts()
     QCOMPARE(window.list()->currentRow(), 0);
 }
 
+void tst_FilterPane::countShowsLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<QString>("count");
+
+    const QString costly = u"ab\nxy\nab\n"_s + QString(100'000, u'a') + u"b\nab\nxy\n"_s;
+    QTest::newRow("lines") << Log << u"ERROR"_s << false << u"3 lines"_s;
+    QTest::newRow("one line") << Log << u"WARN"_s << false << u"1 line"_s;
+    QTest::newRow("none") << Log << u"nothing like it"_s << false << u"No lines"_s;
+    QTest::newRow("an invalid expression") << Log << u"("_s << true
+                                           << u"missing closing parenthesis"_s;
+    QTest::newRow("too costly") << costly << u"(a+)+$|b"_s << true
+                                << u"The pattern is too costly on line 4 \u00B7 2+ lines"_s;
+}
+
 void tst_FilterPane::countShowsLines()
 {
-    Window window(Log);
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, regex);
+    QFETCH(QString, count);
+
+    Window window(text);
     QVERIFY(window.show());
-    QVERIFY(window.apply(u"ERROR"_s));
-    QCOMPARE(window.tab()->countText(), u"3 lines"_s);
-    QVERIFY(window.apply(u"WARN"_s));
-    QCOMPARE(window.tab()->countText(), u"1 line"_s);
-    QVERIFY(window.apply(u"nothing like it"_s));
-    QCOMPARE(window.tab()->countText(), u"No lines"_s);
-    control<QToolButton>(window.tab(), u"Regular expression"_s)->click();
-    QVERIFY(window.apply(u"("_s));
-    QVERIFY(!window.tab()->countText().isEmpty()); // why the expression is refused
-    QCOMPARE(rowLines(window.tab()), Lines());
+    QTest::keyClick(&window.view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    if (regex)
+        control<QToolButton>(window.tab(), u"Regular expression"_s)->click();
+    QVERIFY(window.apply(pattern));
+    QCOMPARE(window.tab()->countText(), count);
 }
 
 // A row is painted as the view paints its line: the rule's tint, the

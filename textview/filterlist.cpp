@@ -229,9 +229,10 @@ void FilterList::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     m_waitingForIndex = false;
     const qsizetype rows = qMin<qsizetype>(visibleRows() + 1, m_rows->count() - m_top);
+    const int gutter = gutterWidth();
     for (qsizetype r = 0; r < rows; ++r)
-        paintRow(painter, int(r) * lineHeight(), m_top + r);
-    paintGutter(painter);
+        paintRow(painter, int(r) * lineHeight(), m_top + r, gutter);
+    paintGutter(painter, gutter);
     // A file's index catches up with the filter, which reads the document itself.
     if (m_waitingForIndex)
         QTimer::singleShot(IndexWaitMs, viewport(), qOverload<>(&QWidget::update));
@@ -240,7 +241,7 @@ void FilterList::paintEvent(QPaintEvent *)
 // A row is a one-row slice of the view's lines: the rules' tint and text
 // colour, the word highlights and the pattern's matches under the text, or
 // the selection's colours across the row.
-void FilterList::paintRow(QPainter &painter, int y, qsizetype row)
+void FilterList::paintRow(QPainter &painter, int y, qsizetype row, int gutter)
 {
     const qsizetype line = m_rows->lineAt(row);
     const LineIndex &index = m_view->lineIndex();
@@ -248,7 +249,7 @@ void FilterList::paintRow(QPainter &painter, int y, qsizetype row)
         m_waitingForIndex = !m_view->isIndexComplete();
         return;
     }
-    TextViewPainter::Slice slice{line, subpixel::fromPixels(m_left - gutterWidth() - Margin),
+    TextViewPainter::Slice slice{line, subpixel::fromPixels(m_left - gutter - Margin),
                                  y, QSize(viewport()->width(), lineHeight()), 0, 0, m_view->shownUnits()};
     slice.rows = 1;
     const bool selected = row >= selectionFirst() && row <= selectionLast();
@@ -271,15 +272,14 @@ void FilterList::paintRow(QPainter &painter, int y, qsizetype row)
     if (row == currentRow() && hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(gutterWidth(), y, viewport()->width() - gutterWidth() - 1, lineHeight() - 1));
+        painter.drawRect(QRect(gutter, y, viewport()->width() - gutter - 1, lineHeight() - 1));
     }
 }
 
 // Line numbers over the rows' left edge, in the view's gutter colours; a
 // marked line's with a bar.
-void FilterList::paintGutter(QPainter &painter)
+void FilterList::paintGutter(QPainter &painter, int width)
 {
-    const int width = gutterWidth();
     painter.fillRect(QRect(0, 0, width, viewport()->height()), palette().color(QPalette::AlternateBase));
     painter.setFont(m_view->font());
     painter.setPen(palette().color(QPalette::PlaceholderText));

@@ -79,8 +79,8 @@ private:
     void updateScrollBars();
     void syncBars();
     void scrollToRow(qsizetype row);
-    void paintRow(QPainter &painter, int y, qsizetype row);
-    void paintGutter(QPainter &painter);
+    void paintRow(QPainter &painter, int y, qsizetype row, int gutter);
+    void paintGutter(QPainter &painter, int width);
     bool moveByKey(QKeyEvent *event);
     std::vector<LineRange> selectedRanges() const;
     QMimeData *selectionData() const;
