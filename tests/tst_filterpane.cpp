@@ -6,8 +6,10 @@
 #include "filtertab.h"
 #include "highlightcolours.h"
 #include "panehandle.h"
+#include "testhelpers.h"
 #include "textview.h"
 #include "textviewactions.h"
+#include "unicodedocument.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -111,6 +114,7 @@ private Q_SLOTS:
     void countShowsLines();
     void rowsShowHighlights();
     void handleDragsSplit();
+    void fileStillIndexed();
 };
 
 void tst_FilterPane::cleanup()
@@ -445,6 +449,36 @@ void tst_FilterPane::handleDragsSplit()
     QTest::mouseMove(handle, grip - QPoint(0, 2000));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 2000));
     QVERIFY(window.view.visibleLines() >= 3);
+}
+
+// A document in a file being indexed: the filter reads the file itself, and
+// Enter on its line near the end puts the caret there once the view's index
+// has it.
+void tst_FilterPane::fileStillIndexed()
+{
+    constexpr int Count = 300'000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"log.uni"_s);
+    QString text;
+    for (int i = 0; i < Count; ++i)
+        text += u"word %1 of the log\n"_s.arg(i);
+    QVERIFY(testhelpers::writeAll(path, testhelpers::unicodeBytes(text)));
+    auto opened = UnicodeFile::open(path);
+    QVERIFY(opened.ok());
+    Window window{QString()};
+    QVERIFY(window.show());
+    window.view.setDocument(DocumentBuffer(UnicodeDocument(opened.value())));
+    QVERIFY(!window.view.isIndexComplete());
+    QTest::keyClick(&window.view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(window.focus(), u"word 299998 "_s);
+    QTest::keyClick(window.focus(), Qt::Key_Return);
+    const qsizetype found = Count - 2;
+    constexpr int Timeout = 30000;
+    QTRY_COMPARE_WITH_TIMEOUT(rowLines(window.tab()), Lines{found}, Timeout);
+    QTest::keyClick(window.focus(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(window.caretLine(), found, Timeout);
+    QCOMPARE(window.focus(), &window.view);
+    QVERIFY(window.view.isIndexComplete());
 }
 
 QTEST_MAIN(tst_FilterPane)

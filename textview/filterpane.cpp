@@ -115,6 +115,8 @@ void FilterPane::closeFilter(int index)
         addFilter();
     m_tabs->removeTab(m_tabs->indexOf(tab));
     tab->deleteLater();
+    if (m_lastFilter == tab)
+        m_lastFilter = filterTab(qMin(index, filterCount() - 1));
     updateAddButton();
 }
 
