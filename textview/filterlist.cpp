@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int Margin = 4;             // pixels between the gutter and the text
-constexpr qsizetype BarLimit = 1 << 30; // the largest scroll bar range before it steps
+constexpr qint64 BarLimit = 1 << 30; // the largest scroll bar range before it steps
 constexpr int IndexWaitMs = 50;        // how often rows past the view's index look again
 
 // A key that moves the current row, and where to.
@@ -184,6 +184,7 @@ void FilterList::updateScrollBars()
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
     m_left = qBound<qint64>(0, m_left, m_leftMax);
     m_topFactor = m_topMax > BarLimit ? (m_topMax + BarLimit - 1) / BarLimit : 1;
+    m_leftFactor = m_leftMax > BarLimit ? (m_leftMax + BarLimit - 1) / BarLimit : 1;
     syncBars();
 }
 
@@ -194,10 +195,12 @@ void FilterList::syncBars()
     verticalScrollBar()->setRange(0, verticalMax);
     verticalScrollBar()->setPageStep(int(qMax<qsizetype>(1, visibleRows() / m_topFactor)));
     verticalScrollBar()->setValue(m_top == m_topMax ? verticalMax : int(m_top / m_topFactor));
-    horizontalScrollBar()->setRange(0, int(qMin<qint64>(m_leftMax, BarLimit)));
-    horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(qMax(1, m_view->fontMetrics().horizontalAdvance(u' ') * 2));
-    horizontalScrollBar()->setValue(int(qMin<qint64>(m_left, BarLimit)));
+    const int horizontalMax = int((m_leftMax + m_leftFactor - 1) / m_leftFactor);
+    horizontalScrollBar()->setRange(0, horizontalMax);
+    horizontalScrollBar()->setPageStep(int(qMax<qint64>(1, viewport()->width() / m_leftFactor)));
+    horizontalScrollBar()->setSingleStep(
+        int(qMax<qint64>(1, m_view->fontMetrics().horizontalAdvance(u' ') * 2 / m_leftFactor)));
+    horizontalScrollBar()->setValue(m_left == m_leftMax ? horizontalMax : int(m_left / m_leftFactor));
 }
 
 void FilterList::scrollContentsBy(int, int)
@@ -205,7 +208,7 @@ void FilterList::scrollContentsBy(int, int)
     if (m_syncing)
         return;
     m_top = qMin<qsizetype>(m_topMax, verticalScrollBar()->value() * m_topFactor);
-    m_left = horizontalScrollBar()->value();
+    m_left = qMin<qint64>(m_leftMax, horizontalScrollBar()->value() * m_leftFactor);
     viewport()->update();
 }
 

@@ -100,6 +100,7 @@ private:
     qsizetype m_topFactor = 1; // rows a vertical scroll bar step
     qint64 m_left = 0;        // pixels scrolled to the right
     qint64 m_leftMax = 0;
+    qint64 m_leftFactor = 1; // pixels a horizontal scroll bar step
     bool m_syncing = false;
     bool m_waitingForIndex = false; // rows shown that the view has not indexed yet
 };

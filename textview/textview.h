@@ -65,8 +65,8 @@ class QPainter;
 // Every unit is one cell at its own pen position, so a glyph, the selection
 // and the scroll range always agree. The view knows nothing of the pieces
 // built around it by whoever owns it: TextViewActions (the context menu,
-// find, go to line, zoom, line numbers; it makes the FindBar and the
-// LineNumberGutter) and the accessible interface, once
+// find, go to line, zoom, line numbers; it makes the FindBar, the
+// FilterPane and the LineNumberGutter) and the accessible interface, once
 // TextViewAccessible::installFactory() has been called.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
