@@ -1,11 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "configuration.h"
 #include "filterlist.h"
 #include "filterpane.h"
 #include "filterrows.h"
 #include "filtertab.h"
+#include "frmreader.h"
 #include "highlightcolours.h"
 #include "panehandle.h"
+#include "printerobject.h"
+#include "scripteddialogservice.h"
 #include "testhelpers.h"
 #include "textview.h"
 #include "textviewactions.h"
@@ -115,6 +119,7 @@ private Q_SLOTS:
     void rowsShowHighlights();
     void handleDragsSplit();
     void fileStillIndexed();
+    void insideReaderWindow();
 };
 
 void tst_FilterPane::cleanup()
@@ -479,6 +484,49 @@ void tst_FilterPane::fileStillIndexed()
     QTRY_COMPARE_WITH_TIMEOUT(window.caretLine(), found, Timeout);
     QCOMPARE(window.focus(), &window.view);
     QVERIFY(window.view.isIndexComplete());
+}
+
+// In the reader's window: the pane opens inside Text1, which stays where
+// the window's layout put it; the window's Ctrl+A (Save As) and Ctrl+X
+// (Exit) edit the pattern field instead; Enter and Enter reach the line.
+void tst_FilterPane::insideReaderWindow()
+{
+    QTemporaryDir dir;
+    Configuration configuration;
+    configuration.key = u"k3y"_s;
+    configuration.startFolder = dir.path();
+    configuration.codePage = u"windows-1252"_s;
+    ScriptedDialogService dialogs;
+    PrinterObject printer;
+    frmReader window(configuration, dialogs, printer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *text1 = window.findChild<TextView *>(u"Text1"_s);
+    QVERIFY(text1);
+    text1->setText(Log);
+    text1->setFocus();
+    QTRY_VERIFY(text1->hasFocus());
+    const QRect placed = text1->geometry();
+    QTest::keyClick(text1, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *pane = text1->findChild<FilterPane *>();
+    QVERIFY(pane && pane->isVisible());
+    QCOMPARE(text1->geometry(), placed);
+    QVERIFY(pane->height() > 0);
+    QWidget *field = pane->currentTab()->field();
+    QCOMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, u"info"_s);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClicks(field, u"WARN"_s);
+    QCOMPARE(pane->currentTab()->field()->text(), u"WARN"_s);
+    QVERIFY(dialogs.fileRequests.isEmpty());
+    QVERIFY(window.isVisible());
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(rowLines(pane->currentTab()), Lines{4});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), text1);
+    QCOMPARE(text1->lineAt(text1->caretPosition()), 4);
+    QCOMPARE(text1->geometry(), placed);
 }
 
 QTEST_MAIN(tst_FilterPane)
