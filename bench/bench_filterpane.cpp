@@ -92,8 +92,7 @@ public:
         for (const Run &run : runs) {
             const std::string name = run.benchmark_name();
             const int mib = std::atoi(name.substr(name.rfind('/') + 1).c_str());
-            (name.find("pane_jump") != std::string::npos ? paneSeconds : viewSeconds)[mib]
-                = run.GetAdjustedRealTime();
+            (name.find("pane_jump") != std::string::npos ? paneSeconds : viewSeconds)[mib] = run.GetAdjustedRealTime();
         }
     }
 };

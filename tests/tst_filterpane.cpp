@@ -82,7 +82,7 @@ Lines rowLines(const FilterTab *tab)
     return lines;
 }
 
-template <typename Button>
+template<typename Button>
 Button *control(const FilterTab *tab, const QString &name)
 {
     for (Button *button : tab->findChildren<Button *>()) {
@@ -158,10 +158,9 @@ void tst_FilterPane::filterLines_data()
     QTest::newRow("not") << u"error"_s << QStringList{u"Lines that do not match"_s} << Lines() << Lines{0, 2, 4, 6};
     QTest::newRow("and marks") << u"ERROR"_s << QStringList{u"Match case"_s, u"and marks"_s} << Lines{0, 5, 6}
                                << Lines{0, 1, 5, 6};
-    QTest::newRow("not and marks") << u"e"_s << QStringList{u"Lines that do not match"_s, u"and marks"_s}
-                                   << Lines{5} << Lines{0, 2, 4, 5};
-    QTest::newRow("marks only, no match") << u"zzz"_s << QStringList{u"and marks"_s} << Lines{3, 1}
-                                          << Lines{1, 3};
+    QTest::newRow("not and marks") << u"e"_s << QStringList{u"Lines that do not match"_s, u"and marks"_s} << Lines{5}
+                                   << Lines{0, 2, 4, 5};
+    QTest::newRow("marks only, no match") << u"zzz"_s << QStringList{u"and marks"_s} << Lines{3, 1} << Lines{1, 3};
 }
 
 // Enter applies the pattern and puts the keyboard on the first line found.
@@ -383,8 +382,7 @@ void tst_FilterPane::countShowsLines_data()
     QTest::newRow("lines") << Log << u"ERROR"_s << false << u"3 lines"_s;
     QTest::newRow("one line") << Log << u"WARN"_s << false << u"1 line"_s;
     QTest::newRow("none") << Log << u"nothing like it"_s << false << u"No lines"_s;
-    QTest::newRow("an invalid expression") << Log << u"("_s << true
-                                           << u"missing closing parenthesis"_s;
+    QTest::newRow("an invalid expression") << Log << u"("_s << true << u"missing closing parenthesis"_s;
     QTest::newRow("too costly") << costly << u"(a+)+$|b"_s << true
                                 << u"The pattern is too costly on line 4 \u00B7 2+ lines"_s;
 }

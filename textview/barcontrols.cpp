@@ -23,8 +23,8 @@ QToolButton *toggle(QWidget *parent, const QString &text, const QString &name, c
     button->setAccessibleName(name);
     if (letter != Qt::Key_unknown) {
         button->setShortcut(QKeySequence(Qt::ALT | letter));
-        button->setToolTip(QCoreApplication::translate("FindBar", "%1 (Alt+%2)")
-                               .arg(tip, QKeySequence(letter).toString()));
+        button->setToolTip(
+            QCoreApplication::translate("FindBar", "%1 (Alt+%2)").arg(tip, QKeySequence(letter).toString()));
     } else {
         button->setToolTip(tip);
     }
@@ -57,11 +57,10 @@ void OptionButtons::setOptions(Finder::Options options) const
 OptionButtons createOptionButtons(QWidget *parent, bool withKeys)
 {
     const auto key = [withKeys](Qt::Key letter) { return withKeys ? letter : Qt::Key_unknown; };
-    return {toggle(parent, u"Aa"_qs, tr("Match case"), tr("Match case: tell capital from small letters"),
-                   key(Qt::Key_C)),
-            toggle(parent, u"\u201Cab\u201D"_qs, tr("Whole words"), tr("Whole words only"), key(Qt::Key_W)),
-            toggle(parent, u".*"_qs, tr("Regular expression"), tr("The pattern is a regular expression"),
-                   key(Qt::Key_R))};
+    return {
+        toggle(parent, u"Aa"_qs, tr("Match case"), tr("Match case: tell capital from small letters"), key(Qt::Key_C)),
+        toggle(parent, u"\u201Cab\u201D"_qs, tr("Whole words"), tr("Whole words only"), key(Qt::Key_W)),
+        toggle(parent, u".*"_qs, tr("Regular expression"), tr("The pattern is a regular expression"), key(Qt::Key_R))};
 }
 
 bool isWindowKey(const QKeyEvent *event)

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int Margin = 4;             // pixels between the gutter and the text
+constexpr int Margin = 4; // pixels between the gutter and the text
 constexpr qint64 BarLimit = 1 << 30; // the largest scroll bar range before it steps
-constexpr int IndexWaitMs = 50;        // how often rows past the view's index look again
+constexpr int IndexWaitMs = 50; // how often rows past the view's index look again
 
 // A key that moves the current row, and where to.
 enum class Move { None, Up, Down, PageUp, PageDown, Home, End };
@@ -252,8 +252,12 @@ void FilterList::paintRow(QPainter &painter, int y, qsizetype row, int gutter)
         m_waitingForIndex = !m_view->isIndexComplete();
         return;
     }
-    TextViewPainter::Slice slice{line, subpixel::fromPixels(m_left - gutter - Margin),
-                                 y, QSize(viewport()->width(), lineHeight()), 0, 0, m_view->shownUnits()};
+    TextViewPainter::Slice slice;
+    slice.firstLine = line;
+    slice.origin = subpixel::fromPixels(m_left - gutter - Margin);
+    slice.top = y;
+    slice.size = QSize(viewport()->width(), lineHeight());
+    slice.end = m_view->shownUnits();
     slice.rows = 1;
     const bool selected = row >= selectionFirst() && row <= selectionLast();
     if (selected) {

@@ -95,10 +95,10 @@ private:
     qsizetype m_anchorLine = -1;
     qsizetype m_currentLine = -1;
     bool m_onFirst = true; // the first row is current, whichever comes first, until a move
-    qsizetype m_top = 0;      // the first row shown
+    qsizetype m_top = 0; // the first row shown
     qsizetype m_topMax = 0;
     qsizetype m_topFactor = 1; // rows a vertical scroll bar step
-    qint64 m_left = 0;        // pixels scrolled to the right
+    qint64 m_left = 0; // pixels scrolled to the right
     qint64 m_leftMax = 0;
     qint64 m_leftFactor = 1; // pixels a horizontal scroll bar step
     bool m_syncing = false;

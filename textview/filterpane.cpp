@@ -209,8 +209,8 @@ void FilterPane::goToLine(qsizetype line)
 {
     if (line >= m_view->lineCount()) {
         if (!m_view->isIndexComplete())
-            connect(m_view, &TextView::indexComplete, this, [this, line] { goToLine(line); },
-                    Qt::SingleShotConnection);
+            connect(
+                m_view, &TextView::indexComplete, this, [this, line] { goToLine(line); }, Qt::SingleShotConnection);
         return;
     }
     const qsizetype start = m_view->lineStart(line);

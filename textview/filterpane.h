@@ -74,5 +74,5 @@ private:
     QToolButton *m_add;
     FilterTab *m_marks;
     QPointer<FilterTab> m_lastFilter; // the filter tab a Ctrl+Shift+F goes to
-    int m_height = 0;                 // 0 until first shown
+    int m_height = 0; // 0 until first shown
 };

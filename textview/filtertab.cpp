@@ -148,8 +148,9 @@ QString FilterTab::countText() const
 {
     if (m_kind == Kind::Marks) {
         const qsizetype marks = m_view->marks().size();
-        return marks == 0 ? tr("No marked lines")
-                          : marks == 1 ? tr("1 marked line") : tr("%1 marked lines").arg(number(marks));
+        return marks == 0   ? tr("No marked lines")
+               : marks == 1 ? tr("1 marked line")
+                            : tr("%1 marked lines").arg(number(marks));
     }
     if (!m_finder.errorString().isEmpty())
         return m_finder.errorString();
@@ -160,11 +161,11 @@ QString FilterTab::countText() const
     const qsizetype count = m_filter.count();
     const QString more = m_filter.isFinal() ? QString() : u"+"_qs;
     QString text = count == 0 && m_filter.isFinal() ? tr("No lines")
-        : count == 1 && more.isEmpty()              ? tr("1 line")
+                   : count == 1 && more.isEmpty()   ? tr("1 line")
                                                     : tr("%1%2 lines").arg(number(count), more);
     if (m_filter.costlyLine() >= 0)
         text = tr("The pattern is too costly on line %1").arg(number(m_filter.costlyLine() + 1)) + u" \u00B7 "_qs
-            + text;
+               + text;
     return text;
 }
 

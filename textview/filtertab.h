@@ -63,7 +63,7 @@ private:
     LineFilter m_filter;
     LineFilter::Pattern m_pattern; // the last applied
     bool m_applied = false;
-    Finder m_finder;               // the applied pattern: its matches marked on the rows
+    Finder m_finder; // the applied pattern: its matches marked on the rows
     FilterRows m_rows;
     FilterList *m_list = nullptr;
     QLineEdit *m_field = nullptr;
