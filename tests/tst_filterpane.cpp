@@ -279,6 +279,8 @@ void tst_FilterPane::atMostFourFilters()
     QCOMPARE(window.pane()->tabs()->currentIndex(), FilterPane::MaxFilters - 1);
     QCOMPARE(rowLines(window.pane()->filterTab(0)), Lines());
     QCOMPARE(rowLines(window.pane()->filterTab(3)), Lines{4});
+    QTest::keyClick(window.focus(), Qt::Key_Tab, Qt::ControlModifier); // from the list to the marks tab
+    QCOMPARE(window.tab(), window.pane()->marksTab());
     Q_EMIT window.pane()->tabs()->tabCloseRequested(0);
     QCOMPARE(window.pane()->filterCount(), FilterPane::MaxFilters - 1);
     QVERIFY(add->isEnabled());

@@ -324,6 +324,8 @@ bool FilterList::event(QEvent *event)
 
 bool FilterList::moveByKey(QKeyEvent *event)
 {
+    if ((event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
+        return false; // Ctrl+Tab, Ctrl+PgDn and the like are the tabs'
     const qsizetype current = qMax<qsizetype>(0, currentRow());
     const qsizetype page = visibleRows();
     qsizetype to = current;

@@ -110,8 +110,8 @@ QMenu *TextViewActions::createMenu() const
                                       : tr("&Highlight"));
     auto *menu = new QMenu(m_view);
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
-        // Groups: the selection, find and filter, zoom, line numbers, highlights, marks,
-        // reload.
+        // Groups: the selection, find and filter, zoom, line numbers,
+        // highlights, marks, reload.
         if (i == 2 || i == 7 || i == 10 || i == 11 || i == 13 || i == 16)
             menu->addSeparator();
         menu->addAction(m_actions[i]);
