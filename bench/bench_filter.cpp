@@ -7,7 +7,8 @@
 //
 //   filter   from start() to the final count, through the event loop as the
 //            pane sees it: "ERROR" matching case, "error" ignoring it (the
-//            bar's default), the expressions ERR(OR)? and req[u]est.
+//            bar's default), the expressions ERR(OR)? and req[u]est, and
+//            the lines without "INFO" (the "not" switch).
 //            first_screen_ms: start() to the first report holding 100
 //            lines; grep_ms and x_grep: grep -c and the filter's time over
 //            it; bytes_per_line: the memory the lines found take.
@@ -74,12 +75,19 @@ struct Mode {
 const Mode &mode(qint64 i)
 {
     static const Mode modes[] = {
-        {"ERROR, match case", {QStringLiteral("ERROR"), Finder::MatchCase, false}, {QStringLiteral("-c"), QStringLiteral("ERROR")}},
+        {"ERROR, match case",
+         {QStringLiteral("ERROR"), Finder::MatchCase, false},
+         {QStringLiteral("-c"), QStringLiteral("ERROR")}},
         {"error, ignore case", {QStringLiteral("error"), {}, false}, {QStringLiteral("-ci"), QStringLiteral("error")}},
-        {"regex ERR(OR)?", {QStringLiteral("ERR(OR)?"), Finder::RegularExpression | Finder::MatchCase, false},
+        {"regex ERR(OR)?",
+         {QStringLiteral("ERR(OR)?"), Finder::RegularExpression | Finder::MatchCase, false},
          {QStringLiteral("-cE"), QStringLiteral("ERR(OR)?")}},
-        {"regex req[u]est", {QStringLiteral("req[u]est"), Finder::RegularExpression | Finder::MatchCase, false},
+        {"regex req[u]est",
+         {QStringLiteral("req[u]est"), Finder::RegularExpression | Finder::MatchCase, false},
          {QStringLiteral("-c"), QStringLiteral("req[u]est")}},
+        {"not INFO",
+         {QStringLiteral("INFO"), Finder::MatchCase, true},
+         {QStringLiteral("-vc"), QStringLiteral("INFO")}},
     };
     return modes[i];
 }
@@ -146,10 +154,17 @@ void filter(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(filter)
-    ->ArgsProduct({{64, 1024}, {0, 1}, {0, 1, 2, 3}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+// Sizes outermost, so each document is made once.
+void filterArguments(benchmark::internal::Benchmark *benchmark)
+{
+    for (const int mib : {64, 1024}) {
+        for (const int inFile : {0, 1}) {
+            for (int m = 0; m < 5; ++m)
+                benchmark->Args({mib, inFile, m});
+        }
+    }
+}
+
+BENCHMARK(filter)->Apply(filterArguments)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION()

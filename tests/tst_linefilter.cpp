@@ -95,7 +95,8 @@ void addFilterTexts()
     QTest::newRow("LF at the end") << u"ab\n"_qs;
     QTest::newRow("mixed ends") << u"a\r\nb\n\rc\r\r\nab\n\nb a"_qs;
     QTest::newRow("empty lines") << u"\n\n\na\n\n"_qs;
-    QTest::newRow("pair around an end") << QString::fromUtf8("\xF0\x9F\x98\x80\na\xF0\x9F\x98\x80 b\r\n\xF0\x9F\x98\x80");
+    QTest::newRow("pair around an end") << QString::fromUtf8(
+        "\xF0\x9F\x98\x80\na\xF0\x9F\x98\x80 b\r\n\xF0\x9F\x98\x80");
     QTest::newRow("words") << u"ab abc\nabab ab_\n(ab)\nxab ab\nAB\n"_qs;
     QTest::newRow("log") << u"1 INFO start\r\n2 ERROR disk\r\n3 WARN slow\r\n4 error again\r\n5 ERRORS\r\n"_qs;
 }
@@ -137,10 +138,9 @@ void tst_LineFilter::handWorked_data()
                                  << Lines{1};
     // The line after the last line end is a line, empty, as the view has it.
     QTest::newRow("not, with the empty last line") << log << u"error"_qs << 0 << true << Lines{0, 2, 5};
-    QTest::newRow("regex at line starts") << log << u"^[24] "_qs << int(Finder::RegularExpression) << false
-                                          << Lines{1, 3};
-    QTest::newRow("regex at line ends") << log << u"[nk]$"_qs << int(Finder::RegularExpression) << false
-                                        << Lines{1, 3};
+    QTest::newRow("regex at line starts")
+        << log << u"^[24] "_qs << int(Finder::RegularExpression) << false << Lines{1, 3};
+    QTest::newRow("regex at line ends") << log << u"[nk]$"_qs << int(Finder::RegularExpression) << false << Lines{1, 3};
     QTest::newRow("lone CRs") << u"a\rb\r\ra"_qs << u"a"_qs << 0 << false << Lines{0, 3};
 }
 
@@ -183,6 +183,11 @@ void tst_LineFilter::matchesReference()
         {"regex b$", u"b$"_qs, Finder::RegularExpression | Finder::MatchCase},
         {"regex ^$", u"^$"_qs, Finder::RegularExpression},
         {"regex ERR(OR)?", u"ERR(OR)?"_qs, Finder::RegularExpression | Finder::MatchCase},
+        {"regex starting ab", u"ab."_qs, Finder::RegularExpression},
+        {"regex ^ab case", u"^ab"_qs, Finder::RegularExpression | Finder::MatchCase},
+        {"regex abb? words", u"abb?"_qs, Finder::RegularExpression | Finder::WholeWords},
+        {"regex AB ignoring case", u"AB\b"_qs, Finder::RegularExpression},
+        {"regex ab$", u"ab$"_qs, Finder::RegularExpression},
         {"regex a[b] words", u"a[b]"_qs, Finder::RegularExpression | Finder::WholeWords},
         {"regex any", u"."_qs, Finder::RegularExpression},
         {"regex lookbehind", u"(?<=a)b"_qs, Finder::RegularExpression},
@@ -205,7 +210,7 @@ void tst_LineFilter::matchesReference()
             const Lines expected = reference(text, c.pattern, pattern.options, invert);
             for (const qsizetype pieces : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), qsizetype(1000)}) {
                 const QByteArray what = QByteArray(c.name) + (invert ? " inverted" : "") + ", pieces of "
-                    + QByteArray::number(pieces);
+                                        + QByteArray::number(pieces);
                 QVERIFY2(filtered(DocumentBuffer(text), pattern, pieces) == expected, what.constData());
                 QVERIFY2(filtered(inFile, pattern, pieces) == expected, (what + " in a file").constData());
             }
@@ -286,31 +291,39 @@ void tst_LineFilter::findsNothing()
 
 void tst_LineFilter::tooCostly_data()
 {
+    QTest::addColumn<QString>("pattern");
     QTest::addColumn<qsizetype>("pieceUnits");
     QTest::addColumn<bool>("invert");
+    QTest::addColumn<Lines>("expected");
 
-    QTest::newRow("one piece") << LineFilter::DefaultPieceUnits << false;
-    QTest::newRow("one piece, not") << LineFilter::DefaultPieceUnits << true;
-    QTest::newRow("pieces across the costly line") << qsizetype(30'000) << false;
-    QTest::newRow("pieces across the costly line, not") << qsizetype(30'000) << true;
+    const QString alternatives = u"(a+)+$|b"_qs;
+    const QString afterLiteral = u"aa(a+)+$"_qs;
+    QTest::newRow("one piece") << alternatives << LineFilter::DefaultPieceUnits << false << Lines{0, 2};
+    QTest::newRow("one piece, not") << alternatives << LineFilter::DefaultPieceUnits << true << Lines{1};
+    QTest::newRow("pieces across the costly line") << alternatives << qsizetype(30'000) << false << Lines{0, 2};
+    QTest::newRow("pieces across the costly line, not") << alternatives << qsizetype(30'000) << true << Lines{1};
+    QTest::newRow("after a literal") << afterLiteral << LineFilter::DefaultPieceUnits << false << Lines{};
+    QTest::newRow("after a literal, not") << afterLiteral << qsizetype(30'000) << true << Lines{0, 1, 2};
 }
 
 // PCRE2's limits end the filter at the line that cost too much: the lines
 // before it stay, none after it is taken, and it is not final.
 void tst_LineFilter::tooCostly()
 {
+    QFETCH(QString, pattern);
     QFETCH(qsizetype, pieceUnits);
     QFETCH(bool, invert);
+    QFETCH(Lines, expected);
 
     const QString text = u"ab\nxy\nab\n"_qs + QString(100'000, u'a') + u"b\nab\nxy\n"_qs;
     LineFilter filter;
     filter.setPieceUnits(pieceUnits);
-    filter.start({u"(a+)+$|b"_qs, Finder::RegularExpression, invert}, DocumentBuffer(text));
+    filter.start({pattern, Finder::RegularExpression, invert}, DocumentBuffer(text));
     filter.finish();
     QVERIFY(!filter.isRunning());
     QVERIFY(!filter.isFinal());
     QCOMPARE(filter.costlyLine(), 3);
-    QCOMPARE(found(filter), invert ? Lines({1}) : Lines({0, 2}));
+    QCOMPARE(found(filter), expected);
     QCOMPARE(filter.linesSearched(), 3);
 }
 
@@ -389,7 +402,7 @@ void tst_LineFilter::extendAsWholeStart()
                 filter.extend(DocumentBuffer(text));
                 filter.finish();
                 const QByteArray what = QByteArray(invert ? "not, " : "") + "pieces of " + QByteArray::number(pieces)
-                    + (done ? ", grown when done" : ", grown while going");
+                                        + (done ? ", grown when done" : ", grown while going");
                 QVERIFY2(filter.isFinal(), what.constData());
                 QVERIFY2(found(filter) == expected, what.constData());
             }
@@ -413,8 +426,8 @@ void tst_LineFilter::manyLinesAcrossChunks()
     filter.start({u"x"_qs, Finder::MatchCase, false}, DocumentBuffer(text));
     filter.finish();
     QCOMPARE(found(filter), expected);
-    for (const qsizetype line : {qsizetype(0), qsizetype(1), qsizetype(39'999), qsizetype(40'000),
-                                 qsizetype(69'999), qsizetype(70'000), qsizetype(100'010), qsizetype(199'999)}) {
+    for (const qsizetype line : {qsizetype(0), qsizetype(1), qsizetype(39'999), qsizetype(40'000), qsizetype(69'999),
+                                 qsizetype(70'000), qsizetype(100'010), qsizetype(199'999)}) {
         const qsizetype at = std::lower_bound(expected.begin(), expected.end(), line) - expected.begin();
         QCOMPARE(filter.indexAtOrAfter(line), at);
     }

@@ -5,8 +5,20 @@
 #include "canceltoken.h"
 #include "documentbuffer.h"
 #include "finder.h"
+#include "literalsearch.h"
 
 #include <vector>
+
+// What each piece of a line filter looks for: the finder's pattern, and for
+// an expression whose every match starts with a literal (ERR(OR)? with
+// "ERR") that literal, looked for first without the expression engine.
+struct FilterSearch {
+    explicit FilterSearch(const Finder &finder);
+
+    Finder finder;
+    LiteralSearch prefix;
+    bool hasPrefix = false;
+};
 
 // One piece of a line filter's search, made on a worker thread: units
 // [start, end) of a document. It finds the matches that start in it and
@@ -16,15 +28,15 @@
 struct FilterPiece {
     qsizetype start = 0;
     qsizetype end = 0;
-    qint64 lineEnds = 0;         // line ends in [start, end)
+    qint64 lineEnds = 0;          // line ends in [start, end)
     qsizetype lastLineStart = -1; // where the line after the last of them starts; -1 when none
-    std::vector<quint32> lines;  // lines holding a match starting in the piece, ascending
+    std::vector<quint32> lines;   // lines holding a match starting in the piece, ascending
     Finder::End outcome = Finder::End::Complete;
     quint32 costlyLine = 0; // when too costly: the line the search gave up in
 
-    // Searches units [start, end) of document with finder (compiled anew, so
-    // no expression is shared between threads); end - start < 2^31. Gives up
-    // soon after cancel is set (the piece is then of no use).
-    static FilterPiece make(Finder finder, const DocumentBuffer &document, qsizetype start, qsizetype end,
-                            const CancelToken &cancel);
+    // Searches units [start, end) of document (the finder's expression is
+    // compiled anew, so none is shared between threads); end - start < 2^31.
+    // Gives up soon after cancel is set (the piece is then of no use).
+    static FilterPiece make(const FilterSearch &search, const DocumentBuffer &document, qsizetype start,
+                            qsizetype end, const CancelToken &cancel);
 };

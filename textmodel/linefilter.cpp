@@ -37,7 +37,6 @@ void LineFilter::start(const Pattern &pattern, const DocumentBuffer &document)
     stop();
     m_pattern = pattern;
     m_document = document;
-    m_error.clear();
     m_failed = false;
     m_final = false;
     m_costlyLine = -1;
@@ -47,12 +46,14 @@ void LineFilter::start(const Pattern &pattern, const DocumentBuffer &document)
     m_joinedLineStart = 0;
     m_decided = 0;
     m_lineCount = 0;
-    m_finder.setPattern(pattern.text, pattern.options);
-    m_error = m_finder.errorString();
+    Finder finder;
+    finder.setPattern(pattern.text, pattern.options);
+    m_error = finder.errorString();
     if (pattern.text.isEmpty() || !m_error.isEmpty()) {
         end(true);
         return;
     }
+    m_search = std::make_shared<const FilterSearch>(finder);
     m_running = true;
     m_reported = false;
     m_reportedCount = 0;
@@ -82,6 +83,7 @@ void LineFilter::extend(const DocumentBuffer &grown)
 void LineFilter::stop()
 {
     dropPending();
+    m_document = {};
     m_running = false;
     m_reportTimer.stop();
 }
@@ -101,41 +103,48 @@ void LineFilter::dispatch()
     while (qsizetype(m_pending.size()) < 2 * m_workers && m_next < size) {
         const qsizetype start = m_next;
         // The first piece is short, so the first screen of lines comes soon.
-        const qsizetype units = m_pending.empty() && start == m_joined ? qMin(m_pieceUnits, FirstPieceUnits) : m_pieceUnits;
+        const qsizetype units = m_pending.empty() && start == m_joined ? qMin(m_pieceUnits, FirstPieceUnits)
+                                                                       : m_pieceUnits;
         const qsizetype stop = qMin(size, start + units);
         auto promise = std::make_shared<std::promise<FilterPiece>>();
         m_pending.push_back({start, promise->get_future()});
-        m_pool->start([this, promise, run = m_run, finder = m_finder, document = m_document, start, stop,
-                       cancel = m_cancel] {
-            try {
-                promise->set_value(FilterPiece::make(finder, document, start, stop, cancel));
-            } catch (...) {
-                promise->set_exception(std::current_exception()); // out of memory: the join says so
-            }
-            QMetaObject::invokeMethod(this, [this, run] { joinReady(run); }, Qt::QueuedConnection);
-        });
+        m_pool->start(
+            [this, promise, run = m_run, search = m_search, document = m_document, start, stop, cancel = m_cancel] {
+                try {
+                    promise->set_value(FilterPiece::make(*search, document, start, stop, cancel));
+                } catch (...) {
+                    promise->set_exception(std::current_exception()); // out of memory: the join says so
+                }
+                QMetaObject::invokeMethod(
+                    this, [this, run] { joinReady(run); }, Qt::QueuedConnection);
+            });
         m_next = stop;
     }
 }
 
-// Joins the pieces done, in order, then hands out more.
 void LineFilter::joinReady(quint64 run)
 {
     if (run != m_run || !m_running)
         return;
+    try {
+        joinDone();
+    } catch (const std::bad_alloc &) {
+        // The lines found so far stay; the pane says why no more come.
+        m_failed = true;
+        m_error = QCoreApplication::translate("LineFilter", "There is not enough memory to filter the lines.");
+        end(false);
+    }
+}
+
+// Joins the pieces done, in order, then hands out more, or ends.
+void LineFilter::joinDone()
+{
     bool joined = false;
     while (!m_pending.empty()
            && m_pending.front().piece.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         std::future<FilterPiece> ready = std::move(m_pending.front().piece);
         m_pending.pop_front();
-        bool going = false;
-        try {
-            going = join(ready.get());
-        } catch (const std::bad_alloc &) {
-            m_failed = true;
-            m_error = QCoreApplication::translate("LineFilter", "There is not enough memory to filter the lines.");
-        }
-        if (!going) {
+        if (!join(ready.get())) {
             end(false);
             return;
         }
@@ -230,6 +239,7 @@ void LineFilter::takeBackFrom(qint64 line)
 void LineFilter::end(bool final)
 {
     dropPending();
+    m_document = {}; // a text in memory is not held: extend() gives it again
     m_running = false;
     m_final = final && !m_failed;
     report(true);
@@ -299,9 +309,8 @@ qsizetype LineFilter::lineAt(qsizetype i) const
 qsizetype LineFilter::indexAtOrAfter(qsizetype line) const
 {
     // The first chunk whose last line is at or after `line`, then within it.
-    const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(), [line](const Chunk &c) {
-        return c.base + c.offsets.back() < line;
-    });
+    const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(),
+                                            [line](const Chunk &c) { return c.base + c.offsets.back() < line; });
     if (chunk == m_chunks.end())
         return m_count;
     if (line <= chunk->base)

@@ -4,8 +4,8 @@
 
 #include "canceltoken.h"
 #include "documentbuffer.h"
-#include "finder.h"
 #include "filterpiece.h"
+#include "finder.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -39,6 +39,7 @@ public:
         QString text;
         Finder::Options options;
         bool invert = false; // the lines that do not match
+        friend bool operator==(const Pattern &, const Pattern &) = default;
     };
 
     static constexpr qsizetype DefaultPieceUnits = qsizetype(1) << 20;
@@ -98,7 +99,7 @@ private:
     static constexpr qsizetype FirstPieceUnits = qsizetype(1) << 16;
 
     struct Chunk {
-        qint64 base = 0;    // the line its offsets are from
+        qint64 base = 0; // the line its offsets are from
         qsizetype first = 0; // the index of its first line
         std::vector<quint16> offsets;
     };
@@ -110,6 +111,7 @@ private:
     void begin(qsizetype from);
     void dispatch();
     void joinReady(quint64 run);
+    void joinDone();
     bool join(const FilterPiece &piece);
     void decideUpTo(qint64 line);
     void append(qint64 line);
@@ -122,7 +124,7 @@ private:
     qsizetype chunkOf(qsizetype index) const;
 
     Pattern m_pattern;
-    Finder m_finder;
+    std::shared_ptr<const FilterSearch> m_search;
     DocumentBuffer m_document;
     bool m_running = false;
     bool m_final = false;
