@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -120,6 +122,7 @@ private Q_SLOTS:
     void handleDragsSplit();
     void fileStillIndexed();
     void insideReaderWindow();
+    void contextMenuCopiesRows();
 };
 
 void tst_FilterPane::cleanup()
@@ -527,6 +530,25 @@ void tst_FilterPane::insideReaderWindow()
     QCOMPARE(QApplication::focusWidget(), text1);
     QCOMPARE(text1->lineAt(text1->caretPosition()), 4);
     QCOMPARE(text1->geometry(), placed);
+}
+
+// A right-click on a row offers the rows' own Copy, never the view's menu.
+void tst_FilterPane::contextMenuCopiesRows()
+{
+    Window window(Log);
+    QVERIFY(window.show());
+    QVERIFY(window.apply(u"ERROR"_s));
+    QSignalSpy viewMenu(&window.view, &TextView::contextMenuRequested);
+    const QPoint secondRow(40, window.view.lineHeight() * 3 / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, secondRow, window.list()->viewport()->mapToGlobal(secondRow));
+    QApplication::sendEvent(window.list()->viewport(), &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(viewMenu.count(), 0);
+    QCOMPARE(menu->actions().size(), 1);
+    menu->actions().constFirst()->trigger();
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"error three\n"_s);
 }
 
 QTEST_MAIN(tst_FilterPane)

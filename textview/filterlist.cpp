@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -409,6 +411,21 @@ void FilterList::mouseDoubleClickEvent(QMouseEvent *event)
     }
     setCurrentRow(row);
     Q_EMIT lineActivated(m_rows->lineAt(row));
+}
+
+// The rows' own menu, not the view's: its Copy copies the view's selection.
+void FilterList::contextMenuEvent(QContextMenuEvent *event)
+{
+    const qsizetype row = rowAt(event->pos());
+    if (row >= 0 && row < m_rows->count() && (row < selectionFirst() || row > selectionLast()))
+        setCurrentRow(row);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copyLines = menu->addAction(tr("&Copy"), this, &FilterList::copy);
+    copyLines->setShortcut(QKeySequence::Copy);
+    copyLines->setEnabled(selectionFirst() >= 0);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 // ---- copying ----

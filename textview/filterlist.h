@@ -24,7 +24,7 @@ class TextView;
 // Rows are selected as a run from an anchor to the current row (a click,
 // Shift+click, Shift with Up/Down/PgUp/PgDn/Home/End); Ctrl+C copies the
 // selected lines' text, each with a line end; Enter or a double-click
-// activates the current row.
+// activates the current row. Its context menu offers Copy.
 class FilterList : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -66,6 +66,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     struct LineRange {

@@ -8,6 +8,7 @@
 #include "textview.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
@@ -225,5 +226,11 @@ void FilterPane::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         m_view->setFocus(Qt::OtherFocusReason);
+    event->accept();
+}
+
+// The view's menu is about the view's text: not offered over the pane.
+void FilterPane::contextMenuEvent(QContextMenuEvent *event)
+{
     event->accept();
 }
