@@ -6,6 +6,7 @@
 #include "finder.h"
 #include "lazytextmimedata.h"
 #include "lineindex.h"
+#include "steppedscroll.h"
 #include "subpixel.h"
 #include "textview.h"
 
@@ -185,32 +186,32 @@ void FilterList::updateScrollBars()
     m_leftMax = qMax<qint64>(0, content - viewport()->width());
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
     m_left = qBound<qint64>(0, m_left, m_leftMax);
-    m_topFactor = m_topMax > BarLimit ? (m_topMax + BarLimit - 1) / BarLimit : 1;
-    m_leftFactor = m_leftMax > BarLimit ? (m_leftMax + BarLimit - 1) / BarLimit : 1;
+    m_topFactor = steppedscroll::factor(m_topMax, BarLimit);
+    m_leftFactor = steppedscroll::factor(m_leftMax, BarLimit);
     syncBars();
 }
 
 void FilterList::syncBars()
 {
+    using namespace steppedscroll;
     const QScopedValueRollback<bool> guard(m_syncing, true);
-    const int verticalMax = int((m_topMax + m_topFactor - 1) / m_topFactor);
-    verticalScrollBar()->setRange(0, verticalMax);
-    verticalScrollBar()->setPageStep(int(qMax<qsizetype>(1, visibleRows() / m_topFactor)));
-    verticalScrollBar()->setValue(m_top == m_topMax ? verticalMax : int(m_top / m_topFactor));
-    const int horizontalMax = int((m_leftMax + m_leftFactor - 1) / m_leftFactor);
-    horizontalScrollBar()->setRange(0, horizontalMax);
-    horizontalScrollBar()->setPageStep(int(qMax<qint64>(1, viewport()->width() / m_leftFactor)));
-    horizontalScrollBar()->setSingleStep(
-        int(qMax<qint64>(1, m_view->fontMetrics().horizontalAdvance(u' ') * 2 / m_leftFactor)));
-    horizontalScrollBar()->setValue(m_left == m_leftMax ? horizontalMax : int(m_left / m_leftFactor));
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setRange(0, barMaximum(m_topMax, m_topFactor));
+    vertical->setPageStep(barStep(visibleRows(), m_topFactor));
+    vertical->setValue(barValue(m_top, m_topMax, m_topFactor));
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setRange(0, barMaximum(m_leftMax, m_leftFactor));
+    horizontal->setPageStep(barStep(viewport()->width(), m_leftFactor));
+    horizontal->setSingleStep(barStep(m_view->fontMetrics().horizontalAdvance(u' ') * 2, m_leftFactor));
+    horizontal->setValue(barValue(m_left, m_leftMax, m_leftFactor));
 }
 
 void FilterList::scrollContentsBy(int, int)
 {
     if (m_syncing)
         return;
-    m_top = qMin<qsizetype>(m_topMax, verticalScrollBar()->value() * m_topFactor);
-    m_left = qMin<qint64>(m_leftMax, horizontalScrollBar()->value() * m_leftFactor);
+    m_top = steppedscroll::valueOf(verticalScrollBar()->value(), m_topMax, m_topFactor);
+    m_left = steppedscroll::valueOf(horizontalScrollBar()->value(), m_leftMax, m_leftFactor);
     viewport()->update();
 }
 
