@@ -187,6 +187,8 @@ void tst_FilterPane::filterLines()
     }
     QVERIFY(window.apply(pattern));
     QCOMPARE(rowLines(window.tab()), lines);
+    const QString title = window.pane()->tabs()->tabText(window.pane()->tabs()->currentIndex());
+    QCOMPARE(title, options.contains(u"Lines that do not match"_s) ? u"not "_s + pattern : pattern);
     QCOMPARE(window.focus(), window.list());
     QCOMPARE(window.list()->currentRow(), 0);
 }

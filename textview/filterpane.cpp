@@ -149,6 +149,8 @@ void FilterPane::updateTitle(FilterTab *tab)
         title += QChar(0x2026);
     }
     title.replace(QLatin1Char('&'), u"&&"_qs);
+    if (tab->isInverted())
+        title = tr("not %1").arg(title);
     m_tabs->setTabText(m_tabs->indexOf(tab), title.isEmpty() ? tr("Filter") : title);
     m_tabs->setTabToolTip(m_tabs->indexOf(tab), tab->appliedPattern());
 }

@@ -37,6 +37,7 @@ public:
     QString countText() const;
     // The pattern applied, as the tab's title shows it; empty for none.
     QString appliedPattern() const { return m_applied ? m_pattern.text : QString(); }
+    bool isInverted() const { return m_applied && m_pattern.invert; }
 
     // Searches with the field's pattern and options (Enter in the field).
     void apply();
