@@ -70,10 +70,12 @@ FilterPane::FilterPane(TextView *view)
         for (int i = 0; i < m_tabs->count(); ++i)
             static_cast<FilterTab *>(m_tabs->widget(i))->restart();
     });
-    connect(m_view, &TextView::marksChanged, this, [this] {
+    const auto refreshTabs = [this] {
         for (int i = 0; i < m_tabs->count(); ++i)
-            static_cast<FilterTab *>(m_tabs->widget(i))->takeMarks();
-    });
+            static_cast<FilterTab *>(m_tabs->widget(i))->refresh();
+    };
+    connect(m_view, &TextView::marksChanged, this, refreshTabs);
+    connect(m_view, &TextView::fileChangeFound, this, refreshTabs);
     connect(m_view, &TextView::selectionChanged, this, &FilterPane::followCaret);
     // Whatever repaints the view's lines (highlights, rules, a zoom) repaints the rows.
     m_viewport->installEventFilter(this);

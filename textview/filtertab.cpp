@@ -117,7 +117,7 @@ void FilterTab::followGrowth()
         m_filter.extend(m_view->document());
 }
 
-void FilterTab::takeMarks()
+void FilterTab::refresh()
 {
     showRows(false);
 }
@@ -158,6 +158,9 @@ QString FilterTab::countText() const
         return QString();
     if (m_filter.hasFailed())
         return m_filter.errorString();
+    // Lines past a change on disk are not read: the count stops short.
+    if (const QString refused = m_view->changeRefusal(); !refused.isEmpty())
+        return refused;
     const qsizetype count = m_filter.count();
     const QString more = m_filter.isFinal() ? QString() : u"+"_qs;
     QString text = count == 0 && m_filter.isFinal() ? tr("No lines")
@@ -175,8 +178,7 @@ void FilterTab::updateCount()
 }
 
 // Window shortcuts typed in the field stay the window's, but for the keys
-// that edit a text field; Esc and keys the field leaves go no further than
-// the pane.
+// that edit a text field (as in the find bar).
 bool FilterTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field || event->type() != QEvent::ShortcutOverride)

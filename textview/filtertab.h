@@ -45,7 +45,8 @@ public:
     void restart();
     // The document grew in place: the filter goes on over what was added.
     void followGrowth();
-    void takeMarks();
+    // The rows and the count again: the marks changed, or the file on disk.
+    void refresh();
 
 Q_SIGNALS:
     void applied(); // a new pattern, or none
