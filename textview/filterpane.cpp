@@ -47,7 +47,6 @@ FilterPane::FilterPane(TextView *view)
     m_add->setAutoRaise(true);
     m_add->setFocusPolicy(Qt::NoFocus);
     m_tabs->setCornerWidget(m_add, Qt::TopRightCorner);
-
     m_marks = new FilterTab(view, FilterTab::Kind::Marks, m_tabs);
     m_tabs->addTab(m_marks, tr("Marks"));
     m_tabs->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
@@ -66,6 +65,13 @@ FilterPane::FilterPane(TextView *view)
             m_lastFilter = currentTab();
     });
     connect(m_handle, &PaneHandle::dragged, this, [this](int dy) { setPreferredHeight(height() - dy); });
+    followView();
+}
+
+// A new document starts the filters over; marks, a change on disk and the
+// caret come to every tab.
+void FilterPane::followView()
+{
     connect(m_view, &TextView::textChanged, this, [this] {
         for (int i = 0; i < m_tabs->count(); ++i)
             static_cast<FilterTab *>(m_tabs->widget(i))->restart();

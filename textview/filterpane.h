@@ -61,6 +61,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void followView();
     void closeFilter(int index);
     void updateTitle(FilterTab *tab);
     void updateAddButton();
