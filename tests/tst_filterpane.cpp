@@ -106,6 +106,9 @@ private Q_SLOTS:
     void openPutsFocusInField();
     void filterLines_data();
     void filterLines();
+    void listKeys_data();
+    void listKeys();
+    void pageKeys();
     void enterOnRowMovesCaret();
     void caretSelectsNearestRow_data();
     void caretSelectsNearestRow();
@@ -190,6 +193,72 @@ void tst_FilterPane::filterLines()
     const QString title = window.pane()->tabs()->tabText(window.pane()->tabs()->currentIndex());
     QCOMPARE(title, options.contains(u"Lines that do not match"_s) ? u"not "_s + pattern : pattern);
     QCOMPARE(window.focus(), window.list());
+    QCOMPARE(window.list()->currentRow(), 0);
+}
+
+void tst_FilterPane::listKeys_data()
+{
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<qsizetype>("current");
+    QTest::addColumn<qsizetype>("anchor"); // the selection's other end
+
+    const auto key = [](Qt::Key k) { return QKeyCombination(k); };
+    const auto shift = [](Qt::Key k) { return QKeyCombination(Qt::ShiftModifier, k); };
+    QTest::newRow("Down, Down, Up") << QList{key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Up)} << qsizetype(1)
+                                    << qsizetype(1);
+    QTest::newRow("Up at the first row") << QList{key(Qt::Key_Up)} << qsizetype(0) << qsizetype(0);
+    QTest::newRow("End") << QList{key(Qt::Key_End)} << qsizetype(99) << qsizetype(99);
+    QTest::newRow("End, Home") << QList{key(Qt::Key_End), key(Qt::Key_Home)} << qsizetype(0) << qsizetype(0);
+    QTest::newRow("Down past the last row")
+        << QList{key(Qt::Key_End), key(Qt::Key_Down)} << qsizetype(99) << qsizetype(99);
+    QTest::newRow("Shift+Down twice") << QList{shift(Qt::Key_Down), shift(Qt::Key_Down)} << qsizetype(2)
+                                      << qsizetype(0);
+    QTest::newRow("Shift+End, then Up") << QList{shift(Qt::Key_End), key(Qt::Key_Up)} << qsizetype(98) << qsizetype(98);
+    QTest::newRow("Ctrl+Down is no move")
+        << QList{QKeyCombination(Qt::ControlModifier, Qt::Key_Down)} << qsizetype(0) << qsizetype(0);
+}
+
+// The list's movement keys, with Shift extending the selection from its anchor.
+void tst_FilterPane::listKeys()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(qsizetype, current);
+    QFETCH(qsizetype, anchor);
+
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += u"match %1\nother\n"_s.arg(i);
+    Window window(text);
+    QVERIFY(window.show());
+    QVERIFY(window.apply(u"match"_s));
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(window.focus(), key.key(), key.keyboardModifiers());
+    QCOMPARE(window.list()->currentRow(), current);
+    QCOMPARE(window.list()->selectionFirst(), qMin(current, anchor));
+    QCOMPARE(window.list()->selectionLast(), qMax(current, anchor));
+    // The current row is on the screen.
+    QVERIFY(current >= window.list()->firstVisibleRow());
+    QVERIFY(current < window.list()->firstVisibleRow() + window.list()->visibleRows());
+    QCOMPARE(window.caretLine(), 0); // moves in the list leave the view's caret
+}
+
+void tst_FilterPane::pageKeys()
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += u"match %1\n"_s.arg(i);
+    Window window(text);
+    QVERIFY(window.show());
+    QVERIFY(window.apply(u"match"_s));
+    const qsizetype page = window.list()->visibleRows();
+    QVERIFY(page > 1 && page < 50);
+    QTest::keyClick(window.focus(), Qt::Key_PageDown);
+    QCOMPARE(window.list()->currentRow(), page);
+    QTest::keyClick(window.focus(), Qt::Key_PageDown);
+    QTest::keyClick(window.focus(), Qt::Key_PageUp);
+    QCOMPARE(window.list()->currentRow(), page);
+    QTest::keyClick(window.focus(), Qt::Key_PageUp);
+    QTest::keyClick(window.focus(), Qt::Key_PageUp);
     QCOMPARE(window.list()->currentRow(), 0);
 }
 
