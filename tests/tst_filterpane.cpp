@@ -453,14 +453,15 @@ void tst_FilterPane::countShowsLines_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("regex");
     QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("refused"); // the keyboard stays in the field
 
     const QString costly = u"ab\nxy\nab\n"_s + QString(100'000, u'a') + u"b\nab\nxy\n"_s;
-    QTest::newRow("lines") << Log << u"ERROR"_s << false << u"3 lines"_s;
-    QTest::newRow("one line") << Log << u"WARN"_s << false << u"1 line"_s;
-    QTest::newRow("none") << Log << u"nothing like it"_s << false << u"No lines"_s;
-    QTest::newRow("an invalid expression") << Log << u"("_s << true << u"missing closing parenthesis"_s;
+    QTest::newRow("lines") << Log << u"ERROR"_s << false << u"3 lines"_s << false;
+    QTest::newRow("one line") << Log << u"WARN"_s << false << u"1 line"_s << false;
+    QTest::newRow("none") << Log << u"nothing like it"_s << false << u"No lines"_s << false;
+    QTest::newRow("an invalid expression") << Log << u"("_s << true << u"missing closing parenthesis"_s << true;
     QTest::newRow("too costly") << costly << u"(a+)+$|b"_s << true
-                                << u"The pattern is too costly on line 4 \u00B7 2+ lines"_s;
+                                << u"The pattern is too costly on line 4 \u00B7 2+ lines"_s << false;
 }
 
 void tst_FilterPane::countShowsLines()
@@ -469,6 +470,7 @@ void tst_FilterPane::countShowsLines()
     QFETCH(QString, pattern);
     QFETCH(bool, regex);
     QFETCH(QString, count);
+    QFETCH(bool, refused);
 
     Window window(text);
     QVERIFY(window.show());
@@ -477,6 +479,8 @@ void tst_FilterPane::countShowsLines()
         control<QToolButton>(window.tab(), u"Regular expression"_s)->click();
     QVERIFY(window.apply(pattern));
     QCOMPARE(window.tab()->countText(), count);
+    // A refused pattern keeps the keyboard in the field; else it goes to the lines.
+    QCOMPARE(window.focus() == window.tab()->field(), refused);
 }
 
 // A row is painted as the view paints its line: the rule's tint, the

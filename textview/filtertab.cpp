@@ -70,9 +70,11 @@ void FilterTab::createControls()
     row->addWidget(m_count, 3);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
 
+    // To the lines found; a pattern refused keeps the keyboard to be mended.
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         apply();
-        m_list->setFocus(Qt::OtherFocusReason);
+        if (m_applied)
+            m_list->setFocus(Qt::OtherFocusReason);
     });
     // A changed option applies the pattern in the field at once.
     for (QToolButton *option : {m_options.matchCase, m_options.wholeWords, m_options.regularExpression, m_not}) {
