@@ -118,6 +118,7 @@ private Q_SLOTS:
     void tooCostly_data();
     void tooCostly();
     void newStartCancelsOld();
+    void stopKeepsLinesFound();
     void extendAsWholeStart_data();
     void extendAsWholeStart();
     void manyLinesAcrossChunks();
@@ -340,10 +341,12 @@ void tst_LineFilter::newStartCancelsOld()
     bool second = false;
     bool onlyBeta = true;
     bool inOrder = true;
+    bool reportedFinal = false;
     qsizetype seen = 0;
     connect(&filter, &LineFilter::progressed, this, [&] {
         if (!second)
             return;
+        reportedFinal = filter.isFinal();
         for (qsizetype i = 0; i < filter.count(); ++i)
             onlyBeta = onlyBeta && filter.lineAt(i) % 3 == 0;
         inOrder = inOrder && filter.count() >= seen;
@@ -355,9 +358,32 @@ void tst_LineFilter::newStartCancelsOld()
     filter.start({u"beta"_qs, Finder::MatchCase, false}, DocumentBuffer(text));
     QCOMPARE(filter.count(), 0);
     QTRY_VERIFY(filter.isFinal());
+    QVERIFY(reportedFinal); // the last report says so
     QVERIFY(onlyBeta);
     QVERIFY(inOrder);
     QCOMPARE(found(filter), expected);
+}
+
+// A filter stopped keeps what it found, is not final, takes no more lines
+// and does not go on when the document grows.
+void tst_LineFilter::stopKeepsLinesFound()
+{
+    const QString text = u"x\n"_qs.repeated(1'000'000);
+    LineFilter filter;
+    filter.setPieceUnits(16);
+    filter.start({u"x"_qs, Finder::MatchCase, false}, DocumentBuffer(text));
+    QTRY_VERIFY(filter.count() > 0);
+    filter.stop();
+    const qsizetype count = filter.count();
+    QVERIFY(!filter.isRunning());
+    QVERIFY(!filter.isFinal());
+    QVERIFY(count < 1'000'000);
+    filter.extend(DocumentBuffer(text + u"x"_qs));
+    QTest::qWait(20);
+    QVERIFY(!filter.isRunning());
+    QCOMPARE(filter.count(), count);
+    for (qsizetype i = 0; i < count; ++i)
+        QCOMPARE(filter.lineAt(i), i);
 }
 
 void tst_LineFilter::extendAsWholeStart_data()

@@ -13,7 +13,8 @@ LineFilter::LineFilter(QObject *parent)
     : QObject(parent)
     , m_pool(std::make_unique<QThreadPool>())
 {
-    setWorkerThreads(QThread::idealThreadCount());
+    // A core is left to the window's thread, so its events are not kept waiting.
+    setWorkerThreads(QThread::idealThreadCount() - 1);
     m_reportTimer.setSingleShot(true);
     connect(&m_reportTimer, &QTimer::timeout, this, [this] { report(true); });
 }
@@ -34,7 +35,8 @@ void LineFilter::setWorkerThreads(int threads)
 
 void LineFilter::start(const Pattern &pattern, const DocumentBuffer &document)
 {
-    stop();
+    dropPending();
+    m_reportTimer.stop();
     m_pattern = pattern;
     m_document = document;
     m_failed = false;
@@ -83,6 +85,10 @@ void LineFilter::extend(const DocumentBuffer &grown)
 void LineFilter::stop()
 {
     dropPending();
+    // The caller may be about to change a text in memory in place, which
+    // must not copy it: no worker may still hold it.
+    if (!m_document.isInFile())
+        m_pool->waitForDone();
     m_document = {};
     m_running = false;
     m_reportTimer.stop();
@@ -263,9 +269,9 @@ void LineFilter::report(bool now)
     Q_EMIT progressed();
 }
 
-// Pieces of a run given up are never joined; their workers stop soon. For
-// a text in memory they are waited for, since the caller may be about to
-// change it in place, which must not copy it.
+// Pieces of a run given up are never joined; their workers stop at their
+// next check (an expression's match may take PCRE2's limit first), not
+// waited for.
 void LineFilter::dropPending()
 {
     m_cancel.cancel();
@@ -273,8 +279,6 @@ void LineFilter::dropPending()
     ++m_run;
     m_pending.clear();
     m_pool->clear();
-    if (!m_document.isInFile())
-        m_pool->waitForDone();
 }
 
 void LineFilter::clearLines()

@@ -22,8 +22,10 @@ class QThreadPool;
 // The lines of a document that hold a match of a pattern (or, inverted, that
 // hold none), found on worker threads and handed over in document order.
 //
-// Lines end as linerule.h says, so line numbers are the line index's. A
-// match is what the Finder finds within a line, with the same options. The
+// Lines end as linerule.h says, so line numbers are the line index's (the
+// line after a last line end is one, empty). A match is what the Finder
+// finds within a line, with the same options: at least one unit long, so an
+// empty line never matches (not even ^$) and always shows inverted. The
 // document is cut into pieces (1 Mi units); each piece, on a worker, finds
 // the lines of its units that match and counts its line ends, and the
 // window's thread joins the pieces in order, numbering their lines from the
@@ -49,12 +51,14 @@ public:
 
     // Finds the matching lines of document (a snapshot, read on workers) in
     // document order; a new start() cancels the running one at once. An
-    // empty pattern matches nothing (count 0, final); an invalid expression
-    // too, errorString() saying why.
+    // empty pattern finds nothing, inverted or not (count 0, final); an
+    // invalid expression neither, errorString() saying why.
     void start(const Pattern &pattern, const DocumentBuffer &document);
     // The document grew (the same units, more after them): goes on from
     // where the filter had got to; the last line found may be taken back.
     void extend(const DocumentBuffer &grown);
+    // Stops the search, keeping the lines found; once it returns no worker
+    // reads a text in memory, so it may be changed in place.
     void stop();
 
     const Pattern &pattern() const { return m_pattern; }
@@ -66,7 +70,7 @@ public:
     qsizetype lineAt(qsizetype i) const;
     // The first i with lineAt(i) >= line, count() when there is none.
     qsizetype indexAtOrAfter(qsizetype line) const;
-    qsizetype linesSearched() const { return m_decided; }
+    qsizetype linesSearched() const { return m_decided; } // the lines before it are decided
     // The document's lines, once final; else -1.
     qsizetype lineCount() const { return m_final ? m_lineCount : -1; }
     // Given up as too costly (an expression over PCRE2's limits): the
