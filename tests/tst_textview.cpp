@@ -1224,7 +1224,8 @@ void tst_TextView::contextMenu()
             items.append(action->text().remove(u'&') + u'|' + action->shortcut().toString());
     }
     QCOMPARE(items, QStringList({u"Copy|Ctrl+C"_qs, u"Select All|"_qs, u"Find\u2026|Ctrl+F"_qs, u"Find Next|F3"_qs,
-                                 u"Find Previous|Shift+F3"_qs, u"Go to Line\u2026|Ctrl+G"_qs, u"Zoom In|Ctrl++"_qs,
+                                 u"Find Previous|Shift+F3"_qs, u"Go to Line\u2026|Ctrl+G"_qs,
+                                 u"Show matching lines|Ctrl+Shift+F"_qs, u"Zoom In|Ctrl++"_qs,
                                  u"Zoom Out|Ctrl+-"_qs, u"Reset Zoom|Ctrl+0"_qs, u"Show Line Numbers|"_qs,
                                  u"Highlight 'some'|Ctrl+H"_qs, u"Clear Highlights|Ctrl+Shift+H"_qs,
                                  u"Toggle Mark|Ctrl+M"_qs, u"Next Mark|F2"_qs, u"Previous Mark|Shift+F2"_qs,

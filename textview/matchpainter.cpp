@@ -72,7 +72,7 @@ void MatchPainter::paintLines(QPainter &painter, const TextViewPainter::Slice &s
                               const MatchesIn &matchesIn) const
 {
     const int lineHeight = m_cells.lineHeight();
-    const qsizetype rows = slice.size.height() / lineHeight + 2;
+    const qsizetype rows = slice.rowCount(lineHeight);
     const qsizetype last = qMin(slice.firstLine + rows, m_index.lineCount());
     const qint64 right = slice.origin + subpixel::fromPixels(slice.size.width());
     for (qsizetype line = slice.firstLine; line < last; ++line) {

@@ -23,7 +23,7 @@ void RulePainter::paint(QPainter &painter, const QPalette &palette, const TextVi
     if (m_rules.isEmpty())
         return;
     const int lineHeight = m_cells.lineHeight();
-    const qsizetype rows = qMin<qsizetype>(slice.size.height() / lineHeight + 2, m_index.lineCount() - slice.firstLine);
+    const qsizetype rows = qMin<qsizetype>(slice.rowCount(lineHeight), m_index.lineCount() - slice.firstLine);
     // The colours of each rule, worked out once a frame.
     const std::vector<highlightcolours::LineColours> colours = highlightcolours::of(m_rules, palette);
     const DocumentText text(m_index.document());

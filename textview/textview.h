@@ -69,7 +69,7 @@ class QPainter;
 // and the scroll range always agree. The view knows nothing of the pieces
 // built around it by whoever owns it: TextViewActions (the context menu,
 // find, go to line, zoom, line numbers; it makes the FindBar, the
-// LineNumberGutter and the OverviewStrip) and the accessible interface, once
+// FilterPane, the LineNumberGutter and the OverviewStrip) and the accessible interface, once
 // TextViewAccessible::installFactory() has been called.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
@@ -206,6 +206,11 @@ public:
     // Room left of, below and right of the text for the line numbers, the
     // find bar and the overview strip.
     void setEdgeMargins(int left, int bottom, int right = 0);
+    // The model and painters a second view of the same lines paints with
+    // (the filter pane's rows).
+    const LineIndex &lineIndex() const { return m_index; }
+    const CellTable &cells() const { return m_cells; }
+    const RulePainter &rulePainter() const { return m_rulePainter; }
 
 Q_SIGNALS:
     void selectionChanged();
