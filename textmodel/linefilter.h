@@ -99,6 +99,7 @@ private:
     static constexpr qsizetype ChunkLines = qsizetype(1) << 14;
     static constexpr qint64 MaxOffset = qint64(1) << 16;
     static constexpr int ReportInterval = 10; // ms
+    static constexpr int JoinSlice = 4; // ms of joining in one event
     static constexpr qsizetype ScreenLines = 100;
     static constexpr qsizetype FirstPieceUnits = qsizetype(1) << 16;
 
@@ -118,7 +119,10 @@ private:
     void joinDone();
     bool join(const FilterPiece &piece);
     void decideUpTo(qint64 line);
+    Chunk &roomFor(qint64 line);
     void append(qint64 line);
+    void appendLines(qint64 base, std::vector<quint32>::const_iterator first,
+                     std::vector<quint32>::const_iterator last);
     void appendRange(qint64 from, qint64 to);
     void takeBackFrom(qint64 line);
     void end(bool final);
@@ -161,4 +165,5 @@ private:
     bool m_reported = false;
     qsizetype m_reportedCount = 0;
     QTimer m_reportTimer;
+    QTimer m_joinTimer; // the join goes on after the window's events
 };
