@@ -32,7 +32,9 @@ class QThreadPool;
 // ends counted before them (FilterPiece). A line that crosses pieces is
 // decided once every piece holding part of it is joined. The lines found are
 // kept as 16-bit offsets from 64-bit bases in chunks (about 2 bytes a line),
-// so a filter with millions of lines never copies them to grow.
+// so a filter with millions of lines never copies them to grow. The join
+// takes about 4 ms at a time, the rest after the window's own events. An
+// expression whose matches all start with a literal has it looked for first.
 class LineFilter : public QObject {
     Q_OBJECT
 
