@@ -12,6 +12,8 @@
 //            first_screen_ms: start() to the first report holding 100
 //            lines; grep_ms and x_grep: grep -c and the filter's time over
 //            it; bytes_per_line: the memory the lines found take.
+//   every    every line of 128 Mi lines of "x" found: longest_ms the
+//            longest the window's thread was kept by the join.
 //   type     a pattern typed a key each 10 ms: "request" over 1 GiB of log
 //            lines, (a+)+$ over 2,000 lines of 100,000 "a" then "b" (400
 //            MB): longest_ms the longest the window's thread was kept,
@@ -206,6 +208,32 @@ void typePattern(benchmark::State &state)
     state.SetLabel(costly ? "(a+)+$ over 400 MB" : "request over 1 GiB");
 }
 
+// Every line found, or none of them (not "x"), over 128 Mi lines of "x":
+// the join's work on the window's thread at its largest. longest_ms is the
+// longest an event kept the window's thread.
+void everyLine(benchmark::State &state)
+{
+    const bool invert = state.range(0);
+    static const DocumentBuffer lines(QStringLiteral("x\n").repeated(qsizetype(1) << 27));
+    qint64 longest = 0;
+    qsizetype found = 0;
+    qsizetype memory = 0;
+    for (auto _ : state) {
+        LineFilter filter;
+        QElapsedTimer clock;
+        clock.start();
+        filter.start({QStringLiteral("x"), Finder::MatchCase, invert}, lines);
+        longest = qMax(longest, longestEventUntil([&filter] { return !filter.isRunning(); }));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        found = filter.count();
+        memory = filter.memoryUsage();
+    }
+    state.counters["lines"] = double(found);
+    state.counters["longest_ms"] = double(longest) / 1e6;
+    state.counters["bytes_per_line"] = double(memory) / double(qMax<qsizetype>(1, found));
+    state.SetLabel(invert ? "not x: the empty line after the last" : "x: every line");
+}
+
 // Sizes outermost, so each document is made once.
 void filterArguments(benchmark::internal::Benchmark *benchmark)
 {
@@ -218,6 +246,7 @@ void filterArguments(benchmark::internal::Benchmark *benchmark)
 }
 
 BENCHMARK(filter)->Apply(filterArguments)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(everyLine)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(typePattern)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 QUORVALE_BENCHMARK_MAIN_WITH_APPLICATION()

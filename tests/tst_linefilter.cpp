@@ -444,21 +444,26 @@ void tst_LineFilter::extendAsWholeStart()
 void tst_LineFilter::manyLinesAcrossChunks()
 {
     QString text;
-    Lines expected;
+    Lines matching;
+    Lines other;
     for (qsizetype i = 0; i < 200'000; ++i) {
-        const bool match = i < 40'000 || i % 70'000 == 0 || i % 100'003 == 7;
+        const bool match = (i > 0 && i < 60'000) || (i > 0 && i % 70'000 == 0) || i % 100'003 == 7;
         text += match ? u"x\n"_qs : u"\n"_qs;
-        if (match)
-            expected.append(i);
+        (match ? matching : other).append(i);
     }
-    LineFilter filter;
-    filter.start({u"x"_qs, Finder::MatchCase, false}, DocumentBuffer(text));
-    filter.finish();
-    QCOMPARE(found(filter), expected);
-    for (const qsizetype line : {qsizetype(0), qsizetype(1), qsizetype(39'999), qsizetype(40'000), qsizetype(69'999),
-                                 qsizetype(70'000), qsizetype(100'010), qsizetype(199'999)}) {
-        const qsizetype at = std::lower_bound(expected.begin(), expected.end(), line) - expected.begin();
-        QCOMPARE(filter.indexAtOrAfter(line), at);
+    other.append(200'000); // the empty line after the last line end
+    for (const bool invert : {false, true}) {
+        const Lines &expected = invert ? other : matching;
+        LineFilter filter;
+        filter.start({u"x"_qs, Finder::MatchCase, invert}, DocumentBuffer(text));
+        filter.finish();
+        QCOMPARE(found(filter), expected);
+        for (const qsizetype line :
+             {qsizetype(0), qsizetype(1), qsizetype(59'999), qsizetype(60'000), qsizetype(69'999), qsizetype(70'000),
+              qsizetype(100'010), qsizetype(199'999), qsizetype(200'000)}) {
+            const qsizetype at = std::lower_bound(expected.begin(), expected.end(), line) - expected.begin();
+            QCOMPARE(filter.indexAtOrAfter(line), at);
+        }
     }
 }
 

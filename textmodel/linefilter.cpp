@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <numeric>
 
 LineFilter::LineFilter(QObject *parent)
     : QObject(parent)
@@ -17,6 +18,9 @@ LineFilter::LineFilter(QObject *parent)
     setWorkerThreads(QThread::idealThreadCount() - 1);
     m_reportTimer.setSingleShot(true);
     connect(&m_reportTimer, &QTimer::timeout, this, [this] { report(true); });
+    m_joinTimer.setSingleShot(true);
+    m_joinTimer.setInterval(0);
+    connect(&m_joinTimer, &QTimer::timeout, this, [this] { joinReady(m_run); });
 }
 
 LineFilter::~LineFilter()
@@ -134,7 +138,7 @@ void LineFilter::dispatch()
 
 void LineFilter::joinReady(quint64 run)
 {
-    if (run != m_run || !m_running)
+    if (run != m_run || !m_running || m_joinTimer.isActive())
         return;
     try {
         joinDone();
@@ -149,9 +153,16 @@ void LineFilter::joinReady(quint64 run)
 // Joins the pieces done, in order, then hands out more, or ends.
 void LineFilter::joinDone()
 {
+    QElapsedTimer slice;
+    slice.start();
     bool joined = false;
     while (!m_pending.empty()
            && m_pending.front().piece.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        if (joined && slice.elapsed() >= JoinSlice) {
+            // The rest once the window's own events are handled.
+            m_joinTimer.start();
+            break;
+        }
         std::future<FilterPiece> ready = std::move(m_pending.front().piece);
         m_pending.pop_front();
         if (!join(ready.get())) {
@@ -177,17 +188,20 @@ bool LineFilter::join(const FilterPiece &piece)
 {
     Q_ASSERT(piece.start == m_joined);
     const bool costly = piece.outcome == Finder::End::TooCostly;
-    for (const quint32 offset : piece.lines) {
-        const qint64 line = m_joinedLine + qint64(offset);
-        if (costly && offset >= piece.costlyLine)
-            break;
-        if (line < m_decided)
-            continue; // its match was in the piece before
-        if (m_pattern.invert)
-            appendRange(m_decided, line);
-        else
-            append(line);
-        m_decided = line + 1;
+    // Lines before the one it gave up in; one its match was in the piece
+    // before already taken.
+    auto first = piece.lines.begin();
+    auto last = costly ? std::lower_bound(first, piece.lines.end(), piece.costlyLine) : piece.lines.end();
+    while (first != last && m_joinedLine + *first < m_decided)
+        ++first;
+    if (m_pattern.invert) {
+        for (; first != last; ++first) {
+            appendRange(m_decided, m_joinedLine + *first);
+            m_decided = m_joinedLine + *first + 1;
+        }
+    } else if (first != last) {
+        appendLines(m_joinedLine, first, last);
+        m_decided = m_joinedLine + *(last - 1) + 1;
     }
     if (costly) {
         m_costlyLine = qsizetype(m_joinedLine + piece.costlyLine);
@@ -212,7 +226,8 @@ void LineFilter::decideUpTo(qint64 line)
     m_decided = line;
 }
 
-void LineFilter::append(qint64 line)
+// The chunk that line, after the last one found, goes into.
+LineFilter::Chunk &LineFilter::roomFor(qint64 line)
 {
     if (m_chunks.empty() || qsizetype(m_chunks.back().offsets.size()) >= ChunkLines
         || line - m_chunks.back().base >= MaxOffset) {
@@ -220,15 +235,42 @@ void LineFilter::append(qint64 line)
             m_chunks.back().offsets.shrink_to_fit();
         m_chunks.push_back({line, m_count, {}});
     }
-    Chunk &chunk = m_chunks.back();
+    return m_chunks.back();
+}
+
+void LineFilter::append(qint64 line)
+{
+    Chunk &chunk = roomFor(line);
     chunk.offsets.push_back(quint16(line - chunk.base));
     ++m_count;
 }
 
+// Lines base + *i, ascending, a chunk's worth at a time.
+void LineFilter::appendLines(qint64 base, std::vector<quint32>::const_iterator first,
+                             std::vector<quint32>::const_iterator last)
+{
+    while (first != last) {
+        Chunk &chunk = roomFor(base + *first);
+        const qint64 end = chunk.base + MaxOffset; // the first line it cannot hold
+        qsizetype room = ChunkLines - qsizetype(chunk.offsets.size());
+        for (; first != last && room > 0 && base + *first < end; ++first, --room)
+            chunk.offsets.push_back(quint16(base + *first - chunk.base));
+        m_count = chunk.first + qsizetype(chunk.offsets.size());
+    }
+}
+
+// Lines [from, to), a chunk's worth at a time.
 void LineFilter::appendRange(qint64 from, qint64 to)
 {
-    for (qint64 line = from; line < to; ++line)
-        append(line);
+    while (from < to) {
+        Chunk &chunk = roomFor(from);
+        const qsizetype size = qsizetype(chunk.offsets.size());
+        const qint64 n = std::min({to - from, qint64(ChunkLines - size), chunk.base + MaxOffset - from});
+        chunk.offsets.resize(size_t(size + n));
+        std::iota(chunk.offsets.begin() + size, chunk.offsets.end(), quint16(from - chunk.base));
+        m_count += qsizetype(n);
+        from += n;
+    }
 }
 
 // Forgets the lines found from `line` on.
@@ -278,6 +320,7 @@ void LineFilter::report(bool now)
 // waited for.
 void LineFilter::dropPending()
 {
+    m_joinTimer.stop();
     m_cancel.cancel();
     m_cancel = CancelToken();
     ++m_run;
@@ -296,6 +339,7 @@ void LineFilter::finish()
     while (m_running) {
         if (!m_pending.empty())
             m_pending.front().piece.wait();
+        m_joinTimer.stop();
         joinReady(m_run);
     }
 }

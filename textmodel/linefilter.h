@@ -32,7 +32,9 @@ class QThreadPool;
 // ends counted before them (FilterPiece). A line that crosses pieces is
 // decided once every piece holding part of it is joined. The lines found are
 // kept as 16-bit offsets from 64-bit bases in chunks (about 2 bytes a line),
-// so a filter with millions of lines never copies them to grow.
+// so a filter with millions of lines never copies them to grow. The join
+// takes about 4 ms at a time, the rest after the window's own events. An
+// expression whose matches all start with a literal has it looked for first.
 class LineFilter : public QObject {
     Q_OBJECT
 
@@ -99,6 +101,7 @@ private:
     static constexpr qsizetype ChunkLines = qsizetype(1) << 14;
     static constexpr qint64 MaxOffset = qint64(1) << 16;
     static constexpr int ReportInterval = 10; // ms
+    static constexpr int JoinSlice = 4; // ms of joining in one event
     static constexpr qsizetype ScreenLines = 100;
     static constexpr qsizetype FirstPieceUnits = qsizetype(1) << 16;
 
@@ -118,7 +121,10 @@ private:
     void joinDone();
     bool join(const FilterPiece &piece);
     void decideUpTo(qint64 line);
+    Chunk &roomFor(qint64 line);
     void append(qint64 line);
+    void appendLines(qint64 base, std::vector<quint32>::const_iterator first,
+                     std::vector<quint32>::const_iterator last);
     void appendRange(qint64 from, qint64 to);
     void takeBackFrom(qint64 line);
     void end(bool final);
@@ -161,4 +167,5 @@ private:
     bool m_reported = false;
     qsizetype m_reportedCount = 0;
     QTimer m_reportTimer;
+    QTimer m_joinTimer; // the join goes on after the window's events
 };
