@@ -94,31 +94,6 @@ qsizetype startAfterLastEnd(const PieceText &text, qsizetype start, qsizetype en
     return at + 1 < text.size() && *text.at(at + 1) == u'\n' ? at + 2 : at + 1;
 }
 
-bool isAsciiWordUnit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
-}
-
-// The literal every match of an expression starts with: its leading run of
-// ASCII letters, digits and underscores (after a ^), less a last one that a
-// quantifier follows; none where an alternative may start otherwise. Case
-// folds the same for these in the expression and the literal search.
-QString leadingLiteral(const QString &pattern)
-{
-    constexpr qsizetype MaxUnits = 64; // the piece holds this much past its end
-    if (pattern.contains(u'|'))
-        return {};
-    const qsizetype first = pattern.startsWith(u'^') ? 1 : 0;
-    qsizetype i = first;
-    while (i < pattern.size() && i - first < MaxUnits && isAsciiWordUnit(pattern[i]))
-        ++i;
-    qsizetype end = i;
-    if (i < pattern.size() && QStringView(u"?*+{").contains(pattern[i]))
-        --end;
-    return end - first >= 2 ? pattern.mid(first, end - first) : QString();
-}
-
 // The lines of the piece's matches, numbered as the matches come, in order:
 // the line ends before each are counted on from the last one's.
 class PieceLines {
@@ -203,9 +178,10 @@ FilterSearch::FilterSearch(const Finder &searched)
 {
     if (!(finder.options() & Finder::RegularExpression))
         return;
-    const QString literal = leadingLiteral(finder.pattern());
+    constexpr qsizetype MaxUnits = 64; // the piece holds this much past its end
+    const QString literal = Finder::literalPrefix(finder.pattern()).left(MaxUnits);
     // An expression that is one word is looked for as a literal already.
-    if (literal.isEmpty() || literal == finder.pattern())
+    if (literal.size() < 2 || literal == finder.pattern())
         return;
     prefix = LiteralSearch(literal, (finder.options() & Finder::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
     hasPrefix = true;

@@ -64,28 +64,6 @@ bool isAsciiWord(const QString &pattern)
     return true;
 }
 
-// The literal every match of an expression starts with (after a leading ^),
-// or none where that is not certain: plain ASCII units only, the last one
-// dropped when a quantifier that allows none of it follows; none at all in a
-// pattern with an alternation, \G or a verb, which could start a match
-// elsewhere.
-QString literalPrefix(QStringView pattern)
-{
-    if (pattern.contains(u'|') || pattern.contains(u"\\G") || pattern.contains(u"(*"))
-        return {};
-    const auto plain = [](char16_t u) {
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
-            || u == u' ';
-    };
-    const qsizetype begin = pattern.startsWith(u'^') ? 1 : 0;
-    qsizetype end = begin;
-    while (end < pattern.size() && plain(pattern[end].unicode()))
-        ++end;
-    if (end > begin && end < pattern.size() && QStringView(u"?*{").contains(pattern[end]))
-        --end;
-    return pattern.sliced(begin, end - begin).toString();
-}
-
 // Units before a window an expression may look at: a character for \b, and
 // for each lookbehind PCRE2's longest, nested ones adding up.
 qsizetype lookbehindContext(QStringView pattern)
@@ -134,6 +112,23 @@ qsizetype windowEnd(const Finder::Text &text, qsizetype end)
 }
 
 } // namespace
+
+QString Finder::literalPrefix(QStringView pattern)
+{
+    if (pattern.contains(u'|') || pattern.contains(u"\\G") || pattern.contains(u"(*"))
+        return {};
+    const auto plain = [](char16_t u) {
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+            || u == u' ';
+    };
+    const qsizetype begin = pattern.startsWith(u'^') ? 1 : 0;
+    qsizetype end = begin;
+    while (end < pattern.size() && plain(pattern[end].unicode()))
+        ++end;
+    if (end > begin && end < pattern.size() && QStringView(u"?*{").contains(pattern[end]))
+        --end;
+    return pattern.sliced(begin, end - begin).toString();
+}
 
 // Where a window's search got to.
 struct Finder::Step {

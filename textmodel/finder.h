@@ -63,6 +63,13 @@ public:
     static constexpr qsizetype DefaultWindowSize = qsizetype(1) << 20; // units
     static constexpr qsizetype DefaultReach = qsizetype(32) << 20;     // units
 
+    // The literal every match of an expression starts with (after a leading
+    // ^), or none where that is not certain: plain ASCII units only, the last
+    // one dropped when a quantifier that allows none of it follows; none at
+    // all in a pattern with an alternation, \G or a verb, which could start
+    // a match elsewhere.
+    static QString literalPrefix(QStringView pattern);
+
     // An empty pattern or an invalid expression finds nothing; for the
     // latter errorString() says why.
     void setPattern(const QString &pattern, Options options);
