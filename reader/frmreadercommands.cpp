@@ -258,9 +258,12 @@ void frmReader::ReloadFile()
     const QString path = buf.document().file()->path();
     const qsizetype line = Text1->lineAt(Text1->caretPosition());
     const qsizetype top = Text1->firstVisibleLine();
+    std::vector<qsizetype> marks = Text1->marks().lines();
     openUnicodeFile(path);
-    if (buf.isInFile() && buf.document().file()->path() == CommonDialog1.FileName)
+    if (buf.isInFile() && buf.document().file()->path() == CommonDialog1.FileName) {
         Text1->showLine(line, top);
+        Text1->restoreMarks(std::move(marks));
+    }
 }
 
 // A verdict was on units that no longer read whole as they were opened.

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void saveAsAfterChange_data() { changeUnderTheView_data(); }
     void saveAsAfterChange();
     void reloadKeepsTheLine();
+    void reloadKeepsTheMarks_data();
+    void reloadKeepsTheMarks();
     void savedFileReadsAsSaved();
     void growthTakenInPlace_data();
     void growthTakenInPlace();
@@ -389,6 +391,34 @@ void tst_FileChanges::reloadKeepsTheLine()
     QCOMPARE(text1()->firstVisibleLine(), line - 10);
     QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
     QCOMPARE(panel(), u"doc.uni"_s);
+}
+
+void tst_FileChanges::reloadKeepsTheMarks_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<qsizetype>("lines"); // where the file is cut, in lines; -1: not cut
+    QTest::newRow("rewritten") << u"rewrite"_s << qsizetype(-1);
+    QTest::newRow("cut to 100 lines") << u"cut"_s << qsizetype(100);
+}
+
+// Reload keeps the marks whose lines the document still has.
+void tst_FileChanges::reloadKeepsTheMarks()
+{
+    QFETCH(QString, how);
+    QFETCH(qsizetype, lines);
+    openSignedLog();
+    const qsizetype last = text1()->lineCount() - 1;
+    for (const qsizetype line : {qsizetype(0), qsizetype(99), qsizetype(100), qsizetype(5000), last})
+        text1()->toggleMark(line);
+    const std::vector<qsizetype> before = text1()->marks().lines();
+    change(how == u"cut"_s ? u"cut %1"_s.arg(2 + 2 * text1()->lineStart(lines)) : how);
+    QTest::keyClick(text1(), Qt::Key_F5);
+    QTRY_VERIFY(text1()->isIndexComplete());
+    std::vector<qsizetype> kept;
+    std::copy_if(before.begin(), before.end(), std::back_inserter(kept),
+                 [&](qsizetype line) { return line < text1()->lineCount(); });
+    QTRY_COMPARE(text1()->marks().lines(), kept);
+    QCOMPARE(kept.size(), lines < 0 ? before.size() : size_t(3)); // 0, 99 and the empty line after 99's end
 }
 
 // The file a save wrote is what the view reads from then on, every block of

@@ -114,6 +114,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_marks.clear();
     m_dragging = false;
     m_pendingLine = -1;
+    m_pendingMarks.clear();
     m_follow = false;
     m_caretFollows = false;
     startIndexing(document);
@@ -174,6 +175,7 @@ void TextView::indexSlice()
     if (m_top + visibleLines() >= known || complete)
         viewport()->update();
     showPendingLine();
+    markPendingLines();
     if (complete) {
         m_indexTimer->stop();
         Q_EMIT indexComplete();
@@ -216,6 +218,32 @@ void TextView::showPendingLine()
         return;
     setSelection(lineStart(line), lineStart(line));
     scrollToLine(m_pendingTop);
+}
+
+void TextView::restoreMarks(std::vector<qsizetype> lines)
+{
+    m_pendingMarks = std::move(lines);
+    markPendingLines();
+}
+
+void TextView::markPendingLines()
+{
+    if (m_pendingMarks.empty())
+        return;
+    const auto known = std::lower_bound(m_pendingMarks.begin(), m_pendingMarks.end(), lineCount());
+    bool changed = false;
+    for (auto line = m_pendingMarks.begin(); line != known; ++line) {
+        if (*line >= 0 && !m_marks.contains(*line))
+            changed = m_marks.toggle(*line) || changed;
+    }
+    if (m_index.isComplete())
+        m_pendingMarks.clear(); // the document has no more lines
+    else
+        m_pendingMarks.erase(m_pendingMarks.begin(), known);
+    if (changed) {
+        viewport()->update();
+        Q_EMIT marksChanged();
+    }
 }
 
 // Lines of which some unit is shown (the first always is).

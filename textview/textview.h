@@ -124,6 +124,9 @@ public:
     // index has got that far, unless the caret or the view moved meanwhile or
     // the document has no such line.
     void showLine(qsizetype line, qsizetype top);
+    // Marks these lines (sorted) as the index reaches them; those the
+    // document does not have are dropped (Reload keeps the marks so).
+    void restoreMarks(std::vector<qsizetype> lines);
     // The whole text: shared for a text in memory, read for a file.
     QString text() const { return document().text(); }
     void clear();
@@ -268,6 +271,7 @@ private:
     void followCaret();
     qsizetype shownLineCount() const;
     void showPendingLine();
+    void markPendingLines();
     void showCaretChange(const Caret &before);
     void scrollToShow(qsizetype position, bool centre = false); // ensureVisible() that keeps a pending end
     qsizetype cellAt(const QPoint &viewportPoint) const;
@@ -311,6 +315,7 @@ private:
     QAction *m_reload = nullptr;
     qsizetype m_pendingLine = -1;     // showLine()'s, until the index has it
     qsizetype m_pendingTop = 0;
+    std::vector<qsizetype> m_pendingMarks; // restoreMarks()'s, until the index has them
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
     bool m_follow = false;            // the view stays on the last line as the document grows
     bool m_caretFollows = false;      // and the caret at the end, once the new units are indexed
