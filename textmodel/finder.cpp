@@ -101,6 +101,18 @@ qsizetype lookbehindContext(QStringView pattern)
     return Context + count * (2 * LookbehindCharacters + Context);
 }
 
+// The expression with PCRE2's match and depth limit set to steps, after the
+// options that open the pattern (PCRE2 takes the last of two settings, so
+// the pattern's own cannot raise them).
+QString withMatchLimit(const QString &pattern, int steps)
+{
+    static const QRegularExpression openingVerbs(QStringLiteral(
+        R"(\A(?:\(\*(?:LIMIT_[A-Z]+=\d+|NOTEMPTY(?:_ATSTART)?|NO_[A-Z_]+|UTF|UCP|CR|LF|CRLF|ANYCRLF|ANY|NUL|)"
+        R"(BSR_ANYCRLF|BSR_UNICODE)\))*)"));
+    const qsizetype end = openingVerbs.match(pattern).capturedEnd();
+    return pattern.first(end) + QStringLiteral("(*LIMIT_MATCH=%1)(*LIMIT_DEPTH=%1)").arg(steps) + pattern.sliced(end);
+}
+
 // The start of the line holding position; a position inside a CR LF is in
 // the line that it ends.
 qsizetype lineStartAt(const Finder::Text &text, qsizetype position)
@@ -172,7 +184,7 @@ void Finder::setPattern(const QString &pattern, Options options)
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
     if (!(options & MatchCase))
         patternOptions |= QRegularExpression::CaseInsensitiveOption;
-    m_regex = QRegularExpression(pattern, patternOptions);
+    m_regex = QRegularExpression(m_matchLimit > 0 ? withMatchLimit(pattern, m_matchLimit) : pattern, patternOptions);
     if (!m_regex.isValid()) {
         m_error = m_regex.errorString();
         return;
@@ -273,7 +285,7 @@ Finder::Outcome Finder::scanExpression(const Text &text, qsizetype from, qsizety
             break;
         case Step::Finished: return {};
         case Step::Cancelled: return {End::Cancelled, step.at};
-        case Step::TooCostly: return {End::TooCostly, step.at};
+        case Step::TooCostly: return {End::TooCostly, step.at, true};
         }
     }
     return {};
