@@ -4,6 +4,7 @@
 
 #include "lineends.h"
 #include "linerule.h"
+#include "matchlimit.h"
 #include "validutf16.h"
 
 #include <algorithm>
@@ -101,18 +102,6 @@ qsizetype lookbehindContext(QStringView pattern)
     return Context + count * (2 * LookbehindCharacters + Context);
 }
 
-// The expression with PCRE2's match and depth limit set to steps, after the
-// options that open the pattern (PCRE2 takes the last of two settings, so
-// the pattern's own cannot raise them).
-QString withMatchLimit(const QString &pattern, int steps)
-{
-    static const QRegularExpression openingVerbs(QStringLiteral(
-        R"(\A(?:\(\*(?:LIMIT_[A-Z]+=\d+|NOTEMPTY(?:_ATSTART)?|NO_[A-Z_]+|UTF|UCP|CR|LF|CRLF|ANYCRLF|ANY|NUL|)"
-        R"(BSR_ANYCRLF|BSR_UNICODE)\))*)"));
-    const qsizetype end = openingVerbs.match(pattern).capturedEnd();
-    return pattern.first(end) + QStringLiteral("(*LIMIT_MATCH=%1)(*LIMIT_DEPTH=%1)").arg(steps) + pattern.sliced(end);
-}
-
 // The start of the line holding position; a position inside a CR LF is in
 // the line that it ends.
 qsizetype lineStartAt(const Finder::Text &text, qsizetype position)
@@ -184,7 +173,8 @@ void Finder::setPattern(const QString &pattern, Options options)
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
     if (!(options & MatchCase))
         patternOptions |= QRegularExpression::CaseInsensitiveOption;
-    m_regex = QRegularExpression(m_matchLimit > 0 ? withMatchLimit(pattern, m_matchLimit) : pattern, patternOptions);
+    m_regex = QRegularExpression(m_matchLimit > 0 ? matchlimit::limited(pattern, m_matchLimit) : pattern,
+                                 patternOptions);
     if (!m_regex.isValid()) {
         m_error = m_regex.errorString();
         return;

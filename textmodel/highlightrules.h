@@ -3,6 +3,7 @@
 #pragma once
 
 #include "finder.h"
+#include "matchlimit.h"
 
 #include <QColor>
 #include <QString>
@@ -35,7 +36,7 @@ struct HighlightRule {
 class HighlightRules {
 public:
     static constexpr qsizetype ScanUnits = 4096;
-    static constexpr int MatchSteps = 100000;
+    static constexpr int MatchSteps = matchlimit::RuleSteps;
 
     // ERROR, FATAL, CRIT: red behind the line; WARN, WARNING: amber;
     // DEBUG, TRACE: grey text. Whole words, in capitals.
