@@ -3,6 +3,7 @@
 #include "awkwardtexts.h"
 #include "finder.h"
 #include "matchcounter.h"
+#include "testhelpers.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -35,22 +36,7 @@ private:
     QString m_text;
 };
 
-// Each line's [start, end), split at LF, CR LF and a lone CR.
-QList<std::pair<qsizetype, qsizetype>> lineSpans(const QString &text)
-{
-    QList<std::pair<qsizetype, qsizetype>> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\n' && text[i] != u'\r')
-            continue;
-        lines.append({start, i});
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append({start, text.size()});
-    return lines;
-}
+using testhelpers::lineSpans;
 
 // A line's characters as code points with the unit each starts at; an
 // unpaired surrogate is U+FFFD.

@@ -5,6 +5,7 @@
 #include "finder.h"
 #include "linefilter.h"
 #include "lineindex.h"
+#include "testhelpers.h"
 #include "unicodefile.h"
 
 #include <QFile>
@@ -33,22 +34,7 @@ private:
     QStringView m_text;
 };
 
-// Each line's [start, end), split at LF, CR LF and a lone CR.
-QList<std::pair<qsizetype, qsizetype>> lineSpans(const QString &text)
-{
-    QList<std::pair<qsizetype, qsizetype>> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\n' && text[i] != u'\r')
-            continue;
-        lines.append({start, i});
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append({start, text.size()});
-    return lines;
-}
+using testhelpers::lineSpans;
 
 // The lines in which the Finder, given each line alone, finds a match.
 Lines reference(const QString &text, const QString &pattern, Finder::Options options, bool invert)

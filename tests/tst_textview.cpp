@@ -5,6 +5,7 @@
 #include "documenttext.h"
 #include "filewatch.h"
 #include "findbar.h"
+#include "highlightrules.h"
 #include "infobar.h"
 #include "lazytextmimedata.h"
 #include "lineindex.h"
@@ -103,6 +104,7 @@ class tst_TextView : public QObject {
 
 private Q_SLOTS:
     void cleanup();
+    void costlyRuleNoted();
     void lines_data();
     void lines();
     void replacementsAreVisible_data();
@@ -1253,6 +1255,30 @@ void tst_TextView::lineNumbers()
     QCOMPARE(gutter->geometry().right() + 1, view.viewport()->x());
     actions->setLineNumbersShown(false);
     QCOMPARE(view.viewport()->x(), left);
+}
+
+// A highlight rule found too costly while painting is named on the info bar
+// (its pattern in the tool tip) and its note goes with the rules.
+void tst_TextView::costlyRuleNoted()
+{
+    HighlightRules rules;
+    QVERIFY(rules.add({QStringLiteral("(a+)+$"), Finder::RegularExpression, HighlightRule::Kind::Background,
+                       HighlightRule::Tint::Own, Qt::cyan, 7}));
+    TextView view;
+    view.resize(400, 200);
+    view.setText(QStringLiteral("ERROR first\n") + QString(24, u'a') + QStringLiteral("b\nlast"));
+    view.setHighlightRules(rules);
+    view.show();
+    const auto notes = [&view] {
+        QStringList texts;
+        for (const QString &topic : view.infoBar()->topics())
+            texts << view.infoBar()->text(topic) + u'|' + view.infoBar()->toolTip(topic);
+        return texts;
+    };
+    QTRY_COMPARE(notes(), QStringList{QStringLiteral("Highlight rule 7 is too costly and was switched off|(a+)+$")});
+    QVERIFY(view.highlightRules().isSwitchedOff(0));
+    view.setHighlightRules(HighlightRules::defaults());
+    QCOMPARE(notes(), QStringList());
 }
 
 QTEST_MAIN(tst_TextView)

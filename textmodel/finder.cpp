@@ -4,6 +4,7 @@
 
 #include "lineends.h"
 #include "linerule.h"
+#include "matchlimit.h"
 #include "validutf16.h"
 
 #include <algorithm>
@@ -167,7 +168,8 @@ void Finder::setPattern(const QString &pattern, Options options)
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
     if (!(options & MatchCase))
         patternOptions |= QRegularExpression::CaseInsensitiveOption;
-    m_regex = QRegularExpression(pattern, patternOptions);
+    m_regex = QRegularExpression(m_matchLimit > 0 ? matchlimit::limited(pattern, m_matchLimit) : pattern,
+                                 patternOptions);
     if (!m_regex.isValid()) {
         m_error = m_regex.errorString();
         return;
@@ -268,7 +270,7 @@ Finder::Outcome Finder::scanExpression(const Text &text, qsizetype from, qsizety
             break;
         case Step::Finished: return {};
         case Step::Cancelled: return {End::Cancelled, step.at};
-        case Step::TooCostly: return {End::TooCostly, step.at};
+        case Step::TooCostly: return {End::TooCostly, step.at, true};
         }
     }
     return {};

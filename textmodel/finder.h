@@ -26,7 +26,8 @@
 // its line's end is never taken for one: a match that could go on past it
 // (PCRE2 says so with a partial match) is looked at again in a longer
 // window, up to reach() units. A search gives up as too costly past that, or
-// where PCRE2's match, depth or heap limit ends a match. An expression whose
+// where PCRE2's match, depth or heap limit ends a match (a lower match and
+// depth limit can be set). An expression whose
 // every match starts with a literal runs only where that literal is.
 class Finder {
 public:
@@ -58,6 +59,7 @@ public:
     struct Outcome {
         End end = End::Complete;
         qsizetype at = -1;
+        bool limited = false; // TooCostly as PCRE2's limit ended a match, not for want of reach
     };
 
     static constexpr qsizetype DefaultWindowSize = qsizetype(1) << 20; // units
@@ -84,6 +86,10 @@ public:
     // The longest window a possible match of an expression is looked at in.
     void setReach(qsizetype units) { m_reach = qMax<qsizetype>(1, units); }
     qsizetype reach() const { return m_reach; }
+    // PCRE2's match and depth limit for an expression, 0 for its defaults
+    // (10 million each); applies from the next setPattern().
+    void setMatchLimit(int steps) { m_matchLimit = qMax(0, steps); }
+    int matchLimit() const { return m_matchLimit; }
 
     // The first match starting at or after position, wrapping past the end;
     // the last one starting before it, wrapping past the start. Invalid if
@@ -134,6 +140,7 @@ private:
     qsizetype m_context = 2; // units before a window that lookbehinds and \b may look at
     qsizetype m_window = DefaultWindowSize;
     qsizetype m_reach = DefaultReach;
+    int m_matchLimit = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Finder::Options)

@@ -270,6 +270,8 @@ void FilterList::paintRow(QPainter &painter, int y, qsizetype row, int gutter)
         slice.selectionEnd = index.lineEnd(line);
     } else {
         m_view->rulePainter().paint(painter, palette(), slice, m_rowText);
+        if (m_view->rulePainter().hasNewNotes()) // the view notes it as it paints
+            m_view->viewport()->update();
         slice.rowText = &m_rowText;
         m_matchPainter.paint(painter, palette(), slice, m_view->highlightedWords());
         if (m_finder) {

@@ -5,7 +5,9 @@
 #include "celltable.h"
 #include "documenttext.h"
 #include "highlightcolours.h"
+#include "infobar.h"
 #include "lineindex.h"
+#include "translate.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -14,6 +16,29 @@ RulePainter::RulePainter(const LineIndex &index, const CellTable &cells)
     : m_index(index)
     , m_cells(cells)
 {
+}
+
+void RulePainter::setRules(HighlightRules rules, InfoBar *bar)
+{
+    for (const QString &topic : std::as_const(m_noteTopics)) {
+        if (bar)
+            bar->clear(topic);
+    }
+    m_noteTopics.clear();
+    m_rules = std::move(rules);
+}
+
+void RulePainter::postNotes(InfoBar &bar)
+{
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        const QString topic = QStringLiteral("highlight rule %1").arg(i);
+        if (!m_rules.isSwitchedOff(i) || m_noteTopics.contains(topic))
+            continue;
+        m_noteTopics << topic;
+        bar.post(topic, InfoBar::Level::Warning,
+                 quorvale::tr("Highlight rule %1 is too costly and was switched off").arg(m_rules.numberOf(i)), {},
+                 m_rules.rule(i).pattern);
+    }
 }
 
 void RulePainter::paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,

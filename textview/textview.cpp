@@ -425,6 +425,8 @@ void TextView::paintEvent(QPaintEvent *)
                                  selectionStart(), selectionEnd(),
                                  shownUnits()};
     m_rulePainter.paint(painter, palette(), slice, m_rowText);
+    if (m_rulePainter.hasNewNotes()) // the bar's height moves the viewport: once painting is over
+        QMetaObject::invokeMethod(this, &TextView::noteRulesSwitchedOff, Qt::QueuedConnection);
     slice.rowText = &m_rowText;
     m_matchPainter.paint(painter, palette(), slice, m_words);
     paintMarkBars(painter);
@@ -441,7 +443,14 @@ void TextView::paintEvent(QPaintEvent *)
 
 void TextView::setHighlightRules(HighlightRules rules)
 {
-    m_rulePainter.setRules(std::move(rules));
+    m_rulePainter.setRules(std::move(rules), m_infoBar);
+    viewport()->update();
+}
+
+// Names each rule found too costly, and paints again without it.
+void TextView::noteRulesSwitchedOff()
+{
+    m_rulePainter.postNotes(*m_infoBar);
     viewport()->update();
 }
 

@@ -192,7 +192,8 @@ public:
     // none), and those it counts from now on as they come.
     void setMatchHighlight(const MatchCounter *counter);
     const MatchCounter *matchHighlight() const { return m_highlight; }
-    // Colours lines by these rules (HighlightRules::defaults() until set).
+    // Colours lines by these rules (HighlightRules::defaults() until set); a
+    // rule found too costly is switched off with a note on the info bar.
     void setHighlightRules(HighlightRules rules);
     const HighlightRules &highlightRules() const { return m_rulePainter.rules(); }
     // Marks every occurrence of text (literal, case matching) in the next
@@ -268,6 +269,7 @@ private:
     }
     void keepCaretShown();
     void noteScroll();
+    void noteRulesSwitchedOff();
     void followCaret();
     qsizetype shownLineCount() const;
     void showPendingLine();
