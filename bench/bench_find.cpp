@@ -130,7 +130,7 @@ void memcpySame(benchmark::State &state)
 
 // The find bar's options over "request" (one a line): match case, the bar's
 // default (ignore case), whole words, a regular expression that is the word,
-// and a real expression.
+// and a real expression ignoring case and matching it.
 void setCountPattern(Finder &finder, int mode)
 {
     switch (mode) {
@@ -138,7 +138,8 @@ void setCountPattern(Finder &finder, int mode)
     case 1: finder.setPattern(QStringLiteral("request"), {}); break;
     case 2: finder.setPattern(QStringLiteral("request"), Finder::WholeWords); break;
     case 3: finder.setPattern(QStringLiteral("request"), Finder::RegularExpression); break;
-    default: finder.setPattern(QStringLiteral("req[u]est"), Finder::RegularExpression); break;
+    case 4: finder.setPattern(QStringLiteral("req[u]est"), Finder::RegularExpression); break;
+    default: finder.setPattern(QStringLiteral("req[u]est"), Finder::RegularExpression | Finder::MatchCase); break;
     }
 }
 
@@ -171,7 +172,8 @@ void count(benchmark::State &state)
         = double(matches) * double(state.iterations()) * 1e9 / double(qMax<qint64>(1, elapsed));
     state.counters["longest_ms"] = double(longest) / 1e6;
     state.counters["bytes_per_match"] = double(memory) / double(qMax<qsizetype>(1, matches));
-    static const char *const names[] = {"match case", "ignore case", "whole words", "regex literal", "regex"};
+    static const char *const names[] = {"match case", "ignore case", "whole words", "regex literal", "regex",
+                                        "regex, match case"};
     state.SetLabel(std::string(state.range(1) ? "file, " : "memory, ") + names[state.range(2)]);
 }
 
@@ -275,7 +277,7 @@ BENCHMARK(findNext)
     ->ArgsProduct({{256}, {1}, {0, 1}, {MatchCase, IgnoreCase, RegexLiteral, Regex}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(count)
-    ->ArgsProduct({{256}, {0, 1}, {0, 1, 2, 3, 4}})
+    ->ArgsProduct({{256}, {0, 1}, {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(typePattern)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -232,6 +232,13 @@ void readHighlights(const std::vector<FileValues> &sources, Configuration &confi
     configuration.highlightsSource = found->path;
     for (const QString &text : std::as_const(texts))
         problems.push_back({found->path, text + tr(". Correct the rule, or remove it")});
+    for (const HighlightSetting &setting : configuration.highlights) {
+        if (setting.costly)
+            configuration.warnings << tr("%1: [highlight] rule %2 is too costly on a small sample of lines; the "
+                                         "program would switch it off")
+                                          .arg(found->path)
+                                          .arg(setting.rule);
+    }
 }
 
 // Reads every file that exists, lowest precedence first, keeping the values of

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "highlightsetting.h"
 
+#include "matchlimit.h"
 #include "translate.h"
 
 #include <QRegularExpression>
@@ -75,6 +76,7 @@ QString readRule(const QHash<QString, QString> &values, HighlightSetting &settin
             return tr("the pattern is not a valid regular expression: %1 at offset %2")
                 .arg(expression.errorString())
                 .arg(expression.patternErrorOffset());
+        setting.costly = matchlimit::isCostlyOnSample(setting.pattern, setting.matchCase, matchlimit::RuleSteps);
     }
     return {};
 }

@@ -26,6 +26,9 @@ struct HighlightSetting {
     bool regex = false;
     bool text = false; // colours the text instead of the background
     quint32 rgb = 0; // 0xRRGGBB
+    // Its expression ran past the rules' limit on a small sample of lines
+    // (matchlimit.h): the view would switch it off.
+    bool costly = false;
 };
 
 // The rules of a [highlight] section from its keys as the INI reader gives

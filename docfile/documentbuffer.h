@@ -44,6 +44,13 @@ public:
     // Fails (ErrorKind::Changed) once part of a file is known not to read as opened.
     Result<void> checkReadable() const;
 
+    // This document over file, its file grown (UnicodeFile::grown()): the
+    // same transform, which goes by unit position, reads the new units too.
+    DocumentBuffer grownTo(std::shared_ptr<const UnicodeFile> file) const
+    {
+        return DocumentBuffer(UnicodeDocument(std::move(file), m_document.transform()));
+    }
+
     // The cipher's steps: in place for a text in memory, O(1) for a file.
     void encrypt(QStringView key);
     void decrypt(QStringView key);

@@ -10,12 +10,15 @@
 
 #include <QFile>
 #include <QSysInfo>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +97,66 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::openCopy(const QString &copyPa
     return opened;
 }
 
+Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grown(const CancelToken &cancel) const
+{
+    if (m_copy || inspect() != FileChange::Grew || !everyBlockPrinted())
+        return changedError(m_path, tr("the file changed on disk after it was opened"));
+    // A writer still writing moves the status under the reads of the new
+    // units: a few tries, then the caller's next look.
+    constexpr int Tries = 3;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        struct stat now {};
+        if (::fstat(m_fd.get(), &now) != 0)
+            return systemError(m_path, errno);
+        Result<std::shared_ptr<UnicodeFile>> grown = grownAt(statusOf<Status>(now), cancel);
+        if (!grown || grown.value())
+            return grown;
+    }
+    return std::shared_ptr<UnicodeFile>();
+}
+
+// The file at status: its new blocks read at once, while the status is that
+// one (nullptr once it moved), the old last block among them compared.
+Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grownAt(const Status &status, const CancelToken &cancel) const
+{
+    const qint64 units = status.bytes / 2 - m_firstUnit;
+    if (units <= m_size) // half a unit more, so far
+        return std::shared_ptr<UnicodeFile>();
+    UniqueFd fd(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd)
+        return systemError(m_path, errno);
+    std::shared_ptr<UnicodeFile> grown(
+        new UnicodeFile(m_path, std::move(fd), status, m_firstUnit, units, m_blockUnits, m_cachedBlocks));
+    const qint64 full = m_size / m_blockUnits; // the last partial block is read again, longer
+    for (qint64 index = 0; index < full; ++index)
+        (*grown->m_prints)[size_t(index)].store((*m_prints)[size_t(index)].load());
+    // Every later read of these from disk is compared, whatever the status:
+    // a write over them that came with the growth is found at its read.
+    grown->m_inheritedBlocks = full;
+    std::vector<char16_t> block(static_cast<size_t>(m_blockUnits));
+    for (qint64 index = full; index < grown->blockCount(); ++index) {
+        if (cancel.isCancelled())
+            return Error{m_path, tr("the check was stopped"), ErrorKind::Cancelled};
+        if (Result<void> read = grown->readBlock(index, block.data()); !read) {
+            if (grown->m_unverifiable.load())
+                return std::shared_ptr<UnicodeFile>();
+            return read.error();
+        }
+        // The old last block must begin the new one as it was first read.
+        const qsizetype oldPart = index == full ? qsizetype(m_size - full * m_blockUnits) : 0;
+        if (oldPart > 0
+            && blockprint::of(block.data(), size_t(oldPart) * sizeof(char16_t)) != (*m_prints)[size_t(full)].load())
+            return refuse(full, Refusal::Mismatch);
+    }
+    return grown;
+}
+
+bool UnicodeFile::everyBlockPrinted() const
+{
+    return std::all_of(m_prints->begin(), m_prints->end(),
+                       [](const std::atomic<quint64> &print) { return print.load() != 0; });
+}
+
 qsizetype UnicodeFile::blockLength(qint64 index) const
 {
     return qsizetype(std::min<qint64>(m_blockUnits, m_size - index * m_blockUnits));
@@ -156,29 +219,58 @@ FileChange UnicodeFile::inspect() const
 Result<void> UnicodeFile::checkStillAt(const QString &path) const
 {
     FileChange change = isFileAt(path) ? inspect() : FileChange::Replaced;
-    if (change == FileChange::Touched && verify())
-        change = inspect();
+    // A grown file's older blocks are known as first read only once read again.
+    if (change == FileChange::Touched || (change == FileChange::None && m_inheritedBlocks > 0))
+        change = verify() ? inspect() : FileChange::Rewritten;
     if (change == FileChange::None)
         return {};
     return changedError(path, tr("the file changed on disk after it was opened"));
 }
 
+// A large file is read by several threads at once, each a run of blocks:
+// the page cache gives out far more than one thread hashes.
 Result<void> UnicodeFile::verify(const CancelToken &cancel) const
 {
     struct stat before {};
     const bool known = ::fstat(m_fd.get(), &before) == 0;
+    constexpr qint64 BlocksPerThread = 256; // 32 MiB
+    constexpr qint64 MostThreads = 8;
+    const qint64 blocks = blockCount();
+    const qint64 threads = std::clamp<qint64>(std::min<qint64>(blocks / BlocksPerThread, QThread::idealThreadCount()),
+                                              1, MostThreads);
+    std::vector<Result<void>> outcomes(static_cast<size_t>(threads));
+    const auto verifyPart = [&](qint64 k) {
+        outcomes[size_t(k)] = verifyBlocks(blocks * k / threads, blocks * (k + 1) / threads, cancel);
+    };
+    std::vector<std::thread> workers;
+    for (qint64 k = 1; k < threads; ++k)
+        workers.emplace_back(verifyPart, k);
+    verifyPart(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    // The first block that failed says why, wherever it lay.
+    for (const Result<void> &outcome : outcomes) {
+        if (!outcome)
+            return outcome;
+    }
+    if (known) {
+        const QMutexLocker lock(&m_failureMutex);
+        m_verified = statusOf<Status>(before);
+    }
+    return {};
+}
+
+// Blocks [first, end) read from disk and compared with what was first read.
+Result<void> UnicodeFile::verifyBlocks(qint64 first, qint64 end, const CancelToken &cancel) const
+{
     std::vector<char16_t> units(size_t(std::min<qint64>(m_blockUnits, m_size)));
-    for (qint64 index = 0; index < blockCount(); ++index) {
+    for (qint64 index = first; index < end; ++index) {
         if (cancel.isCancelled())
             return Error{m_path, tr("the check was stopped"), ErrorKind::Cancelled};
         if (index * m_blockUnits >= readableUnits())
             return stopped();
         if (Result<void> read = readBlock(index, units.data()); !read)
             return read;
-    }
-    if (known) {
-        const QMutexLocker lock(&m_failureMutex);
-        m_verified = statusOf<Status>(before);
     }
     return {};
 }
@@ -230,7 +322,7 @@ Result<void> UnicodeFile::accept(qint64 index, const char16_t *units, qsizetype 
     std::atomic<quint64> &slot = (*m_prints)[size_t(index)];
     quint64 first = slot.load(std::memory_order_acquire);
     const bool moved = m_copy ? !m_trustFirstReads : statusMoved();
-    if (first != 0 && !moved && !m_copy)
+    if (first != 0 && !moved && !m_copy && index >= m_inheritedBlocks)
         return {};
     quint64 print = blockprint::of(units, size_t(length) * sizeof(char16_t));
     if (first == 0) {
@@ -322,7 +414,7 @@ Result<void> UnicodeFile::readFew(qint64 index, qsizetype offset, char16_t *out,
         return refuse(index, Refusal::System, error);
     if (got < count)
         return refuse(index, Refusal::ShortRead);
-    if (!m_copy && !statusMoved())
+    if (!m_copy && index >= m_inheritedBlocks && !statusMoved())
         return {};
     std::vector<char16_t> block(size_t(blockLength(index)));
     if (Result<void> read = readBlock(index, block.data()); !read)

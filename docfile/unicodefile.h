@@ -52,6 +52,18 @@ public:
     // this file is: its blocks must match this file's fingerprints, and one
     // this file has not read yet is taken only while this file is unchanged.
     Result<std::shared_ptr<UnicodeFile>> openCopy(const QString &copyPath) const;
+    // This file at the size it has grown to, when it only grew: the old last
+    // block still as first read, the new units after the old end. The new
+    // one reads through a duplicate of the descriptor, shares the path and
+    // inode, and keeps the full blocks' fingerprints (the last partial
+    // block's is taken again, longer), comparing every later read of those
+    // blocks with them, so a growth costs what its new units cost and a
+    // write over an older block is found where it is read; this one is left
+    // as it was. Fails
+    // (ErrorKind::Changed) when the file did not only grow, or a block was
+    // never read (its fingerprint not taken); nullptr while it grew by less
+    // than a unit, or a writer goes on writing as the new units are read.
+    Result<std::shared_ptr<UnicodeFile>> grown(const CancelToken &cancel = {}) const;
     ~UnicodeFile();
     UnicodeFile(const UnicodeFile &) = delete;
     UnicodeFile &operator=(const UnicodeFile &) = delete;
@@ -115,6 +127,7 @@ private:
     qsizetype blockLength(qint64 index) const;
     Result<void> readPart(qint64 index, qsizetype offset, char16_t *out, qsizetype count) const;
     Result<void> readBlock(qint64 index, char16_t *out) const;
+    Result<void> verifyBlocks(qint64 first, qint64 end, const CancelToken &cancel) const;
     Result<void> readFew(qint64 index, qsizetype offset, char16_t *out, qsizetype count) const;
     qsizetype readFromFile(qint64 at, char16_t *out, qsizetype n, int *error) const;
     Result<void> accept(qint64 index, const char16_t *units, qsizetype length) const;
@@ -122,6 +135,8 @@ private:
     void stopAt(qint64 units, const Error &why) const;
     Error stopped() const;
     bool statusMoved() const;
+    Result<std::shared_ptr<UnicodeFile>> grownAt(const Status &status, const CancelToken &cancel) const;
+    bool everyBlockPrinted() const;
     const Block *load(qint64 index, Error *failure) const; // the caller holds m_mutex
 
     QString m_path;
@@ -134,6 +149,7 @@ private:
     std::shared_ptr<Fingerprints> m_prints;
     bool m_copy = false;           // of another file: every block compared with its fingerprints
     bool m_trustFirstReads = true; // false for a copy taken after that file's status moved
+    qint64 m_inheritedBlocks = 0;  // of a grown file: blocks first read before it grew, always compared
     mutable std::atomic<qint64> m_readable;
     mutable std::atomic<FileChange> m_found{FileChange::None}; // CutShort or Rewritten, once found
     mutable std::atomic<bool> m_unverifiable{false};           // a block was first read after a change

@@ -3,6 +3,8 @@
 #include "printerobject.h"
 
 #include "celltable.h"
+#include "documenttext.h"
+#include "highlightcolours.h"
 #include "lineindex.h"
 #include "subpixel.h"
 #include "twips.h"
@@ -12,6 +14,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -26,65 +29,139 @@ constexpr qint64 IndexStepUnits = qint64(1) << 20;     // indexed at a time, ahe
 // the print font at the printer's resolution) and sets the tab stops. A
 // line wider than the column goes on in the next printed line, its pen back
 // at the left margin. The document is indexed as far as the lines printed.
+// Highlights are painted under the text as the view paints them.
 class PrintedLines {
 public:
-    PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device, qreal width);
+    // The rules and words, which are not copied, colour the lines unless both are empty.
+    PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device, qreal width,
+                 const HighlightRules &rules, const WordHighlights &words);
 
     bool atEnd() const { return m_position >= qsizetype(m_index.document().size()); }
     qsizetype position() const { return m_position; } // where the next printed line begins
 
-    // Lays out the next printed line and draws it, its left end and baseline at origin.
-    void drawNext(QPainter &painter, QPointF origin);
+    // Lays out the next printed line and draws it in row, its baseline
+    // `ascent` below the row's top, its highlights across the row.
+    void drawNext(QPainter &painter, const QRectF &row, qreal ascent);
 
 private:
+    QColor paintHighlights(QPainter &painter, const QRectF &row, qsizetype to);
+    qreal xOf(qsizetype position) const;
     void addCell(const LineIndex::CellStep &step);
     void flush(QPainter &painter, QPointF origin);
 
     CellTable m_cells;
     LineIndex m_index{m_cells};
+    DocumentText m_text; // what the rules and marked texts are found in
     QFont m_font;
     qint64 m_width; // of the column, 1/64 device pixel
     qsizetype m_line = 0;
     qsizetype m_position = 0;
+    const HighlightRules *m_rules = nullptr;
+    const WordHighlights *m_words = nullptr;
+    std::vector<highlightcolours::LineColours> m_ruleColours;
+    std::vector<QColor> m_wordColours;
+    qsizetype m_ruleLine = -1; // the line m_rule was found for
+    qsizetype m_rule = -1;
+    std::vector<LineIndex::CellStep> m_steps; // the printed line's cells
     // The printed line's glyphs by font slot, kept between lines to avoid reallocating.
     std::vector<QList<quint32>> m_glyphs;
     std::vector<QList<QPointF>> m_positions;
     QList<QRectF> m_boxes; // stand-ins where no font has U+FFFD
 };
 
-PrintedLines::PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device,
-                           qreal width)
-    : m_font(font)
+PrintedLines::PrintedLines(const DocumentBuffer &document, const QFont &font, const QPaintDevice *device, qreal width,
+                           const HighlightRules &rules, const WordHighlights &words)
+    : m_text(document)
+    , m_font(font)
     , m_width(qint64(qBound<qreal>(0, width * qreal(subpixel::perPixel), 1e15)))
 {
     m_cells.setStandIn(U'\uFFFD'); // for what the view shows as a box
     m_cells.setFont(QFont(font, device));
     m_index.begin(document);
+    if (rules.isEmpty() && words.isEmpty())
+        return;
+    const QPalette paper = highlightcolours::paper();
+    m_rules = &rules;
+    m_words = &words;
+    m_ruleColours = highlightcolours::of(rules, paper);
+    for (qsizetype i = 0; i < words.size(); ++i)
+        m_wordColours.push_back(words.colour(i, paper));
 }
 
-void PrintedLines::drawNext(QPainter &painter, QPointF origin)
+void PrintedLines::drawNext(QPainter &painter, const QRectF &row, qreal ascent)
 {
+    const QPointF origin(row.left(), row.top() + ascent);
     // The line's end is known once the next line is found or the index is complete.
     while (!m_index.isComplete() && m_line + 1 >= m_index.lineCount())
         m_index.indexMore(IndexStepUnits);
     const qsizetype start = m_position;
     const qsizetype end = m_index.lineEnd(m_line);
+    m_steps.clear();
     const LineIndex::WalkEnd stop = m_index.walk(start, 0, end, [&](const LineIndex::CellStep &step) {
         if (step.position > start && step.x + step.width > m_width)
             return false; // cut at the margin; the first cell always goes in
+        m_steps.push_back(step);
+        return true;
+    });
+    const QColor text = paintHighlights(painter, row, stop.position);
+    const QPen pen = painter.pen();
+    if (text.isValid())
+        painter.setPen(text);
+    for (const LineIndex::CellStep &step : m_steps) {
         if (step.tab)
             flush(painter, origin); // the runs of text between tabs are underlined apart
         else
             addCell(step);
-        return true;
-    });
+    }
     flush(painter, origin);
+    painter.setPen(pen);
     if (stop.position < end)
         m_position = stop.position;
     else if (m_line + 1 < m_index.lineCount())
         m_position = m_index.lineStart(++m_line);
     else
         m_position = qsizetype(m_index.document().size());
+}
+
+// Paints the tint of the rule the line matches and each marked text on the
+// printed line's cells, which end at `to`; returns the rule's text colour.
+QColor PrintedLines::paintHighlights(QPainter &painter, const QRectF &row, qsizetype to)
+{
+    if (!m_rules)
+        return {};
+    const qsizetype lineStart = m_index.lineStart(m_line);
+    if (m_ruleLine != m_line) {
+        m_ruleLine = m_line;
+        m_rule = m_rules->ruleFor(m_text, lineStart, m_index.lineEnd(m_line));
+    }
+    const highlightcolours::LineColours line = m_rule >= 0 ? m_ruleColours[size_t(m_rule)]
+                                                           : highlightcolours::LineColours{};
+    if (line.background.isValid())
+        painter.fillRect(row, line.background);
+    const qsizetype from = m_position;
+    for (qsizetype i = 0; i < m_words->size(); ++i) {
+        const Finder &finder = m_words->finder(i);
+        // A match begun on the printed line before may reach into this one.
+        const qsizetype start = qMax(lineStart, from - finder.pattern().size());
+        finder.scan(m_text, start, to, [&](const Finder::Match &match) {
+            const qreal a = xOf(qMax(match.position, from));
+            const qreal b = xOf(qMin(match.end(), to));
+            if (b > a)
+                painter.fillRect(QRectF(row.left() + a, row.top(), b - a, row.height()), m_wordColours[size_t(i)]);
+            return true;
+        });
+    }
+    return line.text;
+}
+
+// The pen x of a position on the printed line, from its left end.
+qreal PrintedLines::xOf(qsizetype position) const
+{
+    const auto cell = std::lower_bound(m_steps.begin(), m_steps.end(), position,
+                                       [](const LineIndex::CellStep &step, qsizetype p) { return step.position < p; });
+    if (cell != m_steps.end())
+        return subpixel::toPixelsF(cell->x);
+    return m_steps.empty() ? 0 : subpixel::toPixelsF(m_steps.back().x + m_steps.back().width);
 }
 
 // A glyph at its cell's pen position, from the line's origin.
@@ -153,6 +230,12 @@ QString startFailure(const QString &file)
 
 PrinterObject::PrinterObject() : m_printer(QPrinter::HighResolution) {}
 
+void PrinterObject::setHighlights(HighlightRules rules, WordHighlights words)
+{
+    m_rules = std::move(rules);
+    m_words = std::move(words);
+}
+
 QFont PrinterObject::font() const
 {
     QFont font;
@@ -192,13 +275,13 @@ Result<void> PrinterObject::PrintDocument(const DocumentBuffer &document, const 
     const qreal footTop = m_printer.height() - edge - lineHeight;
     const qreal bodyBottom = footTop - lineHeight;
 
-    PrintedLines lines(document, bodyFont, &m_printer, pageWidth - edge - left);
+    PrintedLines lines(document, bodyFont, &m_printer, pageWidth - edge - left, m_rules, m_words);
     for (int page = 1;; ++page) {
         qreal y = top;
         do {
             if (lines.atEnd())
                 break;
-            lines.drawNext(painter, QPointF(left, y + metrics.ascent()));
+            lines.drawNext(painter, QRectF(left, y, pageWidth - edge - left, lineHeight), metrics.ascent());
             y += lineHeight;
         } while (y + metrics.height() <= bodyBottom);
 

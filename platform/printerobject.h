@@ -3,7 +3,9 @@
 #pragma once
 
 #include "documentbuffer.h"
+#include "highlightrules.h"
 #include "result.h"
+#include "wordhighlights.h"
 
 #include <QFont>
 #include <QPrinter>
@@ -42,6 +44,14 @@ public:
     QPrinter &printer() { return m_printer; }
     QFont font() const;
 
+    // Colours the printed lines as the text view colours its own: a line a
+    // rule matches gets its tint across the column (or its text colour), and
+    // each marked text its colour behind it, in the tints of a white page's
+    // palette. Nothing is coloured until this is called.
+    void setHighlights(HighlightRules rules, WordHighlights words);
+    const HighlightRules &highlightRules() const { return m_rules; }
+    const WordHighlights &highlightedWords() const { return m_words; }
+
     // Prints text as one job, its lines laid out by the text model as the
     // text view lays them out: they end where the view's do (LF, CR LF, a
     // lone CR), every unit is one cell at its own pen position (no kerning),
@@ -63,4 +73,6 @@ public:
 
 private:
     QPrinter m_printer;
+    HighlightRules m_rules;
+    WordHighlights m_words;
 };

@@ -167,6 +167,7 @@ void frmReader::createClientArea()
     connect(m_reopenUtf8, &QAction::triggered, this, &frmReader::reopenAsUtf8);
     connect(Text1->reloadAction(), &QAction::triggered, this, &frmReader::ReloadFile);
     connect(Text1, &TextView::fileChangeFound, this, &frmReader::withdrawSignatureNote);
+    connect(Text1, &TextView::documentGrew, this, &frmReader::takeGrowth);
 
     StatusBar1 = new ReaderStatusBar(m_client);
     StatusBar1->setObjectName(u"StatusBar1"_s);

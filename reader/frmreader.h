@@ -18,6 +18,8 @@
 //   StatusBar1: the message and size panels; the others keep themselves.
 //   A change to the shown file on disk is named in Text1's info bar with a
 //   Reload (ReloadFile); one found under what is shown withdraws the verdict.
+//   A file that only grew goes on in place (takeGrowth): buf with the view,
+//   the size panel, and the signature checked again.
 //   DocumentSigning: with a public key configured, the verdict on FILE.minisig
 //   after every open and save, in Text1's info bar once its worker thread
 //   has hashed the file; with a secret key file, every save signed.
@@ -181,6 +183,7 @@ private:
     void startSignatureCheck(const QString &path);
     void showSignatureNote(const DocumentSigning::Note &note);
     void withdrawSignatureNote();
+    void takeGrowth();
     void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();

@@ -258,9 +258,12 @@ void frmReader::ReloadFile()
     const QString path = buf.document().file()->path();
     const qsizetype line = Text1->lineAt(Text1->caretPosition());
     const qsizetype top = Text1->firstVisibleLine();
+    std::vector<qsizetype> marks = Text1->marks().lines();
     openUnicodeFile(path);
-    if (buf.isInFile() && buf.document().file()->path() == CommonDialog1.FileName)
+    if (buf.isInFile() && buf.document().file()->path() == CommonDialog1.FileName) {
         Text1->showLine(line, top);
+        Text1->restoreMarks(std::move(marks));
+    }
 }
 
 // A verdict was on units that no longer read whole as they were opened.
@@ -272,6 +275,20 @@ void frmReader::withdrawSignatureNote()
     Text1->infoBar()->post(signatureTopic, InfoBar::Level::Warning,
                            tr("%1 changed on disk after its signature was checked")
                                .arg(filetitle::shownOf(buf.document().file()->path())));
+}
+
+// The shown file grew in place: buf reads on with the view, through its own
+// transform; the size panel and the verdict say what holds now, "Signed"
+// never standing above the new units unchecked.
+void frmReader::takeGrowth()
+{
+    if (!buf.isInFile() || !Text1->document().isInFile())
+        return;
+    buf = buf.grownTo(Text1->document().document().file());
+    const QString path = buf.document().file()->path();
+    showFileSize(path);
+    if (!Text1->infoBar()->text(signatureTopic).isEmpty())
+        startSignatureCheck(path);
 }
 
 void frmReader::CloseFile()
@@ -327,6 +344,7 @@ void frmReader::PrintFile()
     m_printer.CurrentX = float(m_text1.left()) + float(xMargin.count);
     m_printer.CurrentY = float(m_text1.top()) + float(yMargin.count);
     SetPrinterFont(*Text1);
+    m_printer.setHighlights(Text1->highlightRules(), Text1->highlightedWords());
     if (shown != DialogResult::Confirmed)
         return; // no printer was chosen: prepared, but nothing to print to
 

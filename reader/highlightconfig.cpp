@@ -11,7 +11,7 @@ HighlightRules highlightRulesFrom(const std::vector<HighlightSetting> &settings)
         options.setFlag(Finder::WholeWords, setting.wholeWords);
         options.setFlag(Finder::RegularExpression, setting.regex);
         rules.add({setting.pattern, options, setting.text ? HighlightRule::Kind::Text : HighlightRule::Kind::Background,
-                   HighlightRule::Tint::Own, QColor(QRgb(setting.rgb))});
+                   HighlightRule::Tint::Own, QColor(QRgb(setting.rgb)), setting.rule});
     }
     const HighlightRules defaults = HighlightRules::defaults();
     for (qsizetype i = 0; i < defaults.size(); ++i)

@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Small helpers the test programs share: document bytes, whole-file reads and
-// writes, a full disk, and children found by object name.
+// Small helpers the test programs share: document bytes, a text's lines,
+// whole-file reads and writes, a full disk, and children found by object name.
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,6 +33,23 @@ inline QByteArray unicodeBytes(const QString &text)
     for (QChar unit : text)
         bytes.append(char(unit.unicode() & 0xFF)).append(char(unit.unicode() >> 8));
     return bytes;
+}
+
+// Each line's [start, end), split at LF, CR LF and a lone CR.
+inline QList<std::pair<qsizetype, qsizetype>> lineSpans(const QString &text)
+{
+    QList<std::pair<qsizetype, qsizetype>> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines.append({start, i});
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append({start, text.size()});
+    return lines;
 }
 
 // The file's bytes; empty when it cannot be read.

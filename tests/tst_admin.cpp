@@ -39,6 +39,8 @@ private Q_SLOTS:
     void explicitConfigFile();
     void checkShowsSourcesNotSecrets();
     void checkReportsBrokenConfiguration();
+    void checkWarnsOfCostlyRule_data();
+    void checkWarnsOfCostlyRule();
     void specialFilesRefused_data();
     void specialFilesRefused();
     void installationHoldsPasswordHash();
@@ -219,6 +221,48 @@ void tst_Admin::checkReportsBrokenConfiguration()
     QVERIFY2(run.err.contains("cipher/key is empty"), run.err.constData());
     QVERIFY2(run.err.contains("quorvale-admin --config " + QFile::encodeName(path(QStringLiteral("bad.conf"))) + " init"),
              run.err.constData());
+}
+
+void tst_Admin::checkWarnsOfCostlyRule_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("costly");
+
+    QTest::newRow("nested quantifiers") << QStringLiteral("(a+)+$") << QStringLiteral("regex") << true;
+    QTest::newRow("on a run of its own letter") << QStringLiteral("(x+x+)+y") << QStringLiteral("regex") << true;
+    QTest::newRow("words then an end") << QStringLiteral("(\\w+\\s?)+$") << QStringLiteral("regex") << true;
+    QTest::newRow("words then a full stop") << QStringLiteral("(\\w+\\s?)+\\.$") << QStringLiteral("regex") << true;
+    QTest::newRow("the same as plain text") << QStringLiteral("(a+)+$") << QString() << false;
+    QTest::newRow("an ordinary expression") << QStringLiteral("user=\\d+") << QStringLiteral("regex") << false;
+    QTest::newRow("a group repeated once each") << QStringLiteral("(ab)+c$") << QStringLiteral("regex,case") << false;
+}
+
+// A rule's expression that runs past the view's limit on a small sample is
+// a warning: the configuration stays valid.
+void tst_Admin::checkWarnsOfCostlyRule()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, options);
+    QFETCH(bool, costly);
+
+    QCOMPARE(setUp("kq").exitCode, 0);
+    {
+        QSettings user(userFile(), QSettings::IniFormat);
+        user.setValue(QStringLiteral("highlight/4/pattern"), pattern);
+        user.setValue(QStringLiteral("highlight/4/colour"), QStringLiteral("#3366ff"));
+        if (!options.isEmpty())
+            user.setValue(QStringLiteral("highlight/4/options"), options);
+    }
+    const Run run = admin({QStringLiteral("check")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.contains(QStringLiteral("highlight: 1 rules")), qPrintable(out));
+    const QString warning = QStringLiteral("warning: ") + userFile()
+                            + QStringLiteral(": [highlight] rule 4 is too costly on a small sample of lines; the "
+                                             "program would switch it off");
+    QVERIFY2(out.contains(warning) == costly, qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("configuration is valid")));
 }
 
 void tst_Admin::specialFilesRefused_data()

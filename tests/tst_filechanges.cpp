@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cipher.h"
+#include "documentdigest.h"
 #include "filewatch.h"
 #include "findbar.h"
 #include "frmreader.h"
@@ -11,12 +12,17 @@
 #include "secretkey.h"
 #include "testhelpers.h"
 #include "textview.h"
+#include "textviewactions.h"
 #include "verifier.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,7 +83,18 @@ private Q_SLOTS:
     void saveAsAfterChange_data() { changeUnderTheView_data(); }
     void saveAsAfterChange();
     void reloadKeepsTheLine();
+    void reloadKeepsTheMarks_data();
+    void reloadKeepsTheMarks();
     void savedFileReadsAsSaved();
+    void growthTakenInPlace_data();
+    void growthTakenInPlace();
+    void followsTheEnd_data();
+    void followsTheEnd();
+    void rewriteAfterGrowth();
+    void changedBlockFoundAfterGrowth();
+    void findCountsNewLines();
+    void signedPrefixAfterGrowth();
+    void growthFoundWithoutTheWatcher();
 
 private:
     QString path(const QString &name = u"doc.uni"_s) const { return m_dir->filePath(name); }
@@ -93,9 +110,13 @@ private:
     void changeAndWait(const QString &how);
     void readsAfterChange(qint64 shown);
     QString findStatus(const QString &pattern);
+    void append(const QString &more);
+    void grow(const QString &more);
+    void act(const QString &action);
 
     std::optional<SecretKey> m_key;
     QString m_plain;
+    QString m_current; // the plain text the file holds now
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedDialogService> m_dialogs;
     std::unique_ptr<PrinterObject> m_printer;
@@ -149,6 +170,28 @@ void tst_FileChanges::openSignedLog()
     QTRY_VERIFY(text1()->isIndexComplete());
     QTRY_VERIFY(bar()->text(u"signature"_s).startsWith(u"Signed — "_s));
     text1()->setFocus();
+    m_current = m_plain;
+}
+
+// Appends more, encrypted at the unit positions it lands on, as a publisher does.
+void tst_FileChanges::append(const QString &more)
+{
+    const QString whole = m_current + more;
+    const QByteArray bytes = unicodeBytes(EncryptText(whole, key)).mid(byteOf(m_current.size()));
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(bytes), bytes.size());
+    m_current = whole;
+}
+
+// The same, once the view has taken it in place and indexed it.
+void tst_FileChanges::grow(const QString &more)
+{
+    QSignalSpy grew(text1(), &TextView::documentGrew);
+    append(more);
+    QTRY_COMPARE(qint64(text1()->size()), qint64(m_current.size()));
+    QTRY_VERIFY(text1()->isIndexComplete());
+    QVERIFY(!grew.isEmpty());
 }
 
 void tst_FileChanges::change(const QString &how)
@@ -216,8 +259,6 @@ void tst_FileChanges::changeUnderTheView_data()
     const qint64 all = plainLog().size();
     const QString opened = u"doc.uni"_s;
     const QString changed = u"doc.uni changed on disk after it was opened: reload it, or save under another name"_s;
-    QTest::newRow("one unit appended") << u"append 1"_s << all << u"doc.uni grew"_s << changed << opened;
-    QTest::newRow("a block appended") << u"append %1"_s.arg(Block) << all << u"doc.uni grew"_s << changed << opened;
     QTest::newRow("cut to nothing") << u"cut 0"_s << qint64(0) << u"doc.uni was cut short"_s << changed << opened;
     QTest::newRow("cut inside block 2") << u"cut %1"_s.arg(byteOf(2 * Block + 5000)) << 2 * Block
                                         << u"doc.uni was cut short"_s << changed << opened;
@@ -332,7 +373,7 @@ void tst_FileChanges::saveAsAfterChange()
 }
 
 // Reload opens the file afresh and goes back to the caret's line, the top
-// line where it was; from the note's button as from F5.
+// line where it was.
 void tst_FileChanges::reloadKeepsTheLine()
 {
     openSignedLog();
@@ -340,8 +381,8 @@ void tst_FileChanges::reloadKeepsTheLine()
     text1()->setSelection(text1()->lineStart(line), text1()->lineStart(line) + 3);
     text1()->scrollToLine(line - 10);
     change(u"append 24"_s);
-    QTRY_COMPARE(bar()->text(QLatin1String(FileWatch::ChangedTopic)), u"doc.uni grew"_s);
-    bar()->button(QLatin1String(FileWatch::ChangedTopic))->click();
+    QTRY_COMPARE(text1()->size(), m_plain.size() + 24); // taken in place: no note, F5 reloads
+    QTest::keyClick(text1(), Qt::Key_F5);
 
     QTRY_COMPARE(text1()->size(), m_plain.size() + 24);
     QTRY_VERIFY(text1()->isIndexComplete()); // lineStart() knows only the lines indexed
@@ -350,6 +391,34 @@ void tst_FileChanges::reloadKeepsTheLine()
     QCOMPARE(text1()->firstVisibleLine(), line - 10);
     QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
     QCOMPARE(panel(), u"doc.uni"_s);
+}
+
+void tst_FileChanges::reloadKeepsTheMarks_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<qsizetype>("lines"); // where the file is cut, in lines; -1: not cut
+    QTest::newRow("rewritten") << u"rewrite"_s << qsizetype(-1);
+    QTest::newRow("cut to 100 lines") << u"cut"_s << qsizetype(100);
+}
+
+// Reload keeps the marks whose lines the document still has.
+void tst_FileChanges::reloadKeepsTheMarks()
+{
+    QFETCH(QString, how);
+    QFETCH(qsizetype, lines);
+    openSignedLog();
+    const qsizetype last = text1()->lineCount() - 1;
+    for (const qsizetype line : {qsizetype(0), qsizetype(99), qsizetype(100), qsizetype(5000), last})
+        text1()->toggleMark(line);
+    const std::vector<qsizetype> before = text1()->marks().lines();
+    change(how == u"cut"_s ? u"cut %1"_s.arg(2 + 2 * text1()->lineStart(lines)) : how);
+    QTest::keyClick(text1(), Qt::Key_F5);
+    QTRY_VERIFY(text1()->isIndexComplete());
+    std::vector<qsizetype> kept;
+    std::copy_if(before.begin(), before.end(), std::back_inserter(kept),
+                 [&](qsizetype line) { return line < text1()->lineCount(); });
+    QTRY_COMPARE(text1()->marks().lines(), kept);
+    QCOMPARE(kept.size(), lines < 0 ? before.size() : size_t(3)); // 0, 99 and the empty line after 99's end
 }
 
 // The file a save wrote is what the view reads from then on, every block of
@@ -371,6 +440,222 @@ void tst_FileChanges::savedFileReadsAsSaved()
     QTest::keyClick(text1(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), m_plain);
     QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+}
+
+void tst_FileChanges::growthTakenInPlace_data()
+{
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QString>("lastLine"); // the last line with text, as shown
+
+    QString block;
+    for (int line = 1; block.size() < Block; ++line)
+        block += u"appended %1\n"_s.arg(line);
+    QTest::newRow("a line") << QStringList{u"a new line\n"_s} << u"a new line"_s;
+    QTest::newRow("a block of lines") << QStringList{block} << block.section(u'\n', -2, -2);
+    QTest::newRow("half a line, then its end") << QStringList{u"half a "_s, u"line\n"_s} << u"half a line"_s;
+    QTest::newRow("a CR, then its LF") << QStringList{u"one\r"_s, u"\ntwo"_s} << u"two"_s;
+}
+
+// Lines appended to the shown file appear where they belong, with no note;
+// the size panel and the verdict say what holds now, and Save As writes the
+// grown document.
+void tst_FileChanges::growthTakenInPlace()
+{
+    QFETCH(QStringList, writes);
+    QFETCH(QString, lastLine);
+    openSignedLog();
+    const qsizetype lines = text1()->lineCount();
+    text1()->toggleMark(10);
+    text1()->setSelection(50, 5);
+    text1()->scrollToLine(100);
+    for (const QString &more : writes) {
+        QVERIFY(testhelpers::waitPastStatusTime(path()));
+        grow(more);
+    }
+    QCOMPARE(text1()->shownUnits(), m_current.size());
+    QCOMPARE(text1()->lineCount(), lines + m_current.mid(m_plain.size()).count(u'\n'));
+    // What the user had stays.
+    QVERIFY(text1()->marks().contains(10));
+    QCOMPARE(text1()->selectionStart(), 5);
+    QCOMPARE(text1()->selectionEnd(), 50);
+    QCOMPARE(text1()->caretPosition(), 5);
+    QCOMPARE(text1()->firstVisibleLine(), 100);
+    const qsizetype last = text1()->line(text1()->lineCount() - 1).isEmpty() ? 2 : 1;
+    QCOMPARE(text1()->line(text1()->lineCount() - last), lastLine);
+    QCOMPARE(text1()->text(), m_current);
+    QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+    QCOMPARE(child<ReaderStatusBar>(m_window.get(), "StatusBar1")->panelText(ReaderStatusBar::SizePanel),
+             u"%1 Bytes"_s.arg(QFileInfo(path()).size()));
+    // The signature covers the file as it was: it no longer stands for it.
+    QTRY_COMPARE(bar()->text(u"signature"_s),
+                 u"This document does not match its signature: it was altered after it was signed, or signed "
+                 u"with another key"_s);
+
+    m_window->switchToAdminMode();
+    m_dialogs->answerFile(path(u"other.uni"_s));
+    QTest::keyClick(text1(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(readAll(path(u"other.uni"_s)), unicodeBytes(m_current)); // as shown: decrypted
+}
+
+// What the user does before lines arrive.
+void tst_FileChanges::act(const QString &action)
+{
+    for (const QString &step : action.split(u", "_s, Qt::SkipEmptyParts)) {
+        if (step == u"Ctrl+End"_s) {
+            QTest::keyClick(text1(), Qt::Key_End, Qt::ControlModifier);
+        } else if (step == u"Ctrl+Home"_s) {
+            QTest::keyClick(text1(), Qt::Key_Home, Qt::ControlModifier);
+        } else if (step == u"PgUp"_s) {
+            QTest::keyClick(text1(), Qt::Key_PageUp);
+        } else if (step == u"wheel up"_s) {
+            QWheelEvent wheel(QPointF(50, 50), text1()->viewport()->mapToGlobal(QPointF(50, 50)), {}, {0, 120},
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(text1()->viewport(), &wheel);
+        } else if (step == u"scroll bar up"_s) {
+            text1()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        } else if (step == u"menu"_s) { // Follow the end, from the context menu
+            auto *actions = text1()->findChild<TextViewActions *>();
+            QVERIFY(actions);
+            std::unique_ptr<QMenu> menu(actions->createMenu());
+            const QList<QAction *> items = menu->actions();
+            auto follow = std::find_if(items.begin(), items.end(),
+                                       [](QAction *a) { return a->text() == u"Follow the &end"_s; });
+            QVERIFY(follow != items.end());
+            (*follow)->trigger();
+        } else {
+            QFAIL(qPrintable(u"no such step: "_s + step));
+        }
+    }
+}
+
+void tst_FileChanges::followsTheEnd_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("follows"); // the view stays on the last line
+    QTest::addColumn<bool>("caretAtEnd");
+
+    QTest::newRow("at the start") << QString() << false << false;
+    QTest::newRow("at the end after Ctrl+End") << u"Ctrl+End"_s << true << true;
+    QTest::newRow("wheel up from the end") << u"Ctrl+End, wheel up"_s << false << false;
+    QTest::newRow("scroll bar up from the end") << u"Ctrl+End, scroll bar up"_s << false << false;
+    QTest::newRow("PgUp from the end") << u"Ctrl+End, PgUp"_s << false << false;
+    QTest::newRow("Ctrl+Home from the end") << u"Ctrl+End, Ctrl+Home"_s << false << false;
+    QTest::newRow("Ctrl+End again after a wheel up") << u"Ctrl+End, wheel up, Ctrl+End"_s << true << true;
+    QTest::newRow("at the end, the menu's Follow the end unchecked") << u"Ctrl+End, menu"_s << false << true;
+    QTest::newRow("at the start, the menu's Follow the end checked") << u"menu"_s << true << false;
+}
+
+// The view stays on the last line as lines arrive only when it was there
+// (or was told to by the menu); the caret at the end stays at the end.
+void tst_FileChanges::followsTheEnd()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, follows);
+    QFETCH(bool, caretAtEnd);
+    openSignedLog();
+    act(action);
+    if (QTest::currentTestFailed())
+        return;
+    const qsizetype top = text1()->firstVisibleLine();
+    const qsizetype caret = text1()->caretPosition();
+    QCOMPARE(text1()->isFollowingEnd(), follows);
+    QString more;
+    for (int line = 1; line <= 300; ++line)
+        more += u"arrived %1\n"_s.arg(line);
+    grow(more);
+    const qsizetype endTop = text1()->lineCount() - text1()->visibleLines();
+    QCOMPARE(text1()->firstVisibleLine(), follows ? endTop : top);
+    QCOMPARE(qint64(text1()->caretPosition()), caretAtEnd && follows ? m_current.size() : qint64(caret));
+    QCOMPARE(text1()->isFollowingEnd(), follows);
+    QCOMPARE(text1()->verticalScrollBar()->value(), follows ? text1()->verticalScrollBar()->maximum()
+                                                            : text1()->verticalScrollBar()->value());
+}
+
+// A file rewritten after it grew in place gets the rewrite note.
+void tst_FileChanges::rewriteAfterGrowth()
+{
+    openSignedLog();
+    grow(u"one more line\n"_s);
+    change(u"rewrite"_s);
+    QTRY_COMPARE(bar()->text(QLatin1String(FileWatch::ChangedTopic)), u"doc.uni was rewritten"_s);
+    QTRY_COMPARE(qint64(text1()->shownUnits()), qint64(0));
+}
+
+// A file that grew after one of its old blocks was written over grows in
+// place at once (a growth costs what its new units cost); the block written
+// over is found when it is read again: the view stops before it and the note
+// says why; its Reload shows the file as it is now.
+void tst_FileChanges::changedBlockFoundAfterGrowth()
+{
+    openSignedLog();
+    change(u"96 bytes"_s);
+    append(u"one more line\n"_s);
+    QTRY_COMPARE(qint64(text1()->size()), qint64(m_plain.size() + 14));
+    QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+    text1()->scrollToLine(text1()->lineAt(Block + 100));
+    QTRY_COMPARE(bar()->text(QLatin1String(FileWatch::ChangedTopic)), u"doc.uni was rewritten"_s);
+    QTRY_COMPARE(qint64(text1()->shownUnits()), Block);
+    QTRY_COMPARE(bar()->text(u"signature"_s), u"doc.uni changed on disk after its signature was checked"_s);
+    bar()->button(QLatin1String(FileWatch::ChangedTopic))->click(); // Reload
+    QTRY_COMPARE(qint64(text1()->shownUnits()), qint64(m_current.size()));
+    QCOMPARE(qint64(text1()->size()), qint64(m_current.size()));
+    QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+}
+
+// The find bar's count goes on over the lines that arrive, and their
+// matches are marked as the others are.
+void tst_FileChanges::findCountsNewLines()
+{
+    openSignedLog();
+    const auto english = [](qint64 n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); };
+    const qint64 old = m_plain.count(u"of the log"_s);
+    QTest::keyClick(text1(), Qt::Key_F, Qt::ControlModifier);
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(field);
+    QTest::keyClicks(field, u"of the log"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    auto *findBar = text1()->findChild<FindBar *>();
+    QTRY_COMPARE(findBar->statusText(), u"match 2 of %1"_s.arg(english(old))); // typing found the first
+    QString more = u" of the "_s; // a match split by the write
+    for (int line = 1; line <= 300; ++line)
+        more += u"log\nnew line %1 of the "_s.arg(line);
+    grow(more);
+    QTRY_COMPARE(findBar->statusText(), u"match 2 of %1"_s.arg(english(old + 300)));
+}
+
+// A document signed as it stood (its trusted comment ends in size:BYTES) is
+// "Signed" at the open; once lines arrive, the verdict says which are not.
+void tst_FileChanges::signedPrefixAfterGrowth()
+{
+    const QByteArray bytes = unicodeBytes(EncryptText(m_plain, key));
+    QVERIFY(writeAll(path(), bytes));
+    DocumentDigest digest;
+    digest.update(bytes);
+    const QByteArray comment = "timestamp:1\tfile:doc.uni\thashed\tsize:" + QByteArray::number(bytes.size());
+    QVERIFY(m_key->signDigest(digest.finish(), comment).write(verifier::signaturePathFor(path())).ok());
+    m_dialogs->answerFile(path());
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
+    QTRY_VERIFY(text1()->isIndexComplete());
+    QTRY_COMPARE(bar()->text(u"signature"_s), u"Signed on 1 Jan 1970 00:00:01 UTC as doc.uni"_s);
+    m_current = m_plain;
+    grow(u"one more line\nand another\n"_s);
+    QTRY_COMPARE(bar()->text(u"signature"_s),
+                 u"Signed up to line %1 — Signed on 1 Jan 1970 00:00:01 UTC as doc.uni; 2 lines added since are not "
+                 u"signed yet"_s.arg(m_plain.count(u'\n')));
+}
+
+// Where the watcher sees no writes (a network file system), the slow poll
+// finds the growth.
+void tst_FileChanges::growthFoundWithoutTheWatcher()
+{
+    openSignedLog();
+    auto *watcher = bar()->findChild<FileWatch *>()->findChild<QFileSystemWatcher *>();
+    QVERIFY(watcher);
+    watcher->removePaths(watcher->files());
+    append(u"seen by the poll\n"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(qint64(text1()->size()), qint64(m_current.size()), 3000);
+    QTRY_COMPARE(text1()->line(text1()->lineCount() - 2), u"seen by the poll"_s);
 }
 
 QTEST_MAIN(tst_FileChanges)

@@ -3,11 +3,13 @@
 #include "awkwardtexts.h"
 #include "finder.h"
 #include "matchcounter.h"
+#include "testhelpers.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -34,22 +36,7 @@ private:
     QString m_text;
 };
 
-// Each line's [start, end), split at LF, CR LF and a lone CR.
-QList<std::pair<qsizetype, qsizetype>> lineSpans(const QString &text)
-{
-    QList<std::pair<qsizetype, qsizetype>> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\n' && text[i] != u'\r')
-            continue;
-        lines.append({start, i});
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append({start, text.size()});
-    return lines;
-}
+using testhelpers::lineSpans;
 
 // A line's characters as code points with the unit each starts at; an
 // unpaired surrogate is U+FFFD.
@@ -167,8 +154,14 @@ private Q_SLOTS:
     void shortSearchReadsLittle();
     void count_data();
     void count();
+    void countInPieces_data();
+    void countInPieces();
+    void countPastTheStoreLimit_data();
+    void countPastTheStoreLimit();
     void countStopsOnRestart();
     void countGivenUp();
+    void countExtended_data();
+    void countExtended();
 };
 
 void tst_Finder::find_data()
@@ -354,6 +347,9 @@ void tst_Finder::asOneSearchOverEachLine()
         {u"a"_qs, 0},           {u"aa"_qs, cs},         {u"ab"_qs, words},      {u"kelvin"_qs, 0},
         {u"ss"_qs, 0},          {u"word"_qs, words},    {u"word"_qs, re | words}, {u"line"_qs, 0},
         {u"\U0001F600"_qs, re | cs}, {u"\U0001F600"_qs, cs},
+        // Expressions whose matches start with a literal, run only where it is.
+        {u"ab?"_qs, re},        {u"aa+b"_qs, re | cs},  {u"^ab"_qs, re},        {u"s{2}"_qs, re},
+        {u"kel[v]in"_qs, re},   {u"wor\\w"_qs, re | words}, {u"ab\\b"_qs, re}, {u"ab(?!\\w)"_qs, re},
     };
     const StringText document(text);
     for (const auto &[pattern, options] : patterns) {
@@ -534,6 +530,91 @@ void tst_Finder::count()
     QCOMPARE(counter.indexOf(first.position + 1), -1);
 }
 
+void tst_Finder::countInPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+
+    const int re = Finder::RegularExpression;
+    const QString lines = u"an ERROR here\nERRORS\r\nno error\rERROR\n"_qs.repeated(40'000);
+    const QString longLine = u"ERROR x "_qs.repeated(1'200'000); // longer than a count reads at a time
+    QTest::newRow("lines, a literal") << lines << u"error"_qs << int(Finder::NoOptions);
+    QTest::newRow("lines, whole words") << lines << u"ERROR"_qs << int(Finder::MatchCase | Finder::WholeWords);
+    QTest::newRow("lines, anchored expression") << lines << u"^ERROR$"_qs << re;
+    QTest::newRow("lines, expression") << lines << u"er[r]or"_qs << re;
+    QTest::newRow("lines, each whole") << lines << u"^.+$"_qs << re;
+    QTest::newRow("a long line among lines") << lines + longLine + lines << u"E[R]+OR\\b"_qs << re;
+    QTest::newRow("a long line at the end, a literal") << lines + longLine << u"x e"_qs << int(Finder::NoOptions);
+}
+
+// A count matches pieces of the document at once and a line longer than it
+// reads at a time alone: it keeps exactly the matches of one scan.
+void tst_Finder::countInPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+
+    const auto document = std::make_shared<StringText>(text);
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const QList<Finder::Match> expected = scanAll(finder, *document);
+    MatchCounter counter;
+    counter.start(finder, document);
+    counter.finish();
+    QVERIFY(counter.isFinal());
+    QList<Finder::Match> counted;
+    counter.forEachIn(0, text.size(), [&counted](const Finder::Match &match) { counted.append(match); });
+    QCOMPARE(counter.count(), expected.size());
+    QVERIFY(counted == expected);
+}
+
+void tst_Finder::countPastTheStoreLimit_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<qsizetype>("limit");
+
+    const int re = Finder::RegularExpression;
+    QTest::newRow("a literal, none kept") << u"error"_qs << int(Finder::NoOptions) << qsizetype(0);
+    QTest::newRow("a literal, one kept") << u"error"_qs << int(Finder::NoOptions) << qsizetype(1);
+    QTest::newRow("an expression, all but one kept") << u"err[o]r"_qs << re << qsizetype(2999);
+    QTest::newRow("an expression, all kept") << u"err[o]r"_qs << re << qsizetype(3000);
+    QTest::newRow("lengths that differ") << u"[ab]\\w*"_qs << re << qsizetype(1500);
+}
+
+// Past the store's limit the count goes on and stays exact; the matches
+// after it are not kept, so they have no number and are not visited.
+void tst_Finder::countPastTheStoreLimit()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    QFETCH(qsizetype, limit);
+
+    const auto document = std::make_shared<StringText>(u"ERROR a\nb ERROR\nERROR\n"_qs.repeated(1000));
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const QList<Finder::Match> all = scanAll(finder, *document);
+    MatchCounter counter;
+    counter.setStoreLimit(limit);
+    counter.setReportInterval(1);
+    counter.start(finder, document);
+    counter.finish();
+    QVERIFY(counter.isFinal());
+    QCOMPARE(counter.count(), all.size());
+    const qsizetype kept = qMin(limit, all.size());
+    QCOMPARE(counter.storedCount(), kept);
+    QCOMPARE(counter.keptBefore(), kept < all.size() ? all[kept].position : std::numeric_limits<qsizetype>::max());
+    QList<Finder::Match> visited;
+    counter.forEachIn(0, document->size(), [&visited](const Finder::Match &match) { visited.append(match); });
+    QVERIFY(visited == all.first(kept));
+    for (qsizetype i : {qsizetype(0), kept - 1, kept, all.size() - 1}) {
+        if (i >= 0 && i < all.size())
+            QCOMPARE(counter.indexOf(all[i].position), i < kept ? i : -1);
+    }
+}
+
 // A new start forgets the old count; stop() ends it.
 void tst_Finder::countStopsOnRestart()
 {
@@ -575,6 +656,64 @@ void tst_Finder::countGivenUp()
     QCOMPARE(counter.outcome().at, 9);
     for (const QList<QVariant> &range : std::as_const(counted))
         QVERIFY(range.at(0).toLongLong() >= 1 && range.at(1).toLongLong() <= 8);
+}
+
+void tst_Finder::countExtended_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("oldSize"); // the units counted before it grew
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+
+    const QString log = u"ERROR one\nok\nan ERROR\r\nERRORS\n"_qs.repeated(50);
+    const qsizetype inWord = log.indexOf(u"ERRORS"_qs) + 3;
+    const int literal = int(Finder::MatchCase);
+    const int word = int(Finder::WholeWords);
+    const int line = int(Finder::RegularExpression);
+    QTest::newRow("literal, a match split by the old end") << log << inWord << u"ERROR"_qs << literal;
+    QTest::newRow("literal, grown after a line end") << log << log.indexOf(u'\n') + 1 << u"ERROR"_qs << literal;
+    QTest::newRow("literal, from nothing") << log << qsizetype(0) << u"ERROR"_qs << literal;
+    QTest::newRow("whole word, a word the new units go on") << log << inWord + 2 << u"ERROR"_qs << word;
+    QTest::newRow("whole line, a line the new units go on") << log << inWord << u"^ERRORS$"_qs << line;
+    QTest::newRow("whole line, CR | LF") << log << log.indexOf(u'\r') + 1 << u"^an ERROR$"_qs << line;
+    QTest::newRow("whole line, at the very end") << log << log.size() - 1 << u"^ERRORS$"_qs << line;
+}
+
+// A count extended over a grown text counts what a count of the whole does:
+// the same matches, final.
+void tst_Finder::countExtended()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, oldSize);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+
+    Finder finder;
+    finder.setPattern(pattern, Finder::Options(options));
+    const auto whole = std::make_shared<StringText>(text);
+    MatchCounter once;
+    once.start(finder, whole);
+    once.finish();
+    QVERIFY(once.isFinal());
+
+    const QString old = text.left(oldSize);
+    MatchCounter counter;
+    counter.start(finder, std::make_shared<StringText>(old));
+    counter.finish();
+    // The start of the line holding the old end.
+    const qsizetype lastEnd = oldSize > 0 ? old.lastIndexOf(QRegularExpression(u"[\r\n]"_qs), oldSize - 2) : -1;
+    counter.extend(finder, whole, lastEnd + 1);
+    QVERIFY(counter.isCounting());
+    counter.finish();
+    QVERIFY(counter.isFinal());
+    QCOMPARE(counter.count(), once.count());
+    QVERIFY(once.count() > 0);
+    const auto all = [](const MatchCounter &c) {
+        QList<qsizetype> starts;
+        c.forEachIn(0, std::numeric_limits<qsizetype>::max(), [&](const Finder::Match &m) { starts.append(m.position); });
+        return starts;
+    };
+    QCOMPARE(all(counter), all(once));
 }
 
 QTEST_GUILESS_MAIN(tst_Finder)

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void printEmptyDocument();
     void printCancelled();
     void printToPdf();
+    void printTakesTheViewsHighlights();
     void brokenConfiguration();
     void windowShortcutsWithFindBarOpen_data();
     void windowShortcutsWithFindBarOpen();
@@ -1069,6 +1070,27 @@ void tst_frmReader::printToPdf()
     QVERIFY(!pages.constFirst().contains(u"line 120 of"_s));
     QVERIFY(pages.join(QString()).contains(u"line 120 of the printed log"_s));
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+// The printer is given the text area's rules and highlighted words with the
+// rest of what it prints by, before a printer is chosen.
+void tst_frmReader::printTakesTheViewsHighlights()
+{
+    const QString path = m_dir->filePath(u"doc.uni"_s);
+    QVERIFY(writeAll(path, unicodeBytes(EncryptText(u"an ERROR to print"_s, key))));
+    m_dialogs->answerFile(path);
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
+    QVERIFY(text1()->addWordHighlight(u"print"_s));
+    HighlightRules rules;
+    QVERIFY(rules.add({u"to"_s, Finder::MatchCase, HighlightRule::Kind::Text, HighlightRule::Tint::Own, Qt::blue}));
+    text1()->setHighlightRules(rules);
+    QVERIFY(m_printer->highlightRules().isEmpty());
+
+    m_dialogs->answerPrinter(DialogResult::Failed); // prepared, then nothing to print to
+    m_window->PrintFile();
+    QCOMPARE(m_printer->highlightedWords().texts(), QStringList{u"print"_s});
+    QCOMPARE(m_printer->highlightRules().size(), 1);
+    QCOMPARE(m_printer->highlightRules().rule(0).pattern, u"to"_s);
 }
 
 void tst_frmReader::windowShortcutsWithFindBarOpen_data()

@@ -9,8 +9,11 @@
 
 #include <QFile>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,6 +30,43 @@ QList<qsizetype> rulesOf(const HighlightRules &rules, const QString &text)
     return found;
 }
 
+// The lines one rule colours, by a Finder of PCRE2's default limits that
+// judges each line as the rules do: the reference for the limited rules.
+QList<qsizetype> referenceOf(const QString &pattern, Finder::Options options, const QString &text)
+{
+    Finder finder;
+    finder.setPattern(pattern, options);
+    finder.setWindowSize(2 * HighlightRules::ScanUnits);
+    finder.setReach(4 * HighlightRules::ScanUnits);
+    const DocumentText document(text);
+    QList<qsizetype> found;
+    qsizetype start = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        bool matched = false;
+        finder.scan(document, start, start + qMin(line.size(), HighlightRules::ScanUnits),
+                    [&matched](const Finder::Match &) { return !(matched = true); });
+        found << (matched ? 0 : -1);
+        start += line.size() + 1;
+    }
+    return found;
+}
+
+HighlightRules ruleThenDefaults(const QString &pattern, Finder::Options options)
+{
+    HighlightRules rules;
+    rules.add({pattern, options, HighlightRule::Kind::Background, HighlightRule::Tint::Own, Qt::cyan, 7});
+    const HighlightRules defaults = HighlightRules::defaults();
+    for (qsizetype i = 0; i < defaults.size(); ++i)
+        rules.add(defaults.rule(i));
+    return rules;
+}
+
+QString exampleLog()
+{
+    QFile file(QStringLiteral(QUORVALE_EXAMPLES_DIR "/webserver-access.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
 } // namespace
 
 // Which lines the highlight rules colour, the colours they take from the
@@ -41,6 +81,10 @@ private Q_SLOTS:
     void contrast();
     void userRuleFromConfiguration_data();
     void userRuleFromConfiguration();
+    void limitKeepsOrdinaryRules_data();
+    void limitKeepsOrdinaryRules();
+    void costlyRuleSwitchedOff_data();
+    void costlyRuleSwitchedOff();
 };
 
 void tst_HighlightRules::defaultRules_data()
@@ -154,6 +198,89 @@ void tst_HighlightRules::userRuleFromConfiguration()
     const HighlightRules rules = highlightRulesFrom(loaded.value().highlights);
     QCOMPARE(rules.size(), qsizetype(loaded.value().highlights.size()) + HighlightRules::defaults().size());
     QCOMPARE(rulesOf(rules, text), expected);
+}
+
+void tst_HighlightRules::limitKeepsOrdinaryRules_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<Finder::Options>("options");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("expected"); // 0: the rule, -1: none
+
+    const Finder::Options regex = Finder::RegularExpression | Finder::MatchCase;
+    const QString log = exampleLog();
+    QTest::newRow("log levels over the example log")
+        << u"ERROR|FATAL|CRIT|WARNING|WARN"_s << (regex | Finder::WholeWords) << log
+        << QList<qsizetype>{-1, -1, -1, 0, 0, -1, -1, 0, -1, -1, -1};
+    QTest::newRow("a plain word ignoring case")
+        << u"timed out"_s << Finder::Options() << u"Request TIMED OUT\nok"_s << QList<qsizetype>{0, -1};
+    QTest::newRow("whole words and case") << u"disk"_s << (Finder::WholeWords | Finder::MatchCase)
+                                          << u"disk full\ndisks\nDISK"_s << QList<qsizetype>{0, -1, -1};
+    QTest::newRow("digits after a word") << u"user=\\d+"_s << regex << u"ERROR user=42\nERROR user=x"_s
+                                         << QList<qsizetype>{0, -1};
+    QTest::newRow("anchors at the line's start and end") << u"^\\d{4}-\\d\\d-\\d\\d .*ms$"_s << regex << log
+                                                         << QList<qsizetype>{-1, 0, 0, -1, -1, 0, -1, -1, -1, -1, -1};
+    QTest::newRow("an address of four numbers") << u"\\b(\\d{1,3}\\.){3}\\d{1,3}\\b"_s << regex << log
+                                                << QList<qsizetype>{0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1};
+    QTest::newRow("a lookbehind") << u"(?<=status )\\d+"_s << regex << u"status 404\nstatus: 404"_s
+                                  << QList<qsizetype>{0, -1};
+    QTest::newRow("a match that may run on past the units judged")
+        << u"ERROR.*timeout"_s << regex << u"ERROR "_s + QString(5 * HighlightRules::ScanUnits, u'x')
+        << QList<qsizetype>{-1};
+    QTest::newRow("backtracking on a long line")
+        << u"(\\w+\\s)+done"_s << regex << QString(800, u'a').append(u' ').repeated(4) + u"done"_s
+        << QList<qsizetype>{0};
+}
+
+// PCRE2's lower limit for rules takes nothing from a rule that is not
+// pathological: the lines coloured are those of PCRE2's default limits.
+void tst_HighlightRules::limitKeepsOrdinaryRules()
+{
+    QFETCH(QString, pattern);
+    QFETCH(Finder::Options, options);
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, expected);
+
+    QVERIFY(!text.isEmpty());
+    HighlightRules rules;
+    QVERIFY(rules.add({pattern, options, HighlightRule::Kind::Background, HighlightRule::Tint::Own, Qt::cyan}));
+    QCOMPARE(referenceOf(pattern, options, text), expected);
+    QCOMPARE(rulesOf(rules, text), expected);
+    QCOMPARE(rules.switchedOffCount(), 0);
+}
+
+void tst_HighlightRules::costlyRuleSwitchedOff_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("costlyLine");
+
+    // 2^20 steps of backtracking: within PCRE2's default limit, past the rules'.
+    const QString as = QString(20, u'a') + u'b';
+    QTest::newRow("nested quantifiers") << u"(a+)+$"_s << as;
+    QTest::newRow("an alternation of the same") << u"(a|a)+$"_s << as;
+    QTest::newRow("words then a full stop") << u"(\\w+\\s?)+\\.$"_s << u"aaaa bbbb cccc dddd eeee ffff gggg!."_s;
+    QTest::newRow("a limit of its own cannot raise it") << u"(*LIMIT_MATCH=10000000)(a+)+$"_s << as;
+    QTest::newRow("after an option of its own") << u"(*UCP)(*LIMIT_DEPTH=10000000)(a+)+$"_s << as;
+    QTest::newRow("a letter after another") << u"(a+)+c"_s << as + u'c';
+}
+
+// A rule past the limit on a line is switched off there: that line and the
+// later ones go to the rules after it, and it stays off.
+void tst_HighlightRules::costlyRuleSwitchedOff()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, costlyLine);
+
+    const Finder::Options regex = Finder::RegularExpression | Finder::MatchCase;
+    HighlightRules rules = ruleThenDefaults(pattern, regex);
+    QCOMPARE(rules.switchedOffCount(), 0);
+    const QString text = u"ERROR first\n"_s + costlyLine + u" ERROR\nWARN then\n"_s + costlyLine;
+    // The built-in rules follow the configuration's one: 1 error, 2 warning.
+    QCOMPARE(rulesOf(rules, text), (QList<qsizetype>{1, 1, 2, -1}));
+    QVERIFY(rules.isSwitchedOff(0));
+    QCOMPARE(rules.switchedOffCount(), 1);
+    QCOMPARE(rules.numberOf(0), 7);
+    QCOMPARE(referenceOf(pattern, regex, costlyLine), QList<qsizetype>{-1}); // in the default limit, no match
 }
 
 QTEST_GUILESS_MAIN(tst_HighlightRules)

@@ -33,6 +33,29 @@ QString logLines(int count)
     return s;
 }
 
+// Lines, checkpoints and the widest line of two indexes of text agree.
+void compareIndexes(const LineIndex &index, const LineIndex &one, qsizetype size)
+{
+    QCOMPARE(index.lineCount(), one.lineCount());
+    for (qsizetype line = 0; line < one.lineCount(); ++line)
+        QCOMPARE(index.lineStart(line), one.lineStart(line));
+    QCOMPARE(index.maxWidth(), one.maxWidth());
+    for (qsizetype p = 0; p <= size; ++p) {
+        const qsizetype line = one.lineAt(p);
+        const qint64 x = one.xAt(line, p);
+        QCOMPARE(index.xAt(line, p), x);
+        QCOMPARE(index.positionAtX(line, x + 3, false), one.positionAtX(line, x + 3, false));
+    }
+}
+
+void writeUnits(const QString &path, const QString &text, QIODevice::OpenMode mode)
+{
+    QFile file(path);
+    QVERIFY(file.open(mode));
+    const qint64 bytes = text.size() * 2;
+    QCOMPARE(file.write(reinterpret_cast<const char *>(text.utf16()), bytes), bytes);
+}
+
 } // namespace
 
 class tst_LineIndex : public QObject {
@@ -44,6 +67,8 @@ private Q_SLOTS:
     void standInTakesTheBoxesPlace_data();
     void standInTakesTheBoxesPlace();
     void textLetGoAtOnce();
+    void extendedAsOneBuild_data();
+    void extendedAsOneBuild();
 };
 
 void tst_LineIndex::piecesIndexAsOnePass_data()
@@ -117,16 +142,7 @@ void tst_LineIndex::piecesIndexAsOnePass()
     while (!pieces.indexMore(3 * pieceUnits)) {
     }
 
-    QCOMPARE(pieces.lineCount(), one.lineCount());
-    for (qsizetype line = 0; line < one.lineCount(); ++line)
-        QCOMPARE(pieces.lineStart(line), one.lineStart(line));
-    QCOMPARE(pieces.maxWidth(), one.maxWidth());
-    for (qsizetype p = 0; p <= text.size(); ++p) {
-        const qsizetype line = one.lineAt(p);
-        const qint64 x = one.xAt(line, p);
-        QCOMPARE(pieces.xAt(line, p), x);
-        QCOMPARE(pieces.positionAtX(line, x + 3, false), one.positionAtX(line, x + 3, false));
-    }
+    compareIndexes(pieces, one, text.size());
 }
 
 void tst_LineIndex::standInTakesTheBoxesPlace_data()
@@ -188,6 +204,95 @@ void tst_LineIndex::textLetGoAtOnce()
         index.begin(DocumentBuffer());
         QVERIFY(text.isDetached());
     }
+}
+
+void tst_LineIndex::extendedAsOneBuild_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("ends"); // the sizes it grows through before its whole
+    QTest::addColumn<bool>("small");            // segments of 3, checkpoints of 5, pieces of 7 on 3 workers
+    QTest::addColumn<bool>("inFile");           // grown in place (UnicodeFile::grown()), blocks of 7
+
+    const QString crLf = QStringLiteral("ab\r\ncd\r\nef");
+    const QString pair = QStringLiteral("ab") + units({0xD83D, 0xDE00}) + QStringLiteral("cd\n");
+    const QString log = logLines(40);
+    const QString random = randomUnits(3000, 5);
+    struct Row {
+        const char *name;
+        QString text;
+        QList<qsizetype> ends;
+    };
+    const QList<Row> rows = {
+        {"CR | LF", crLf, {3}},
+        {"CR | LF, twice", crLf, {3, 7}},
+        {"lone CR | a letter", QStringLiteral("ab\rcd"), {3}},
+        {"inside a surrogate pair", pair, {3}},
+        {"a lone high surrogate | a letter", QStringLiteral("ab") + units({0xD83D}) + QStringLiteral("x"), {3}},
+        {"inside a line", log, {10}},
+        {"right after LF", log, {qsizetype(log.indexOf(u'\n') + 1)}},
+        {"from nothing", log, {0}},
+        {"by one unit at a time", crLf + pair, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+        {"random units, in five growths", random, {1, 499, 1200, 1201, 2950}},
+    };
+    for (const Row &row : rows) {
+        for (const bool small : {false, true}) {
+            for (const bool inFile : {false, true})
+                QTest::addRow("%s%s%s", row.name, small ? ", small settings" : "", inFile ? ", in a file" : "")
+                    << row.text << row.ends << small << inFile;
+        }
+    }
+}
+
+// An index extended as its document grows is the index of one build of the
+// whole: lines, checkpoints and the widest line.
+void tst_LineIndex::extendedAsOneBuild()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, ends);
+    QFETCH(bool, small);
+    QFETCH(bool, inFile);
+
+    CellTable cells;
+    cells.setFont(QGuiApplication::font());
+    const auto setUp = [&](LineIndex &index) {
+        index.setWorkerThreads(small ? 3 : 0);
+        if (small) {
+            index.setSegmentUnits(3);
+            index.setCheckpointStep(5);
+            index.setPieceUnits(7);
+        }
+    };
+    LineIndex one(cells);
+    setUp(one);
+    one.build(DocumentBuffer(text));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.uni"));
+    ends.append(text.size());
+    writeUnits(path, text.left(ends.constFirst()), QIODevice::WriteOnly);
+    auto opened = UnicodeFile::open(path, 7, 3);
+    QVERIFY(opened.ok());
+    std::shared_ptr<const UnicodeFile> file = opened.value();
+    LineIndex grown(cells);
+    setUp(grown);
+    grown.build(inFile ? DocumentBuffer(UnicodeDocument(file)) : DocumentBuffer(text.left(ends.constFirst())));
+    for (qsizetype k = 1; k < ends.size(); ++k) {
+        DocumentBuffer next(text.left(ends[k]));
+        if (inFile) {
+            writeUnits(path, text.mid(ends[k - 1], ends[k] - ends[k - 1]), QIODevice::Append);
+            auto taken = file->grown();
+            QVERIFY2(taken.ok() && taken.value(), qPrintable(taken.ok() ? QString() : taken.error().reason));
+            file = taken.value();
+            next = grown.document().grownTo(file);
+        }
+        grown.extend(next);
+        while (!grown.indexMore(small ? 11 : 1 << 20)) {
+        }
+    }
+    QCOMPARE(grown.document().size(), text.size());
+    compareIndexes(grown, one, text.size());
+    if (inFile)
+        QCOMPARE(grown.document().text(), text);
 }
 
 QTEST_MAIN(tst_LineIndex)

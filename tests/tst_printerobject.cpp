@@ -1,11 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Quorvale developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "awkwardtexts.h"
+#include "highlightcolours.h"
 #include "printerobject.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void fontFromProperties();
     void progressCanCancel();
     void documentInAFilePrintsAsInMemory();
+    void highlightsArePrinted_data();
+    void highlightsArePrinted();
 
 private:
     struct Word {
@@ -51,9 +55,11 @@ private:
     QString pdfToText(const QStringList &arguments);
     QStringList pageTexts(const QString &pdf);
     QList<Page> pageWords(const QString &pdf);
+    QImage firstPage(const QString &pdf);
 
     QTemporaryDir m_dir;
     QString m_pdftotext;
+    QString m_pdftoppm;
 };
 
 static constexpr qreal PointsPerTwip = 72.0 / 1440;
@@ -88,6 +94,7 @@ void tst_PrinterObject::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    m_pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_s);
 }
 
 void tst_PrinterObject::preparePdf(PrinterObject &printer, const QString &name)
@@ -114,6 +121,17 @@ QStringList tst_PrinterObject::pageTexts(const QString &pdf)
     QStringList pages = pdfToText({u"-layout"_s, pdf}).split(u'\f');
     pages.removeLast(); // after the last form feed
     return pages;
+}
+
+// The first page at 144 dots an inch: two pixels a point.
+QImage tst_PrinterObject::firstPage(const QString &pdf)
+{
+    const QString stem = pdf + u"-page"_s;
+    QProcess process;
+    process.start(m_pdftoppm, {u"-r"_s, u"144"_s, u"-png"_s, u"-singlefile"_s, u"-f"_s, u"1"_s, pdf, stem});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QImage(stem + u".png"_s).convertToFormat(QImage::Format_RGB32);
 }
 
 QList<tst_PrinterObject::Page> tst_PrinterObject::pageWords(const QString &pdf)
@@ -454,6 +472,83 @@ void tst_PrinterObject::progressCanCancel()
     });
     QVERIFY(!cancelled.ok());
     QCOMPARE(calls, 1);
+}
+
+// Where on the page a colour is looked for: in a word's box, right of the
+// word past the end of its line's text, or as the word's darkest ink.
+enum class Probe { InWord, RightOfLine, Ink };
+Q_DECLARE_METATYPE(Probe)
+
+void tst_PrinterObject::highlightsArePrinted_data()
+{
+    QTest::addColumn<int>("word"); // its index among the words printed
+    QTest::addColumn<Probe>("probe");
+    QTest::addColumn<bool>("tinted");
+    QTest::addColumn<QRgb>("colour");
+
+    // plain line / an ERROR line / plain needle here / DEBUG dim
+    const QRgb red =
+        highlightcolours::of(HighlightRules::defaults().rule(0), highlightcolours::paper()).background.rgb();
+    const QRgb yellow = highlightcolours::wordColour(0, highlightcolours::paper()).rgb();
+    QTest::newRow("a line a rule matches is tinted to the margin") << 3 << Probe::RightOfLine << true << red;
+    QTest::newRow("a plain line is not tinted") << 1 << Probe::RightOfLine << false << red;
+    QTest::newRow("a marked word is tinted") << 6 << Probe::InWord << true << yellow;
+    QTest::newRow("a word beside it is not") << 5 << Probe::InWord << false << yellow;
+    QTest::newRow("nor is the rest of its line") << 7 << Probe::RightOfLine << false << yellow;
+    const QRgb dim = highlightcolours::of(HighlightRules::defaults().rule(2), highlightcolours::paper()).text.rgb();
+    QTest::newRow("a rule's text colour prints its line") << 8 << Probe::Ink << true << dim;
+    QTest::newRow("other lines print black") << 0 << Probe::Ink << false << dim;
+}
+
+// On white paper: a rule's tint behind its line, a marked word's behind it,
+// in the light palette's tints; a rule's text colour for its line's text.
+void tst_PrinterObject::highlightsArePrinted()
+{
+    QFETCH(int, word);
+    QFETCH(Probe, probe);
+    QFETCH(bool, tinted);
+    QFETCH(QRgb, colour);
+    if (m_pdftotext.isEmpty() || m_pdftoppm.isEmpty())
+        QSKIP("pdftotext and pdftoppm (poppler-utils) are not installed");
+
+    PrinterObject printer;
+    preparePdf(printer, u"highlights.pdf"_s);
+    printer.CurrentX = 1440;
+    printer.CurrentY = 1440;
+    WordHighlights words;
+    QVERIFY(words.add(u"needle"_s));
+    printer.setHighlights(HighlightRules::defaults(), words);
+    QVERIFY(printer.PrintDocument(u"plain line\nan ERROR line\nplain needle here\nDEBUG dim"_s).ok());
+    const QList<Page> pages = pageWords(printer.printer().outputFileName());
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].words.size(), 11); // and the page number
+    const QImage page = firstPage(printer.printer().outputFileName());
+    QVERIFY(!page.isNull());
+
+    const QRectF box = pages[0].words[word].box;
+    const QRect pixels = probe != Probe::RightOfLine
+                             ? QRectF(box.topLeft() * 2, box.bottomRight() * 2).toAlignedRect().adjusted(1, 1, -1, -1)
+                             : QRect(int(box.right() * 2) + 40, int(box.center().y() * 2) - 2, 60, 4);
+    const auto offBy = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    int matching = 0;
+    QColor darkest = Qt::white;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor seen = page.pixelColor(x, y);
+            matching += offBy(seen, QColor(colour)) <= 6 ? 1 : 0;
+            if (seen.lightness() < darkest.lightness())
+                darkest = seen;
+        }
+    }
+    const int area = pixels.width() * pixels.height();
+    if (probe == Probe::Ink)
+        QVERIFY2((offBy(darkest, QColor(colour)) <= 12) == tinted, qPrintable(darkest.name()));
+    else if (tinted)
+        QVERIFY2(matching * 3 >= area, qPrintable(u"%1 of %2"_s.arg(matching).arg(area)));
+    else
+        QCOMPARE(matching, 0);
 }
 
 QTEST_MAIN(tst_PrinterObject)

@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "awkwardtexts.h"
 #include "cipher.h"
+#include "documenttext.h"
 #include "filewatch.h"
 #include "findbar.h"
+#include "highlightrules.h"
 #include "infobar.h"
 #include "lazytextmimedata.h"
 #include "lineindex.h"
 #include "linenumbergutter.h"
+#include "matchcounter.h"
 #include "textview.h"
 #include "testhelpers.h"
 #include "textviewaccessible.h"
@@ -101,6 +104,7 @@ class tst_TextView : public QObject {
 
 private Q_SLOTS:
     void cleanup();
+    void costlyRuleNoted();
     void lines_data();
     void lines();
     void replacementsAreVisible_data();
@@ -129,6 +133,7 @@ private Q_SLOTS:
     void findBarKeys_data();
     void findBarKeys();
     void matchesAndCaretDrawn();
+    void matchesPastTheKeptOnesDrawn();
     void zoom();
     void zoomKeepsCaretRow_data();
     void zoomKeepsCaretRow();
@@ -676,7 +681,7 @@ void tst_TextView::fileChangedUnderTheView_data()
     QTest::addColumn<QString>("note");
     QTest::addColumn<bool>("stops"); // short of the end: no unit of the file's first block reads as opened
     QTest::newRow("truncated") << QStringLiteral("truncate") << QStringLiteral("log.uni was cut short") << true;
-    QTest::newRow("appended to") << QStringLiteral("append") << QStringLiteral("log.uni grew") << false;
+    QTest::newRow("appended to, taken in place") << QStringLiteral("append") << QString() << false;
     QTest::newRow("replaced, as log rotation does")
         << QStringLiteral("replace") << QStringLiteral("log.uni was replaced by a newer version") << false;
     QTest::newRow("rewritten in place") << QStringLiteral("rewrite") << QStringLiteral("log.uni was rewritten")
@@ -724,6 +729,8 @@ void tst_TextView::fileChangedUnderTheView()
         QVERIFY(file.seek(4000));
         QVERIFY(file.write("x\0", 2) == 2);
     }
+    if (change == QStringLiteral("append"))
+        QTRY_COMPARE(view.size(), text.size() + 5); // no note: the view goes on to the new end
     QTRY_COMPARE(view.infoBar()->text(QLatin1String(FileWatch::ChangedTopic)), note);
     QCOMPARE(view.shownUnits(), stops ? 0 : view.size());
     QCOMPARE(view.line(0), stops ? QString() : firstLine);
@@ -1002,6 +1009,32 @@ void tst_TextView::matchesAndCaretDrawn()
     QCOMPARE(image.pixel(view.cursorRect(6).x(), caret.center().y()), base);
 }
 
+// Matches a counter counted and did not keep are marked as the kept ones are.
+void tst_TextView::matchesPastTheKeptOnesDrawn()
+{
+    TextView view;
+    view.resize(400, 200);
+    view.setText(u"xx ab xx ab\nab ab\nxx\nab"_qs);
+    Finder finder;
+    finder.setPattern(u"ab"_qs, Finder::MatchCase);
+    const auto text = std::make_shared<DocumentText>(view.document());
+    MatchCounter every;
+    every.start(finder, text);
+    every.finish();
+    MatchCounter first;
+    first.setStoreLimit(1);
+    first.start(finder, text);
+    first.finish();
+    QCOMPARE(first.count(), every.count());
+    const QImage plain = view.viewport()->grab().toImage();
+    view.setMatchHighlight(&every);
+    const QImage marked = view.viewport()->grab().toImage();
+    view.setMatchHighlight(&first);
+    QCOMPARE(view.viewport()->grab().toImage(), marked);
+    QVERIFY(marked != plain);
+    view.setMatchHighlight(nullptr);
+}
+
 // Ctrl+plus, Ctrl+minus and Ctrl+wheel change the size and keep the top
 // line; Ctrl+0 goes back to the font the view had.
 void tst_TextView::zoom()
@@ -1193,11 +1226,12 @@ void tst_TextView::contextMenu()
             items.append(action->text().remove(u'&') + u'|' + action->shortcut().toString());
     }
     QCOMPARE(items, QStringList({u"Copy|Ctrl+C"_qs, u"Select All|"_qs, u"Find\u2026|Ctrl+F"_qs, u"Find Next|F3"_qs,
-                                 u"Find Previous|Shift+F3"_qs, u"Go to Line\u2026|Ctrl+G"_qs, u"Zoom In|Ctrl++"_qs,
+                                 u"Find Previous|Shift+F3"_qs, u"Go to Line\u2026|Ctrl+G"_qs,
+                                 u"Show matching lines|Ctrl+Shift+F"_qs, u"Zoom In|Ctrl++"_qs,
                                  u"Zoom Out|Ctrl+-"_qs, u"Reset Zoom|Ctrl+0"_qs, u"Show Line Numbers|"_qs,
                                  u"Highlight 'some'|Ctrl+H"_qs, u"Clear Highlights|Ctrl+Shift+H"_qs,
                                  u"Toggle Mark|Ctrl+M"_qs, u"Next Mark|F2"_qs, u"Previous Mark|Shift+F2"_qs,
-                                 u"Reload|F5"_qs}));
+                                 u"Reload|F5"_qs, u"Follow the end|"_qs}));
     QVERIFY(menu->actions().constFirst()->isEnabled());
 }
 
@@ -1221,6 +1255,30 @@ void tst_TextView::lineNumbers()
     QCOMPARE(gutter->geometry().right() + 1, view.viewport()->x());
     actions->setLineNumbersShown(false);
     QCOMPARE(view.viewport()->x(), left);
+}
+
+// A highlight rule found too costly while painting is named on the info bar
+// (its pattern in the tool tip) and its note goes with the rules.
+void tst_TextView::costlyRuleNoted()
+{
+    HighlightRules rules;
+    QVERIFY(rules.add({QStringLiteral("(a+)+$"), Finder::RegularExpression, HighlightRule::Kind::Background,
+                       HighlightRule::Tint::Own, Qt::cyan, 7}));
+    TextView view;
+    view.resize(400, 200);
+    view.setText(QStringLiteral("ERROR first\n") + QString(24, u'a') + QStringLiteral("b\nlast"));
+    view.setHighlightRules(rules);
+    view.show();
+    const auto notes = [&view] {
+        QStringList texts;
+        for (const QString &topic : view.infoBar()->topics())
+            texts << view.infoBar()->text(topic) + u'|' + view.infoBar()->toolTip(topic);
+        return texts;
+    };
+    QTRY_COMPARE(notes(), QStringList{QStringLiteral("Highlight rule 7 is too costly and was switched off|(a+)+$")});
+    QVERIFY(view.highlightRules().isSwitchedOff(0));
+    view.setHighlightRules(HighlightRules::defaults());
+    QCOMPARE(notes(), QStringList());
 }
 
 QTEST_MAIN(tst_TextView)

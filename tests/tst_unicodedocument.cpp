@@ -76,6 +76,8 @@ private Q_SLOTS:
     void changeOnDisk();
     void saveAfterChange_data();
     void saveAfterChange();
+    void grownInPlace_data();
+    void grownInPlace();
 
 private:
     QTemporaryDir m_dir;
@@ -380,4 +382,86 @@ void tst_UnicodeDocument::saveAfterChange()
 }
 
 QTEST_GUILESS_MAIN(tst_UnicodeDocument)
+void tst_UnicodeDocument::grownInPlace_data()
+{
+    // 100 units in blocks of 16, all read, then changed a clock tick later.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("read");  // units read before the change
+    QTest::addColumn<QString>("taken"); // "grown", "not yet" (nullptr) or "refused"
+
+    QTest::newRow("30 units appended") << u"append 30"_s << qint64(100) << u"grown"_s;
+    QTest::newRow("a block and more appended") << u"append 40"_s << qint64(100) << u"grown"_s;
+    QTest::newRow("half a unit appended") << u"append half"_s << qint64(100) << u"not yet"_s;
+    // Taken at once: the block written over is found where it is read again.
+    QTest::newRow("block 1 written over, then appended") << u"overwrite 20"_s << qint64(100) << u"grown"_s;
+    QTest::newRow("the last partial block written over, then appended")
+        << u"overwrite 98"_s << qint64(100) << u"refused"_s;
+    QTest::newRow("appended before block 3 was first read") << u"append 30"_s << qint64(40) << u"refused"_s;
+    QTest::newRow("renamed over by a longer file") << u"rename"_s << qint64(100) << u"refused"_s;
+}
+
+// Only a file that only grew is taken at its new size: its new units read
+// through the same transform, the old file left as it was for its readers.
+void tst_UnicodeDocument::grownInPlace()
+{
+    QFETCH(QString, change);
+    QFETCH(qint64, read);
+    QFETCH(QString, taken);
+    const QString path = m_dir.filePath(u"grown.uni"_s);
+    const QString text = randomText(140, 23);
+    const QString key = keyOf(31);
+    QVERIFY(writeDocument(path, text.left(100)));
+    auto opened = UnicodeFile::open(path, 16, 2);
+    QVERIFY(opened.ok());
+    UnicodeDocument document(opened.value());
+    document.decrypt(key);
+    QVERIFY(document.read(0, std::vector<char16_t>(size_t(read)).data(), qsizetype(read)));
+    QVERIFY(testhelpers::waitPastStatusTime(path));
+
+    const QStringList words = change.split(u' ');
+    qint64 size = 100;
+    if (words[0] == "overwrite"_L1)
+        QVERIFY(testhelpers::overwriteInPlace(path, 2 + 2 * words[1].toLongLong(), QByteArray("\x12\x34", 2)));
+    if (words[0] == "rename"_L1) {
+        const QString next = m_dir.filePath(u"next.uni"_s);
+        QVERIFY(writeDocument(next, text));
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        QFile grown(path);
+        QVERIFY(grown.open(QIODevice::Append));
+        if (words[1] == "half"_L1) {
+            QCOMPARE(grown.write("x", 1), 1);
+        } else {
+            size = words[0] == "append"_L1 ? 100 + words[1].toLongLong() : 130;
+            const QStringView more = QStringView(text).sliced(100, size - 100);
+            QVERIFY(grown.write(reinterpret_cast<const char *>(more.utf16()), more.size() * 2) == more.size() * 2);
+        }
+    }
+
+    const Result<std::shared_ptr<UnicodeFile>> next = opened.value()->grown();
+    QCOMPARE(opened.value()->size(), qint64(100)); // the old one stays as it was
+    QCOMPARE(next.ok() ? (next.value() ? u"grown"_s : u"not yet"_s) : u"refused"_s, taken);
+    if (!next.ok())
+        QCOMPARE(next.error().kind, ErrorKind::Changed);
+    if (taken != u"grown"_s)
+        return;
+    if (words[0] == "overwrite"_L1) {
+        std::vector<char16_t> units(static_cast<size_t>(size));
+        qsizetype good = -1;
+        const Result<void> again = next.value()->read(0, units.data(), qsizetype(size), &good);
+        QVERIFY(!again.ok());
+        QCOMPARE(again.error().kind, ErrorKind::Changed);
+        QCOMPARE(good, qsizetype(16)); // up to block 1, which was written over
+        QCOMPARE(next.value()->inspect(), FileChange::Rewritten);
+        return;
+    }
+    QCOMPARE(document.text(), DecryptText(text.left(100), key));
+    const UnicodeDocument grown(next.value(), document.transform());
+    QCOMPARE(grown.size(), size);
+    QCOMPARE(grown.text(), DecryptText(text.left(size), key)); // position-based: the new units too
+    QCOMPARE(next.value()->inspect(), FileChange::None);
+    QCOMPARE(next.value()->path(), path);
+    QVERIFY(next.value()->isFileAt(path));
+}
+
 #include "tst_unicodedocument.moc"

@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "finder.h"
 
+#include "lineends.h"
 #include "linerule.h"
+#include "matchlimit.h"
 #include "validutf16.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -77,35 +80,6 @@ qsizetype lookbehindContext(QStringView pattern)
     return Context + count * (2 * LookbehindCharacters + Context);
 }
 
-// The next line end in a run of units: each kind found with indexOf (which
-// Qt vectorises) and kept until passed.
-class LineEnds {
-public:
-    explicit LineEnds(QStringView units)
-        : m_units(units)
-    {
-    }
-    qsizetype next(qsizetype from)
-    {
-        refresh(m_lf, u'\n', from);
-        refresh(m_cr, u'\r', from);
-        if (m_lf < 0 || m_cr < 0)
-            return qMax(m_lf, m_cr);
-        return qMin(m_lf, m_cr);
-    }
-
-private:
-    void refresh(qsizetype &at, char16_t unit, qsizetype from) const
-    {
-        if (at != -1 && at < from)
-            at = m_units.indexOf(QChar(unit), from);
-    }
-
-    QStringView m_units;
-    qsizetype m_lf = -2; // -2: not looked for yet, -1: none left
-    qsizetype m_cr = -2;
-};
-
 // The start of the line holding position; a position inside a CR LF is in
 // the line that it ends.
 qsizetype lineStartAt(const Finder::Text &text, qsizetype position)
@@ -140,6 +114,23 @@ qsizetype windowEnd(const Finder::Text &text, qsizetype end)
 
 } // namespace
 
+QString Finder::literalPrefix(QStringView pattern)
+{
+    if (pattern.contains(u'|') || pattern.contains(u"\\G") || pattern.contains(u"(*"))
+        return {};
+    const auto plain = [](char16_t u) {
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+            || u == u' ';
+    };
+    const qsizetype begin = pattern.startsWith(u'^') ? 1 : 0;
+    qsizetype end = begin;
+    while (end < pattern.size() && plain(pattern[end].unicode()))
+        ++end;
+    if (end > begin && end < pattern.size() && QStringView(u"?*{").contains(pattern[end]))
+        --end;
+    return pattern.sliced(begin, end - begin).toString();
+}
+
 // Where a window's search got to.
 struct Finder::Step {
     enum Kind {
@@ -160,6 +151,7 @@ void Finder::setPattern(const QString &pattern, Options options)
     m_error.clear();
     m_regex = QRegularExpression();
     m_literalSearch = LiteralSearch();
+    m_prefix = LiteralSearch();
     m_context = Context;
     m_literal = !(options & RegularExpression) || isAsciiWord(pattern);
     // A match lies within one line: a line end in a literal never matches.
@@ -176,13 +168,16 @@ void Finder::setPattern(const QString &pattern, Options options)
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::UseUnicodePropertiesOption;
     if (!(options & MatchCase))
         patternOptions |= QRegularExpression::CaseInsensitiveOption;
-    m_regex = QRegularExpression(pattern, patternOptions);
+    m_regex = QRegularExpression(m_matchLimit > 0 ? matchlimit::limited(pattern, m_matchLimit) : pattern,
+                                 patternOptions);
     if (!m_regex.isValid()) {
         m_error = m_regex.errorString();
         return;
     }
     m_regex.optimize();
     m_context = lookbehindContext(pattern);
+    if (const QString prefix = literalPrefix(pattern); !prefix.isEmpty())
+        m_prefix = LiteralSearch(prefix, (options & MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 // A subject's edges are the line's own edges wherever a match can touch them.
@@ -275,7 +270,7 @@ Finder::Outcome Finder::scanExpression(const Text &text, qsizetype from, qsizety
             break;
         case Step::Finished: return {};
         case Step::Cancelled: return {End::Cancelled, step.at};
-        case Step::TooCostly: return {End::TooCostly, step.at};
+        case Step::TooCostly: return {End::TooCostly, step.at, true};
         }
     }
     return {};
@@ -283,23 +278,26 @@ Finder::Outcome Finder::scanExpression(const Text &text, qsizetype from, qsizety
 
 // Matches against each line of units (document units [start, start +
 // size)) from `from` on. The window's last line may go on past its end,
-// unless atEnd.
+// unless atEnd. With a prefix, lines that do not hold it are passed over.
 Finder::Step Finder::scanWindow(QStringView units, qsizetype start, bool atEnd, qsizetype from, qsizetype to,
                                 const Found &found, const CancelToken &cancel) const
 {
     qsizetype p = from - start;
     // The line's start, or as much before `from` as the window holds.
-    qsizetype lineBegin = p;
-    while (lineBegin > 0 && !linerule::isLineEnd(units[lineBegin - 1].unicode()))
-        --lineBegin;
-    LineEnds ends(units);
+    qsizetype lineBegin = qMax<qsizetype>(0, lineends::startAfter(units, 0, p));
+    std::optional<LiteralSearch::Cursor> candidates;
+    if (m_prefix.size() > 0)
+        candidates.emplace(m_prefix, units);
     while (p < units.size()) {
+        if (candidates && !skipToCandidate(*candidates, units, atEnd, p, lineBegin))
+            return {Step::Done};
         if (start + p >= to)
             return {Step::Finished};
-        const qsizetype lineEnd = ends.next(p);
+        const qsizetype lineEnd = lineends::next(units, p);
         const qsizetype subjectEnd = lineEnd >= 0 ? lineEnd : units.size();
         const Step step = scanLine(units.sliced(lineBegin, subjectEnd - lineBegin), start + lineBegin,
-                                   p - lineBegin, lineEnd >= 0 || atEnd, to, found, cancel);
+                                   p - lineBegin, lineEnd >= 0 || atEnd, to, found, cancel,
+                                   {candidates ? &*candidates : nullptr, lineBegin});
         if (step.kind != Step::Done || lineEnd < 0)
             return step;
         const char16_t next = lineEnd + 1 < units.size() ? units[lineEnd + 1].unicode() : u'\0';
@@ -309,17 +307,48 @@ Finder::Step Finder::scanWindow(QStringView units, qsizetype start, bool atEnd, 
     return {Step::Done};
 }
 
+// Moves p on to the next occurrence of the prefix, or when there is none to
+// the window's last line if that one goes on past the window (its end may
+// cut the prefix), and lineBegin to the start of p's line. False when no
+// match can start in the rest of the window.
+bool Finder::skipToCandidate(LiteralSearch::Cursor &candidates, QStringView units, bool atEnd, qsizetype &p,
+                             qsizetype &lineBegin) const
+{
+    const qsizetype next = candidates.next(p);
+    if (next < 0 && atEnd)
+        return false;
+    const qsizetype begin = lineends::startAfter(units, p, next < 0 ? units.size() : next);
+    if (begin >= 0)
+        lineBegin = begin;
+    p = next >= 0 ? next : qMax(p, lineBegin);
+    return true;
+}
+
+// Where a match in a subject may start at or after offset, or -1: at the
+// prefix, or in a subject that goes on past its end, where the end cuts it.
+qsizetype Finder::candidateStart(const Candidates &candidates, qsizetype size, qsizetype offset, bool closed) const
+{
+    const qsizetype at = candidates.cursor->next(candidates.subjectStart + offset) - candidates.subjectStart;
+    if (at >= offset && at < size)
+        return at;
+    const qsizetype cut = qMax(offset, size - m_prefix.size() + 1);
+    return closed || cut >= size ? -1 : cut;
+}
+
 // Matches in one line's subject (from document position base) from offset
 // on. A subject not closed goes on past its end: a match that could reach
 // past it is looked at again in a longer window.
 Finder::Step Finder::scanLine(QStringView subject, qsizetype base, qsizetype offset, bool closed, qsizetype to,
-                              const Found &found, const CancelToken &cancel) const
+                              const Found &found, const CancelToken &cancel, const Candidates &candidates) const
 {
     const auto type = closed ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch;
     const bool words = m_options & WholeWords;
     while (offset < subject.size()) {
         if (cancel.isCancelled())
             return {Step::Cancelled, base + offset};
+        // A match starts with the prefix: the expression runs from where it is.
+        if (candidates.cursor && (offset = candidateStart(candidates, subject.size(), offset, closed)) < 0)
+            return {Step::Done};
         const QRegularExpressionMatch match
             = m_regex.match(subject, offset, type, QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.isValid()) // PCRE2 gave up: a match, depth or heap limit

@@ -26,7 +26,9 @@
 // its line's end is never taken for one: a match that could go on past it
 // (PCRE2 says so with a partial match) is looked at again in a longer
 // window, up to reach() units. A search gives up as too costly past that, or
-// where PCRE2's match, depth or heap limit ends a match.
+// where PCRE2's match, depth or heap limit ends a match (a lower match and
+// depth limit can be set). An expression whose
+// every match starts with a literal runs only where that literal is.
 class Finder {
 public:
     // The document as the finder reads it: one run of units, line ends
@@ -57,10 +59,18 @@ public:
     struct Outcome {
         End end = End::Complete;
         qsizetype at = -1;
+        bool limited = false; // TooCostly as PCRE2's limit ended a match, not for want of reach
     };
 
     static constexpr qsizetype DefaultWindowSize = qsizetype(1) << 20; // units
     static constexpr qsizetype DefaultReach = qsizetype(32) << 20;     // units
+
+    // The literal every match of an expression starts with (after a leading
+    // ^), or none where that is not certain: plain ASCII units only, the last
+    // one dropped when a quantifier that allows none of it follows; none at
+    // all in a pattern with an alternation, \G or a verb, which could start
+    // a match elsewhere.
+    static QString literalPrefix(QStringView pattern);
 
     // An empty pattern or an invalid expression finds nothing; for the
     // latter errorString() says why.
@@ -76,6 +86,10 @@ public:
     // The longest window a possible match of an expression is looked at in.
     void setReach(qsizetype units) { m_reach = qMax<qsizetype>(1, units); }
     qsizetype reach() const { return m_reach; }
+    // PCRE2's match and depth limit for an expression, 0 for its defaults
+    // (10 million each); applies from the next setPattern().
+    void setMatchLimit(int steps) { m_matchLimit = qMax(0, steps); }
+    int matchLimit() const { return m_matchLimit; }
 
     // The first match starting at or after position, wrapping past the end;
     // the last one starting before it, wrapping past the start. Invalid if
@@ -93,6 +107,11 @@ public:
 
 private:
     struct Step;
+    // The prefix's occurrences in a window, and where a line's subject starts in it.
+    struct Candidates {
+        LiteralSearch::Cursor *cursor = nullptr;
+        qsizetype subjectStart = 0;
+    };
     using Found = std::function<bool(const Match &)>;
 
     Outcome scanLiteral(const Text &text, qsizetype from, qsizetype to, const Found &found,
@@ -101,8 +120,11 @@ private:
                            const CancelToken &cancel) const;
     Step scanWindow(QStringView units, qsizetype start, bool atEnd, qsizetype from, qsizetype to,
                     const Found &found, const CancelToken &cancel) const;
+    bool skipToCandidate(LiteralSearch::Cursor &candidates, QStringView units, bool atEnd, qsizetype &p,
+                         qsizetype &lineBegin) const;
+    qsizetype candidateStart(const Candidates &candidates, qsizetype size, qsizetype offset, bool closed) const;
     Step scanLine(QStringView subject, qsizetype base, qsizetype offset, bool closed, qsizetype to,
-                  const Found &found, const CancelToken &cancel) const;
+                  const Found &found, const CancelToken &cancel, const Candidates &candidates) const;
     Match lastMatch(const Text &text, qsizetype from, qsizetype before, const CancelToken &cancel,
                     Outcome *outcome) const;
     bool isWholeWord(QStringView subject, qsizetype at, qsizetype length) const;
@@ -112,11 +134,13 @@ private:
     QString m_error;
     QRegularExpression m_regex;
     LiteralSearch m_literalSearch;
+    LiteralSearch m_prefix; // what every match of the expression starts with, if known
     bool m_literal = false; // plain search, also for an expression that is one literal word
     bool m_impossible = false;
     qsizetype m_context = 2; // units before a window that lookbehinds and \b may look at
     qsizetype m_window = DefaultWindowSize;
     qsizetype m_reach = DefaultReach;
+    int m_matchLimit = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Finder::Options)

@@ -53,13 +53,29 @@ LineColours of(const HighlightRule &rule, const QPalette &palette)
     return {blend(base, rule.colour, TintShare), {}};
 }
 
-QColor wordColour(int index, const QPalette &palette)
+std::vector<LineColours> of(const HighlightRules &rules, const QPalette &palette)
+{
+    std::vector<LineColours> colours;
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        colours.push_back(of(rules.rule(i), palette));
+    return colours;
+}
+
+QPalette paper()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    return palette;
+}
+
+QColor wordColour(int index, const QPalette &palette, qreal share)
 {
     // Yellow, cyan, green, magenta, orange, blue, pink, lime.
     static const QRgb hues[WordColours] = {0xffd700, 0x00bcd4, 0x4caf50, 0xe040fb,
                                            0xff9800, 0x2196f3, 0xff4081, 0xcddc39};
     const int slot = ((index % WordColours) + WordColours) % WordColours;
-    return blend(palette.color(QPalette::Base), QColor(hues[slot]), WordShare);
+    return blend(palette.color(QPalette::Base), QColor(hues[slot]), share);
 }
 
 } // namespace highlightcolours

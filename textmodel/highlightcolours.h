@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include <vector>
+
 // The colours a highlight rule paints with, taken from the palette so that
 // they read on light and dark palettes alike: a tint is the base colour
 // blended with red, amber or the rule's own colour at TintShare, and dim
@@ -27,11 +29,17 @@ QColor blend(const QColor &a, const QColor &b, qreal share);
 // WCAG 2 contrast ratio of two opaque colours, 1 to 21.
 qreal contrast(const QColor &a, const QColor &b);
 LineColours of(const HighlightRule &rule, const QPalette &palette);
+// The colours of each rule, in order.
+std::vector<LineColours> of(const HighlightRules &rules, const QPalette &palette);
+// What printed lines are coloured on: white paper, black text.
+QPalette paper();
 
 // Eight distinct tints behind marked words, the base blended with a hue at
 // WordShare; index is taken modulo WordColours.
 inline constexpr int WordColours = 8;
 inline constexpr qreal WordShare = 0.30;
-QColor wordColour(int index, const QPalette &palette);
+// A stronger share (TickShare) makes the overview strip's ticks.
+inline constexpr qreal TickShare = 0.8;
+QColor wordColour(int index, const QPalette &palette, qreal share = WordShare);
 
 } // namespace highlightcolours

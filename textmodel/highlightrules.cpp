@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "highlightrules.h"
 
+#include <algorithm>
+
 HighlightRules HighlightRules::defaults()
 {
     using Kind = HighlightRule::Kind;
@@ -19,6 +21,7 @@ HighlightRules HighlightRules::defaults()
 bool HighlightRules::add(const HighlightRule &rule, QString *error)
 {
     Entry entry{rule, {}};
+    entry.finder.setMatchLimit(MatchSteps);
     entry.finder.setPattern(rule.pattern, rule.options);
     // One window covers what a line is judged by, and a match that might go
     // on past it is looked at no further than another.
@@ -37,13 +40,29 @@ qsizetype HighlightRules::ruleFor(const Finder::Text &text, qsizetype start, qsi
 {
     const qsizetype to = qMin(end, start + ScanUnits);
     for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries[i];
+        if (entry.off)
+            continue;
         bool matched = false;
-        m_entries[i].finder.scan(text, start, to, [&matched](const Finder::Match &) {
+        const Finder::Outcome outcome = entry.finder.scan(text, start, to, [&matched](const Finder::Match &) {
             matched = true;
             return false;
         });
+        // A match that may run on past the units judged is no reason to stop.
+        entry.off = outcome.end == Finder::End::TooCostly && outcome.limited;
         if (matched)
             return qsizetype(i);
     }
     return -1;
+}
+
+qsizetype HighlightRules::switchedOffCount() const
+{
+    return std::count_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &entry) { return entry.off; });
+}
+
+int HighlightRules::numberOf(qsizetype index) const
+{
+    const int number = rule(index).number;
+    return number > 0 ? number : int(index) + 1;
 }

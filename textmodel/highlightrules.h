@@ -3,6 +3,7 @@
 #pragma once
 
 #include "finder.h"
+#include "matchlimit.h"
 
 #include <QColor>
 #include <QString>
@@ -23,14 +24,19 @@ struct HighlightRule {
     Kind kind = Kind::Background;
     Tint tint = Tint::Own;
     QColor colour; // for Tint::Own
+    int number = 0; // its number in the configuration, 0 for a built-in one
 };
 
 // The rules of a view, first match wins. A line is judged by its first
 // ScanUnits units only, so a line of millions of units paints as fast as a
-// short one.
+// short one. An expression may take MatchSteps of PCRE2's steps on a line
+// (about 0.3 ms); one that takes more is switched off for good, so that a
+// catastrophic rule costs one line's bound once, not every line every frame.
+// One thread at a time judges lines.
 class HighlightRules {
 public:
     static constexpr qsizetype ScanUnits = 4096;
+    static constexpr int MatchSteps = matchlimit::RuleSteps;
 
     // ERROR, FATAL, CRIT: red behind the line; WARN, WARNING: amber;
     // DEBUG, TRACE: grey text. Whole words, in capitals.
@@ -44,13 +50,22 @@ public:
     const HighlightRule &rule(qsizetype index) const { return m_entries[size_t(index)].rule; }
 
     // The first rule that matches the line of text that runs from start to
-    // end (where its line end, if any, begins), or -1.
+    // end (where its line end, if any, begins), or -1. A rule found too
+    // costly here is switched off and judged no more.
     qsizetype ruleFor(const Finder::Text &text, qsizetype start, qsizetype end) const;
+
+    bool isSwitchedOff(qsizetype index) const { return m_entries[size_t(index)].off; }
+    qsizetype switchedOffCount() const;
+    // How the note about a rule switched off names it: its number in the
+    // configuration, a built-in one its place among the rules.
+    int numberOf(qsizetype index) const;
 
 private:
     struct Entry {
         HighlightRule rule;
         Finder finder;
+        // Learnt while judging lines, which otherwise changes nothing.
+        mutable bool off = false;
     };
     std::vector<Entry> m_entries;
 };

@@ -105,6 +105,66 @@ void LineIndex::replaceDocument(const DocumentBuffer &same)
     m_probe.reset(&m_document);
 }
 
+void LineIndex::extend(const DocumentBuffer &grown)
+{
+    Q_ASSERT(grown.size() >= m_document.size());
+    const qsizetype oldSize = qsizetype(m_document.size());
+    const bool complete = isComplete();
+    dropPending(); // the last of them ended at the old end
+    m_document = grown;
+    m_window.reset(&m_document);
+    m_probe.reset(&m_document);
+    m_pass.window.reset(&m_document);
+    reserveFor(m_document.size());
+    m_checkX.resize(size_t(m_document.size() / m_checkpointStep + 1), 0);
+    if (complete)
+        resumeAtOldEnd(oldSize);
+}
+
+// Segments and the last chunk of line starts, reserved for a document of
+// this size, as begin() does.
+void LineIndex::reserveFor(qint64 size)
+{
+    const size_t segments = size_t(size / m_segmentUnits + 1);
+    m_segmentBase.reserve(segments);
+    m_segmentLine.reserve(segments);
+    if (!m_offsets.empty())
+        m_offsets.back().reserve(size_t(ChunkLines));
+}
+
+// The pass stopped at the old end with nothing after it: the last unit
+// there, a CR or a high surrogate, may now pair with the first new one.
+void LineIndex::resumeAtOldEnd(qsizetype oldSize)
+{
+    if (oldSize == 0 || oldSize >= m_document.size())
+        return;
+    const char16_t last = m_probe.at(oldSize - 1);
+    const char16_t next = m_probe.at(oldSize);
+    if (linerule::isCrLf(last, next) && lineStart(lineCount() - 1) == oldSize) {
+        // The CR ended the line alone, which the LF now ends with it; the pen
+        // stays 0 into the next line, as at a checkpoint the pass passed.
+        popLine();
+        pushLine(oldSize + 1);
+        setPassAt(oldSize + 1, 0);
+    } else if (QChar::isHighSurrogate(last) && QChar::isLowSurrogate(next)) {
+        int length = 1;
+        const qint64 alone = m_cells.cellAt(&last, 0, 1, &length).advance;
+        setPassAt(oldSize - 1, m_pass.state.x - alone); // the pair is measured as one cell
+    }
+}
+
+void LineIndex::popLine()
+{
+    --m_lineCount;
+    m_offsets.back().pop_back();
+    if (m_offsets.back().empty())
+        m_offsets.pop_back();
+    if (m_segmentLine.back() == m_lineCount) {
+        m_segmentLine.pop_back();
+        m_segmentBase.pop_back();
+    }
+}
+
 void LineIndex::pushLine(qsizetype start)
 {
     if (m_segmentBase.empty() || start - m_segmentBase.back() >= m_segmentUnits) {

@@ -63,6 +63,13 @@ public:
     // Reads from now on from `same`, which holds the units indexed (the file
     // a save wrote them to); the index stays.
     void replaceDocument(const DocumentBuffer &same);
+    // Goes on to the end of `grown`, which holds the units indexed and more
+    // after them (the file grown in place): the lines found so far stay, the
+    // last one going on where the new units continue it (a CR at the old end
+    // and an LF after it end one line, a high surrogate there and a low one
+    // after it are one cell), and indexMore() indexes the new units as
+    // build() would have, pieces on the workers.
+    void extend(const DocumentBuffer &grown);
     // Units a segment may span before the next one begins (2^16; tests make
     // it small to cross the boundary). Takes effect at the next build().
     void setSegmentUnits(qint64 units) { m_segmentUnits = qBound<qint64>(1, units, MaxSegmentUnits); }
@@ -140,6 +147,9 @@ private:
     // checkpoint at or before it, or the line start.
     void scanStart(qsizetype line, qsizetype position, qsizetype *start, qint64 *x) const;
     void pushLine(qsizetype start);
+    void popLine();
+    void reserveFor(qint64 size);
+    void resumeAtOldEnd(qsizetype oldSize);
     qsizetype segmentOf(qsizetype line) const;
     quint16 offsetOf(qsizetype line) const
     {

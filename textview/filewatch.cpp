@@ -6,20 +6,37 @@
 #include "filetitle.h"
 #include "infobar.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+
+namespace {
+
+// The slow look at the file's size, for file systems whose writes the
+// watcher does not see; and the wait before another try at a growth a
+// writer was still writing.
+constexpr int PollMs = 1000;
+constexpr int GrowthRetryMs = 20;
+constexpr int GrowthRetries = 10;
+
+} // namespace
 
 FileWatch::FileWatch(InfoBar *bar, QAction *reload)
     : QObject(bar)
     , m_bar(bar)
     , m_reload(reload)
+    , m_watcher(this) // a child, for tests that take the watcher's sight away
 {
     m_pool.setMaxThreadCount(1);
+    m_growthPool.setMaxThreadCount(1);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FileWatch::fileChanged);
+    m_poll.setInterval(PollMs);
+    connect(&m_poll, &QTimer::timeout, this, &FileWatch::poll);
 }
 
 FileWatch::~FileWatch()
 {
     stopCheck();
+    stopGrowth();
 }
 
 void FileWatch::watch(const DocumentBuffer &document)
@@ -28,16 +45,24 @@ void FileWatch::watch(const DocumentBuffer &document)
     if (file == m_file)
         return;
     stopCheck();
-    if (!m_watcher.files().isEmpty())
+    stopGrowth();
+    // The same name goes on being watched (the file grown): no event is lost.
+    const bool samePath = m_file && file && m_file->path() == file->path() && !m_watcher.files().isEmpty();
+    if (!samePath && !m_watcher.files().isEmpty())
         m_watcher.removePaths(m_watcher.files());
     m_file = file;
     m_failurePosted = false;
     m_readable = m_file ? m_file->readableUnits() : 0;
     m_changeFound = false;
+    m_growRefused = false;
     m_bar->clear(QLatin1String(ReadTopic));
     m_bar->clear(QLatin1String(ChangedTopic));
-    if (m_file)
+    if (m_file && !samePath)
         m_watcher.addPath(m_file->path());
+    if (m_file)
+        m_poll.start();
+    else
+        m_poll.stop();
 }
 
 void FileWatch::fileChanged()
@@ -92,7 +117,10 @@ void FileWatch::describe(FileChange change)
         checkEveryBlock(); // a write, or only a chmod?
         return;
     case FileChange::Grew:
-        post(InfoBar::Level::Information, tr("%1 grew").arg(name));
+        if (!m_growRefused)
+            startGrowth(); // no note for a growth taken in place
+        else
+            post(InfoBar::Level::Information, tr("%1 grew").arg(name));
         return;
     case FileChange::CutShort:
         post(InfoBar::Level::Warning, tr("%1 was cut short").arg(name));
@@ -130,6 +158,87 @@ void FileWatch::checkEveryBlock()
                     refresh();
             }, Qt::QueuedConnection);
     });
+}
+
+void FileWatch::poll()
+{
+    if (m_file && !m_growing && !m_growRefused && m_file->inspect() == FileChange::Grew)
+        refresh();
+}
+
+// Takes the file at its new size on a thread of its own: every block is
+// read again. Changes meanwhile make one more try once it is done.
+// A growth reads every block again: a log written all the time is taken
+// no sooner after the last growth than that one took, so following it
+// keeps at most half of that time busy.
+void FileWatch::startGrowth()
+{
+    if (m_growing) {
+        m_growAgain = true;
+        return;
+    }
+    const qint64 wait = m_lastGrowthMs - (m_sinceGrowth.isValid() ? m_sinceGrowth.elapsed() : m_lastGrowthMs);
+    if (wait > 0) {
+        if (!std::exchange(m_growDelayed, true))
+            QTimer::singleShot(int(wait), this, [this] {
+                m_growDelayed = false;
+                if (m_file && !m_growing)
+                    refresh();
+            });
+        return;
+    }
+    m_growing = true;
+    m_growAgain = false;
+    m_growthStop = CancelToken();
+    m_growth = quorvale::runInBackground(m_growthPool, [this, file = m_file, stop = m_growthStop] {
+        QElapsedTimer clock;
+        clock.start();
+        const Result<std::shared_ptr<UnicodeFile>> grown = file->grown(stop);
+        const qint64 ms = clock.elapsed();
+        // As in checkEveryBlock(): stopGrowth() waits for this thread.
+        if (!stop.isCancelled())
+            QMetaObject::invokeMethod(this, [this, stop, grown, ms] {
+                if (!stop.isCancelled())
+                    finishGrowth(grown, ms);
+            }, Qt::QueuedConnection);
+    });
+}
+
+void FileWatch::finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown, qint64 ms)
+{
+    m_growing = false;
+    m_lastGrowthMs = ms;
+    m_sinceGrowth.start();
+    const bool again = std::exchange(m_growAgain, false);
+    if (!grown) {
+        // Not only grown: the notes say what it is (the check has found a
+        // rewritten block), or that it grew.
+        m_growRefused = true;
+        refresh();
+        return;
+    }
+    if (!grown.value()) { // a writer still writing: a few more tries, then the next event's
+        if (++m_growRetries > GrowthRetries)
+            return;
+        QTimer::singleShot(GrowthRetryMs, this, [this] {
+            if (m_file && !m_growing)
+                refresh();
+        });
+        return;
+    }
+    m_growRetries = 0;
+    Q_EMIT grew(grown.value());
+    if (again && m_file)
+        refresh();
+}
+
+void FileWatch::stopGrowth()
+{
+    m_growthStop.cancel();
+    if (m_growth.valid())
+        m_growth.wait();
+    m_growing = false;
+    m_growAgain = false;
 }
 
 void FileWatch::stopCheck()

@@ -5,9 +5,11 @@
 #include "canceltoken.h"
 #include "documentbuffer.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <future>
 #include <memory>
@@ -21,7 +23,10 @@ class QAction;
 // says when part of it could not be read. Changes are found by the watcher
 // and by the reads themselves (UnicodeFile checks each block it reads
 // again); a change of status at the same size is told from a chmod by a
-// check of every block, on a thread of its own.
+// check of every block, on a thread of its own. A file that only grew is
+// taken at its new size (UnicodeFile::grown(), on a thread of its own) and
+// handed on by grew(), with no note; the watcher's events and a slow poll
+// (for file systems whose writes the watcher does not see) both find it.
 class FileWatch : public QObject {
     Q_OBJECT
 
@@ -50,12 +55,19 @@ Q_SIGNALS:
     // After each look at the file (an event of the watcher's, a check of
     // every block): what differs from the file opened.
     void changeKnown(FileChange change);
+    // The file only grew, and reads as `grown` now: the watch goes on with
+    // it once it is shown (watch()).
+    void grew(const std::shared_ptr<const UnicodeFile> &grown);
 
 private:
     void fileChanged();
     void refresh();
     void describe(FileChange change);
     void stopCheck();
+    void poll();
+    void startGrowth();
+    void finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown, qint64 ms);
+    void stopGrowth();
 
     InfoBar *m_bar;
     QAction *m_reload;
@@ -67,4 +79,15 @@ private:
     CancelToken m_stop; // of the running check
     std::future<void> m_check;
     QThreadPool m_pool; // the check's thread
+    QTimer m_poll;
+    CancelToken m_growthStop; // of the growth being taken
+    std::future<void> m_growth;
+    bool m_growing = false;
+    bool m_growAgain = false;   // the file changed again while a growth was taken
+    bool m_growRefused = false; // it did not only grow: its notes stand
+    int m_growRetries = 0;
+    bool m_growDelayed = false;  // a look is due once the last growth is as long past as it took
+    qint64 m_lastGrowthMs = 0;
+    QElapsedTimer m_sinceGrowth; // since the last growth ended
+    QThreadPool m_growthPool;   // the growth's thread
 };

@@ -3,6 +3,7 @@
 #include "findbar.h"
 
 #include "background.h"
+#include "barcontrols.h"
 #include "documenttext.h"
 #include "linerule.h"
 #include "textview.h"
@@ -12,50 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
 #include <algorithm>
 
-namespace {
-
-QString number(qint64 value)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
-}
-
-// Ctrl with a letter goes to the window's shortcuts, not to the field,
-// except the editing keys every text field has: select all, cut, copy,
-// paste, undo and redo edit the field, as in any other program.
-bool isWindowKey(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (!(modifiers & Qt::ControlModifier) || event->key() < Qt::Key_A || event->key() > Qt::Key_Z)
-        return false;
-    for (const QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Cut, QKeySequence::Copy,
-                                                    QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo}) {
-        if (event->matches(editing))
-            return false;
-    }
-    return true;
-}
-
-// A compact option button: its short text, a name and tooltip in words,
-// and Alt with a letter.
-QToolButton *toggle(QWidget *parent, const QString &text, const QString &name, const QString &tip, Qt::Key letter)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setToolTip(tip);
-    button->setCheckable(true);
-    button->setAutoRaise(true);
-    button->setShortcut(QKeySequence(Qt::ALT | letter));
-    button->setAccessibleName(name);
-    return button;
-}
-
-} // namespace
+using barcontrols::isWindowKey;
+using barcontrols::number;
 
 FindBar::FindBar(TextView *view)
     : QWidget(view)
@@ -72,6 +36,15 @@ FindBar::FindBar(TextView *view)
     // indexes again, leaves it going. Line numbers are known now.
     connect(m_view, &TextView::indexComplete, this, [this] {
         m_lineCount->setText(tr("of %1").arg(number(countedLines())));
+        showStatus();
+    });
+    // The new lines of a file grown in place are counted too, from the line
+    // the old end was on.
+    connect(m_view, &TextView::documentGrew, this, [this](qint64 oldSize) {
+        if (m_finder.pattern().isEmpty())
+            return;
+        const qsizetype from = oldSize > 0 ? m_view->lineStart(m_view->lineAt(qsizetype(oldSize) - 1)) : 0;
+        m_counter.extend(m_finder, std::make_shared<DocumentText>(m_view->document()), from);
         showStatus();
     });
     connect(m_view, &TextView::textChanged, this, [this] {
@@ -114,11 +87,10 @@ void FindBar::createWidgets()
     m_next->setText(u"\u2193"_qs);
     m_next->setToolTip(tr("Find the next match (F3)"));
     m_next->setAccessibleName(tr("Find next"));
-    m_case = toggle(this, u"Aa"_qs, tr("Match case"), tr("Match case: tell capital from small letters (Alt+C)"),
-                    Qt::Key_C);
-    m_words = toggle(this, u"\u201Cab\u201D"_qs, tr("Whole words"), tr("Whole words only (Alt+W)"), Qt::Key_W);
-    m_regex = toggle(this, u".*"_qs, tr("Regular expression"), tr("The pattern is a regular expression (Alt+R)"),
-                     Qt::Key_R);
+    const barcontrols::OptionButtons options = barcontrols::createOptionButtons(this, true);
+    m_case = options.matchCase;
+    m_words = options.wholeWords;
+    m_regex = options.regularExpression;
     m_status = new QLabel(this);
     m_status->setAccessibleName(tr("Find status"));
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -132,7 +104,7 @@ void FindBar::createWidgets()
                                                        m_case, m_words, m_regex, m_status})
         layout->addWidget(w, w == m_field ? 2 : w == m_status ? 3 : 0);
     layout->addWidget(m_close);
-    for (QToolButton *button : {m_previous, m_next, m_case, m_words, m_regex, m_close})
+    for (QToolButton *button : {m_previous, m_next, m_close})
         button->setFocusPolicy(Qt::NoFocus);
     m_field->installEventFilter(this);
     m_lineField->installEventFilter(this);
@@ -204,10 +176,7 @@ void FindBar::closeBar()
 // Takes the field and the options; false if they did not change.
 bool FindBar::updatePattern()
 {
-    Finder::Options options;
-    options.setFlag(Finder::MatchCase, m_case->isChecked());
-    options.setFlag(Finder::WholeWords, m_words->isChecked());
-    options.setFlag(Finder::RegularExpression, m_regex->isChecked());
+    const Finder::Options options = barcontrols::OptionButtons{m_case, m_words, m_regex}.options();
     if (m_field->text() == m_finder.pattern() && options == m_finder.options())
         return false;
     cancelSearch();

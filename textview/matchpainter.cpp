@@ -7,9 +7,12 @@
 #include "lineindex.h"
 #include "matchcounter.h"
 #include "subpixel.h"
+#include "wordhighlights.h"
 
 #include <QPainter>
 #include <QPalette>
+
+#include <optional>
 
 MatchPainter::MatchPainter(const LineIndex &index, const CellTable &cells)
     : m_index(index)
@@ -24,8 +27,15 @@ void MatchPainter::paint(QPainter &painter, const QPalette &palette, const TextV
         return;
     QColor colour = palette.color(QPalette::Highlight);
     colour.setAlpha(80);
-    paintLines(painter, slice, colour, [&matches](qsizetype, qsizetype from, qsizetype to, const Visit &visit) {
+    std::optional<DocumentText> text;
+    paintLines(painter, slice, colour, [&](qsizetype line, qsizetype from, qsizetype to, const Visit &visit) {
         matches.forEachIn(from, to, visit);
+        // Those the counter did not keep are found again on the visible lines.
+        if (to <= matches.keptBefore())
+            return;
+        if (!text)
+            text.emplace(m_index.document());
+        searchLine(*text, matches.finder(), line, qMax(from, matches.keptBefore()), to, visit);
     });
 }
 
@@ -36,20 +46,33 @@ void MatchPainter::paint(QPainter &painter, const TextViewPainter::Slice &slice,
         return;
     const DocumentText text(m_index.document());
     paintLines(painter, slice, colour, [&](qsizetype line, qsizetype from, qsizetype to, const Visit &visit) {
-        // Matches that begin left of the edge may still reach into view.
-        const qsizetype start = qMax(m_index.lineStart(line), from - finder.pattern().size());
-        finder.scan(text, start, to, [&visit](const Finder::Match &match) {
-            visit(match);
-            return true;
-        });
+        searchLine(text, finder, line, from, to, visit);
     });
+}
+
+void MatchPainter::searchLine(const DocumentText &text, const Finder &finder, qsizetype line, qsizetype from,
+                              qsizetype to, const Visit &visit) const
+{
+    // Matches that begin left of the edge may still reach into view.
+    const qsizetype start = qMax(m_index.lineStart(line), from - finder.pattern().size());
+    finder.scan(text, start, to, [&visit](const Finder::Match &match) {
+        visit(match);
+        return true;
+    });
+}
+
+void MatchPainter::paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
+                         const WordHighlights &words) const
+{
+    for (qsizetype i = 0; i < words.size(); ++i)
+        paint(painter, slice, words.finder(i), words.colour(i, palette));
 }
 
 void MatchPainter::paintLines(QPainter &painter, const TextViewPainter::Slice &slice, const QColor &colour,
                               const MatchesIn &matchesIn) const
 {
     const int lineHeight = m_cells.lineHeight();
-    const qsizetype rows = slice.size.height() / lineHeight + 2;
+    const qsizetype rows = slice.rowCount(lineHeight);
     const qsizetype last = qMin(slice.firstLine + rows, m_index.lineCount());
     const qint64 right = slice.origin + subpixel::fromPixels(slice.size.width());
     for (qsizetype line = slice.firstLine; line < last; ++line) {

@@ -5,7 +5,9 @@
 #include "celltable.h"
 #include "documenttext.h"
 #include "highlightcolours.h"
+#include "infobar.h"
 #include "lineindex.h"
+#include "translate.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -16,6 +18,29 @@ RulePainter::RulePainter(const LineIndex &index, const CellTable &cells)
 {
 }
 
+void RulePainter::setRules(HighlightRules rules, InfoBar *bar)
+{
+    for (const QString &topic : std::as_const(m_noteTopics)) {
+        if (bar)
+            bar->clear(topic);
+    }
+    m_noteTopics.clear();
+    m_rules = std::move(rules);
+}
+
+void RulePainter::postNotes(InfoBar &bar)
+{
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        const QString topic = QStringLiteral("highlight rule %1").arg(i);
+        if (!m_rules.isSwitchedOff(i) || m_noteTopics.contains(topic))
+            continue;
+        m_noteTopics << topic;
+        bar.post(topic, InfoBar::Level::Warning,
+                 quorvale::tr("Highlight rule %1 is too costly and was switched off").arg(m_rules.numberOf(i)), {},
+                 m_rules.rule(i).pattern);
+    }
+}
+
 void RulePainter::paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
                         std::vector<QColor> &rowText) const
 {
@@ -23,11 +48,9 @@ void RulePainter::paint(QPainter &painter, const QPalette &palette, const TextVi
     if (m_rules.isEmpty())
         return;
     const int lineHeight = m_cells.lineHeight();
-    const qsizetype rows = qMin<qsizetype>(slice.size.height() / lineHeight + 2, m_index.lineCount() - slice.firstLine);
+    const qsizetype rows = qMin<qsizetype>(slice.rowCount(lineHeight), m_index.lineCount() - slice.firstLine);
     // The colours of each rule, worked out once a frame.
-    std::vector<highlightcolours::LineColours> colours;
-    for (qsizetype i = 0; i < m_rules.size(); ++i)
-        colours.push_back(highlightcolours::of(m_rules.rule(i), palette));
+    const std::vector<highlightcolours::LineColours> colours = highlightcolours::of(m_rules, palette);
     const DocumentText text(m_index.document());
     for (qsizetype row = 0; row < rows; ++row) {
         const qsizetype index = slice.firstLine + row;

@@ -63,7 +63,7 @@ TextView::TextView(QWidget *parent)
     m_infoBar = new InfoBar(this);
     connect(m_infoBar, &InfoBar::heightChanged, this, [this](int height) {
         m_infoHeight = height;
-        setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+        setViewportMargins(m_edgeLeft, m_infoHeight, m_edgeRight, m_edgeBottom);
     });
     m_reload = new QAction(tr("&Reload"), this);
     m_reload->setShortcut(QKeySequence(Qt::Key_F5));
@@ -77,20 +77,26 @@ TextView::TextView(QWidget *parent)
         viewport()->update();
     });
     connect(m_fileWatch, &FileWatch::changeFound, this, &TextView::fileChangeFound);
+    connect(m_fileWatch, &FileWatch::grew, this, [this](const std::shared_ptr<const UnicodeFile> &grown) {
+        growDocument(document().grownTo(grown));
+    });
     m_indexTimer = new QTimer(this);
     m_indexTimer->setInterval(0);
     connect(m_indexTimer, &QTimer::timeout, this, &TextView::indexSlice);
     connect(this, &TextView::indexComplete, this, [this] {
         if (m_caret.finishPendingEnd())
             scrollToShow(m_caret.position());
+        followCaret();
+        noteScroll(); // the last line in view: the view follows it
     });
 }
 
-void TextView::setEdgeMargins(int left, int bottom)
+void TextView::setEdgeMargins(int left, int bottom, int right)
 {
     m_edgeLeft = left;
     m_edgeBottom = bottom;
-    setViewportMargins(m_edgeLeft, m_infoHeight, 0, m_edgeBottom);
+    m_edgeRight = right;
+    setViewportMargins(m_edgeLeft, m_infoHeight, m_edgeRight, m_edgeBottom);
 }
 
 TextView::~TextView() = default;
@@ -108,11 +114,15 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_marks.clear();
     m_dragging = false;
     m_pendingLine = -1;
+    m_pendingMarks.clear();
+    m_follow = false;
+    m_caretFollows = false;
     startIndexing(document);
     m_reload->setEnabled(document.isInFile());
     m_fileWatch->watch(document);
     m_fileWatch->checkReads();
     updateScrollBars();
+    noteScroll();
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent event(this, 0, old, small ? text() : QString());
@@ -165,6 +175,7 @@ void TextView::indexSlice()
     if (m_top + visibleLines() >= known || complete)
         viewport()->update();
     showPendingLine();
+    markPendingLines();
     if (complete) {
         m_indexTimer->stop();
         Q_EMIT indexComplete();
@@ -207,6 +218,32 @@ void TextView::showPendingLine()
         return;
     setSelection(lineStart(line), lineStart(line));
     scrollToLine(m_pendingTop);
+}
+
+void TextView::restoreMarks(std::vector<qsizetype> lines)
+{
+    m_pendingMarks = std::move(lines);
+    markPendingLines();
+}
+
+void TextView::markPendingLines()
+{
+    if (m_pendingMarks.empty())
+        return;
+    const auto known = std::lower_bound(m_pendingMarks.begin(), m_pendingMarks.end(), lineCount());
+    bool changed = false;
+    for (auto line = m_pendingMarks.begin(); line != known; ++line) {
+        if (*line >= 0 && !m_marks.contains(*line))
+            changed = m_marks.toggle(*line) || changed;
+    }
+    if (m_index.isComplete())
+        m_pendingMarks.clear(); // the document has no more lines
+    else
+        m_pendingMarks.erase(m_pendingMarks.begin(), known);
+    if (changed) {
+        viewport()->update();
+        Q_EMIT marksChanged();
+    }
 }
 
 // Lines of which some unit is shown (the first always is).
@@ -260,6 +297,8 @@ void TextView::updateScrollBars()
 {
     m_topMax = qMax<qsizetype>(0, shownLineCount() - visibleLines());
     m_leftMax = qMax<qint64>(0, contentWidth() - viewport()->width());
+    if (m_follow)
+        m_top = m_topMax;
     m_top = qBound<qsizetype>(0, m_top, m_topMax);
     m_left = qBound<qint64>(0, m_left, m_leftMax);
     m_topFactor = m_topMax > m_barLimit ? (m_topMax + m_barLimit - 1) / m_barLimit : 1;
@@ -293,6 +332,7 @@ void TextView::scrollContentsBy(int, int)
     m_caret.dropPendingEnd();
     m_top = qMin<qsizetype>(m_topMax, verticalScrollBar()->value() * m_topFactor);
     m_left = qMin<qint64>(m_leftMax, horizontalScrollBar()->value() * m_leftFactor);
+    noteScroll();
     viewport()->update();
 }
 
@@ -300,6 +340,7 @@ void TextView::scrollToLine(qsizetype line)
 {
     m_caret.dropPendingEnd();
     m_top = qBound<qsizetype>(0, line, m_topMax);
+    noteScroll();
     syncBars();
     viewport()->update();
 }
@@ -343,6 +384,7 @@ void TextView::scrollToShow(qsizetype position, bool centre)
     else if (x - m_left > width - Margin - 1)
         m_left = x - width + Margin + 1;
     m_left = qBound<qint64>(0, m_left, m_leftMax);
+    noteScroll();
     syncBars();
     viewport()->update();
 }
@@ -383,8 +425,10 @@ void TextView::paintEvent(QPaintEvent *)
                                  selectionStart(), selectionEnd(),
                                  shownUnits()};
     m_rulePainter.paint(painter, palette(), slice, m_rowText);
+    if (m_rulePainter.hasNewNotes()) // the bar's height moves the viewport: once painting is over
+        QMetaObject::invokeMethod(this, &TextView::noteRulesSwitchedOff, Qt::QueuedConnection);
     slice.rowText = &m_rowText;
-    m_words.paint(painter, palette(), slice, m_matchPainter);
+    m_matchPainter.paint(painter, palette(), slice, m_words);
     paintMarkBars(painter);
     if (m_highlight)
         m_matchPainter.paint(painter, palette(), slice, *m_highlight);
@@ -399,7 +443,14 @@ void TextView::paintEvent(QPaintEvent *)
 
 void TextView::setHighlightRules(HighlightRules rules)
 {
-    m_rulePainter.setRules(std::move(rules));
+    m_rulePainter.setRules(std::move(rules), m_infoBar);
+    viewport()->update();
+}
+
+// Names each rule found too costly, and paints again without it.
+void TextView::noteRulesSwitchedOff()
+{
+    m_rulePainter.postNotes(*m_infoBar);
     viewport()->update();
 }
 
@@ -440,6 +491,8 @@ bool TextView::addWordHighlight(const QString &text)
 {
     const bool added = m_words.add(text);
     viewport()->update();
+    if (added)
+        Q_EMIT wordHighlightsChanged();
     return added;
 }
 
@@ -447,6 +500,7 @@ void TextView::clearWordHighlights()
 {
     m_words.clear();
     viewport()->update();
+    Q_EMIT wordHighlightsChanged();
 }
 
 void TextView::setMatchHighlight(const MatchCounter *counter)
@@ -463,6 +517,7 @@ void TextView::setMatchHighlight(const MatchCounter *counter)
         });
     }
     viewport()->update();
+    Q_EMIT matchHighlightChanged();
 }
 
 // ---- selection ----

@@ -42,6 +42,7 @@ class QPainter;
 //   DocumentText     the document as the Finder (and its MatchCounter) reads
 //                    it, on any thread
 //   Marks            the marked lines, sorted
+//   WordHighlights   the texts Ctrl+H marks, each with its finder and colour
 //   Caret            the selection's anchor and moving end, the x kept over
 //                    vertical moves and a pending Ctrl+End; the view forwards
 //                    its keys and clicks to its moves
@@ -56,7 +57,9 @@ class QPainter;
 //                    (textview.cpp), keys (textviewkeys.cpp); it owns its
 //                    InfoBar, the FileWatch that posts to it and the
 //                    Reload action its notes offer, and offers copies as
-//                    LazyTextMimeData
+//                    LazyTextMimeData; a file that only grew goes on
+//                    in place, the view following its end
+//                    (textviewfollow.cpp)
 //
 // A document in a file shows only the units that still read as opened
 // (DocumentBuffer::readableUnits()): once the file is found cut short or
@@ -65,8 +68,8 @@ class QPainter;
 // Every unit is one cell at its own pen position, so a glyph, the selection
 // and the scroll range always agree. The view knows nothing of the pieces
 // built around it by whoever owns it: TextViewActions (the context menu,
-// find, go to line, zoom, line numbers; it makes the FindBar and the
-// LineNumberGutter) and the accessible interface, once
+// find, go to line, zoom, line numbers; it makes the FindBar, the
+// FilterPane, the LineNumberGutter and the OverviewStrip) and the accessible interface, once
 // TextViewAccessible::installFactory() has been called.
 //
 // Scrolling is by line vertically and by pixel horizontally. When a range
@@ -93,6 +96,16 @@ public:
     void setDocument(const DocumentBuffer &document);
     bool isIndexComplete() const { return m_index.isComplete(); }
     void setText(const QString &text) { setDocument(DocumentBuffer(text)); }
+    // Goes on to the end of `grown`, the shown document's file grown in place
+    // (UnicodeFile::grown()): selection, caret, scroll position, marks and
+    // highlights stay, the new units are indexed on from the old end, and
+    // documentGrew() tells of it. The view's own file watch hands these in.
+    void growDocument(const DocumentBuffer &grown);
+    // Whether the view stays on the last line as lines arrive, as a terminal
+    // does: from a scroll to the last line (Ctrl+End) until one away from it.
+    bool isFollowingEnd() const { return m_follow; }
+    // On: to the last line now, and on with it; off: the view stays put.
+    void setFollowingEnd(bool follow);
     // Reads from now on from `same`, which holds the units shown (the file a
     // save wrote them to); the index, scroll position and selection stay.
     void replaceDocument(const DocumentBuffer &same);
@@ -111,6 +124,9 @@ public:
     // index has got that far, unless the caret or the view moved meanwhile or
     // the document has no such line.
     void showLine(qsizetype line, qsizetype top);
+    // Marks these lines (sorted) as the index reaches them; those the
+    // document does not have are dropped (Reload keeps the marks so).
+    void restoreMarks(std::vector<qsizetype> lines);
     // The whole text: shared for a text in memory, read for a file.
     QString text() const { return document().text(); }
     void clear();
@@ -175,7 +191,9 @@ public:
     // Marks every match counter has counted on the visible lines (null:
     // none), and those it counts from now on as they come.
     void setMatchHighlight(const MatchCounter *counter);
-    // Colours lines by these rules (HighlightRules::defaults() until set).
+    const MatchCounter *matchHighlight() const { return m_highlight; }
+    // Colours lines by these rules (HighlightRules::defaults() until set); a
+    // rule found too costly is switched off with a note on the info bar.
     void setHighlightRules(HighlightRules rules);
     const HighlightRules &highlightRules() const { return m_rulePainter.rules(); }
     // Marks every occurrence of text (literal, case matching) in the next
@@ -183,13 +201,20 @@ public:
     bool addWordHighlight(const QString &text);
     void clearWordHighlights();
     QStringList wordHighlights() const { return m_words.texts(); }
+    const WordHighlights &highlightedWords() const { return m_words; }
     // Marked lines, kept while the document is shown; a new one clears them.
     const Marks &marks() const { return m_marks; }
     void toggleMark(qsizetype line);
     // The caret to the start of the next (or previous) marked line, wrapping.
     void goToMark(bool forward);
-    // Room left of and below the text for the line numbers and the find bar.
-    void setEdgeMargins(int left, int bottom);
+    // Room left of, below and right of the text for the line numbers, the
+    // find bar and the overview strip.
+    void setEdgeMargins(int left, int bottom, int right = 0);
+    // The model and painters a second view of the same lines paints with
+    // (the filter pane's rows).
+    const LineIndex &lineIndex() const { return m_index; }
+    const CellTable &cells() const { return m_cells; }
+    const RulePainter &rulePainter() const { return m_rulePainter; }
 
 Q_SIGNALS:
     void selectionChanged();
@@ -197,7 +222,12 @@ Q_SIGNALS:
     void zoomRequested(int steps); // Ctrl+wheel: steps up (> 0) or down
     void contextMenuRequested(const QPoint &globalPosition);
     void marksChanged();
+    void matchHighlightChanged(); // setMatchHighlight(): a count begun, or none
+    void wordHighlightsChanged();
     void indexComplete(); // after a document in a file is indexed to its end
+    // The document grew in place from oldSize units (growDocument()); its new
+    // lines are indexed from there on, indexComplete() telling when all are.
+    void documentGrew(qint64 oldSize);
     // The shown document's file was found cut short or rewritten (once a document).
     void fileChangeFound();
 
@@ -238,8 +268,12 @@ private:
         showCaretChange(before);
     }
     void keepCaretShown();
+    void noteScroll();
+    void noteRulesSwitchedOff();
+    void followCaret();
     qsizetype shownLineCount() const;
     void showPendingLine();
+    void markPendingLines();
     void showCaretChange(const Caret &before);
     void scrollToShow(qsizetype position, bool centre = false); // ensureVisible() that keeps a pending end
     qsizetype cellAt(const QPoint &viewportPoint) const;
@@ -271,6 +305,7 @@ private:
     int m_infoHeight = 0;
     int m_edgeLeft = 0;
     int m_edgeBottom = 0;
+    int m_edgeRight = 0;
     MatchPainter m_matchPainter{m_index, m_cells};
     RulePainter m_rulePainter{m_index, m_cells};
     WordHighlights m_words;
@@ -282,6 +317,9 @@ private:
     QAction *m_reload = nullptr;
     qsizetype m_pendingLine = -1;     // showLine()'s, until the index has it
     qsizetype m_pendingTop = 0;
+    std::vector<qsizetype> m_pendingMarks; // restoreMarks()'s, until the index has them
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
+    bool m_follow = false;            // the view stays on the last line as the document grows
+    bool m_caretFollows = false;      // and the caret at the end, once the new units are indexed
     qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };

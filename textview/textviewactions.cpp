@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textviewactions.h"
 
+#include "filterpane.h"
 #include "findbar.h"
 #include "linenumbergutter.h"
+#include "overviewstrip.h"
 #include "textview.h"
 
 #include <QAction>
@@ -19,6 +21,8 @@ constexpr qreal LargestPoints = 96;
 // Units of the longest selection Ctrl+H marks, and shown in its menu item.
 constexpr qsizetype LongestHighlight = 1000;
 constexpr qsizetype ShownInMenu = 24;
+constexpr int MinTextLines = 3; // lines of text the filter pane leaves
+constexpr int TextTopMargin = 2; // pixels the view keeps above its first line
 
 // text cut to `units` units, never inside a surrogate pair, with an ellipsis
 // when cut, and its ampersands doubled for a menu item.
@@ -40,6 +44,8 @@ TextViewActions::TextViewActions(TextView *view)
     , m_viewport(view->viewport())
     , m_bar(new FindBar(view))
     , m_gutter(new LineNumberGutter(view))
+    , m_strip(new OverviewStrip(view))
+    , m_pane(new FilterPane(view))
 {
     m_copy = add(tr("&Copy"), {QKeySequence::Copy}, [this] { m_view->copy(); });
     // Ctrl+A is the window's.
@@ -48,6 +54,7 @@ TextViewActions::TextViewActions(TextView *view)
     add(tr("Find &Next"), {QKeySequence(Qt::Key_F3)}, [this] { m_bar->findNext(); });
     add(tr("Find &Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { m_bar->findPrevious(); });
     add(tr("&Go to Line\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] { m_bar->openGoToLine(); });
+    add(tr("Show matching lines"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, [this] { m_pane->toggle(); });
     add(tr("Zoom &In"), {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
         [this] { zoom(1); });
     add(tr("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { zoom(-1); });
@@ -62,6 +69,8 @@ TextViewActions::TextViewActions(TextView *view)
     add(tr("Next Mar&k"), {QKeySequence(Qt::Key_F2)}, [this] { m_view->goToMark(true); });
     add(tr("Pre&vious Mark"), {QKeySequence(Qt::SHIFT | Qt::Key_F2)}, [this] { m_view->goToMark(false); });
     m_actions.append(m_view->reloadAction()); // the view's own: its file's notes offer it too
+    m_follow = add(tr("Follow the &end"), {}, [this] { m_view->setFollowingEnd(m_follow->isChecked()); });
+    m_follow->setCheckable(true);
     // The view claims Ctrl+C for itself; here the key is only shown.
     m_copy->setShortcutContext(Qt::WidgetShortcut);
 
@@ -75,6 +84,7 @@ TextViewActions::TextViewActions(TextView *view)
         m_barHeight = height;
         placeEdges();
     });
+    connect(m_pane, &FilterPane::placementChanged, this, &TextViewActions::placeEdges);
     connect(m_view, &TextView::textChanged, this, &TextViewActions::placeEdges);
     connect(m_view, &TextView::marksChanged, m_gutter, qOverload<>(&QWidget::update));
     connect(m_view, &TextView::indexComplete, this, &TextViewActions::placeEdges); // the largest number known
@@ -100,13 +110,14 @@ QMenu *TextViewActions::createMenu() const
     const bool canHighlight = m_view->hasSelection()
         && m_view->selectionEnd() - m_view->selectionStart() <= LongestHighlight;
     m_highlight->setEnabled(canHighlight);
+    m_follow->setChecked(m_view->isFollowingEnd());
     m_highlight->setText(canHighlight ? tr("&Highlight '%1'").arg(menuQuote(m_view->selectedText(), ShownInMenu))
                                       : tr("&Highlight"));
     auto *menu = new QMenu(m_view);
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
-        // Groups: the selection, find, zoom, line numbers, highlights, marks,
-        // reload.
-        if (i == 2 || i == 6 || i == 9 || i == 10 || i == 12 || i == 15)
+        // Groups: the selection, find and filter, zoom, line numbers,
+        // highlights, marks, reload and following the end.
+        if (i == 2 || i == 7 || i == 10 || i == 11 || i == 13 || i == 16)
             menu->addSeparator();
         menu->addAction(m_actions[i]);
     }
@@ -165,14 +176,35 @@ void TextViewActions::setLineNumbersShown(bool shown)
     placeEdges();
 }
 
+// Left of the text the line numbers; below it the find bar, then the filter
+// pane, as tall as the reader made it while the text keeps a few lines.
 void TextViewActions::placeEdges()
 {
     const int left = m_gutter->isVisible() ? m_gutter->neededWidth() : 0;
-    m_view->setEdgeMargins(left, m_barHeight);
+    const int right = OverviewStrip::StripWidth;
+    const int pane = m_pane->isVisible() ? paneHeight() : 0;
+    m_view->setEdgeMargins(left, m_barHeight + pane, right);
     const QRect area = m_view->viewport()->geometry();
     m_gutter->setGeometry(area.left() - left, area.top(), left, area.height());
-    m_bar->setGeometry(area.left() - left, area.bottom() + 1, area.width() + left, m_barHeight);
+    m_strip->setGeometry(area.right() + 1, area.top(), right, area.height());
+    m_bar->setGeometry(area.left() - left, area.bottom() + 1, area.width() + left + right, m_barHeight);
+    m_pane->setGeometry(area.left() - left, area.bottom() + 1 + m_barHeight, area.width() + left + right, pane);
     m_gutter->update();
+}
+
+// A third of the view's height at first; never so tall that the text keeps
+// fewer than MinTextLines lines, nor shorter than its tabs and two rows. It
+// depends on the view's size only, never on where the pane is now.
+int TextViewActions::paneHeight() const
+{
+    const int lineHeight = m_view->lineHeight();
+    const QScrollBar *bar = m_view->horizontalScrollBar();
+    const int below = m_barHeight + (bar->isVisibleTo(m_view) ? bar->height() : 0);
+    const int textAndPane = m_view->contentsRect().bottom() + 1 - m_view->viewport()->y() - below;
+    const int room = textAndPane - MinTextLines * lineHeight - TextTopMargin;
+    const int wanted = m_pane->preferredHeight() > 0 ? m_pane->preferredHeight() : textAndPane / 3;
+    const int smallest = m_pane->minimumSizeHint().height() + 2 * lineHeight;
+    return qMax(0, qMin(room, qMax(smallest, wanted)));
 }
 
 bool TextViewActions::eventFilter(QObject *watched, QEvent *event)

@@ -48,7 +48,7 @@ qsizetype TextViewPainter::colourOf(const Slice &slice, qsizetype row)
 void TextViewPainter::paint(QPainter &painter, const QPalette &palette, const Slice &slice)
 {
     startFrame();
-    const qsizetype rows = slice.size.height() / m_cells.lineHeight() + 2;
+    const qsizetype rows = slice.rowCount(m_cells.lineHeight());
     m_colours.assign(1, palette.color(QPalette::Text));
     for (qsizetype row = 0; row < rows && slice.firstLine + row < m_index.lineCount(); ++row) {
         const qsizetype start = m_index.lineStart(slice.firstLine + row);

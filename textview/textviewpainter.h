@@ -37,6 +37,8 @@ public:
         // Per visible row from firstLine: its text colour, invalid for the
         // palette's (null or short: the palette's).
         const std::vector<QColor> *rowText = nullptr;
+        qsizetype rows = -1; // rows drawn; -1: as many as the viewport's height may show
+        qsizetype rowCount(int lineHeight) const { return rows >= 0 ? rows : size.height() / lineHeight + 2; }
     };
 
     TextViewPainter(const LineIndex &index, const CellTable &cells);

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Options, a pattern and a text from the input, as raw units (lone
 // surrogates included): the matches found a few units at a time are those
-// found in one window over the whole text, unless either search gave up.
+// found in one window over the whole text, and an expression finds those
+// it finds in a group, unless a search gave up.
 #include "finder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -65,5 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<qsizetype> found = matches(pieces, text, &piecesComplete);
     if (wholeComplete && piecesComplete && found != expected)
         qFatal("windows of %lld units found other matches than one window", static_cast<long long>(window));
+    // The same expression in a group of its own has no literal prefix, so it
+    // is run at every place: the same matches as where the prefix is.
+    Finder grouped;
+    grouped.setPattern(u"(?:"_qs + pattern + u')', options);
+    bool groupedComplete = false;
+    if ((options & Finder::RegularExpression) && whole.isSearchable() && grouped.isSearchable()
+        && matches(grouped, text, &groupedComplete) != expected && wholeComplete && groupedComplete)
+        qFatal("an expression found other matches than the same in a group");
     return 0;
 }

@@ -3,10 +3,6 @@
 #include "wordhighlights.h"
 
 #include "highlightcolours.h"
-#include "matchpainter.h"
-
-#include <QPainter>
-#include <QPalette>
 
 bool WordHighlights::add(const QString &text)
 {
@@ -35,9 +31,7 @@ QStringList WordHighlights::texts() const
     return texts;
 }
 
-void WordHighlights::paint(QPainter &painter, const QPalette &palette, const TextViewPainter::Slice &slice,
-                           const MatchPainter &matches) const
+QColor WordHighlights::colour(qsizetype index, const QPalette &palette) const
 {
-    for (const Word &word : m_words)
-        matches.paint(painter, slice, word.finder, highlightcolours::wordColour(word.colour, palette));
+    return highlightcolours::wordColour(colourOf(index), palette);
 }
