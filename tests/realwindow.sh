@@ -235,6 +235,69 @@ palette_row() {
 palette_row light "$quorvale"
 palette_row dark env GTK_THEME=Adwaita:dark "$quorvale" -platformtheme gtk3
 
+# changed WINDOW LOOK MESSAGE: waits at most five seconds until the window
+# looks other than LOOK (from looks), or fails with MESSAGE.
+changed() {
+    local i
+    for i in $(seq 50); do
+        [ "$(looks "$1")" != "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "$3"
+}
+# copied_is TEXT MESSAGE: after Ctrl+C the clipboard holds TEXT, else fails
+# with MESSAGE and what it holds.
+copied_is() {
+    local copied
+    sleep 0.3
+    copied=$(timeout 5 xclip -selection clipboard -o) || copied="(nothing)"
+    [ "$copied" = "$1" ] || fail "$2 copied \"$copied\", not \"$1\""
+}
+
+# Follow: a document appended to while shown, more lines than the window
+# shows. After Ctrl+End the lines appended show and the caret stays on the
+# end, so Shift+Home, Ctrl+C copies the new last line.
+seq -f 'line %g' 200 > "$work/growing.txt"
+printf '%s\n' "$password" | "$admin" encrypt --password-stdin --ascii "$work/growing.txt" "$work/docs/growing.uni"
+show "$quorvale" "$work/docs/growing.uni"
+press ctrl+End
+settle "$main"
+before=$(looks "$main")
+printf 'line 201\n09:31 appended while shown' > "$work/more.txt"
+printf '%s\n' "$password" | "$admin" encrypt --password-stdin --append --ascii "$work/more.txt" "$work/docs/growing.uni"
+changed "$main" "$before" "the lines appended to the shown document did not show"
+settle "$main"
+shot "$main" reader-follow
+press shift+Home ctrl+c
+copied_is "09:31 appended while shown" "Ctrl+End, an append, Shift+Home, Ctrl+C"
+press ctrl+x
+wait_exit "$pid" || fail "quorvale exited with status $?"
+
+# The filter pane: Ctrl+Shift+F, "ERROR", Enter applies it and moves to the
+# first matching line, off the first screen; Enter there puts the main view's
+# caret at that line's start, so Shift+End, Ctrl+C copies it.
+{
+    seq -f 'line %g' 149
+    echo '09:27:13 ERROR upstream app-2 timed out after 30 s'
+    seq -f 'line %g' 151 239
+    echo '09:40:02 ERROR upstream app-3 refused'
+    seq -f 'line %g' 241 300
+} > "$work/errors.txt"
+printf '%s\n' "$password" | "$admin" encrypt --password-stdin --ascii "$work/errors.txt" "$work/docs/errors.uni"
+show "$quorvale" "$work/docs/errors.uni"
+press ctrl+shift+f
+type_text "ERROR"
+press Return
+settle "$main"
+press Return
+settle "$main"
+shot "$main" reader-filter
+press shift+End ctrl+c
+copied_is "09:27:13 ERROR upstream app-2 timed out after 30 s" \
+    "The filter pane's Enter on its first line, Shift+End, Ctrl+C"
+press ctrl+x
+wait_exit "$pid" || fail "quorvale exited with status $?"
+
 # What a screen reader sees, through AT-SPI on a private session bus (which
 # starts the accessibility bus and its registry when asked for them): the text
 # area is "Document text", and after End Shift+Left Shift+Left its caret is
