@@ -93,6 +93,8 @@ private Q_SLOTS:
     void findCountsNewLines();
     void signedPrefixAfterGrowth();
     void growthFoundWithoutTheWatcher();
+    void changeWhileIndexed_data();
+    void changeWhileIndexed();
 
 private:
     QString path(const QString &name = u"doc.uni"_s) const { return m_dir->filePath(name); }
@@ -626,6 +628,53 @@ void tst_FileChanges::growthFoundWithoutTheWatcher()
     append(u"seen by the poll\n"_s);
     QTRY_COMPARE_WITH_TIMEOUT(qint64(text1()->size()), qint64(m_current.size()), 3000);
     QTRY_COMPARE(text1()->line(text1()->lineCount() - 2), u"seen by the poll"_s);
+}
+
+void tst_FileChanges::changeWhileIndexed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("note"); // under the file topic; none: the whole document shows, grown
+
+    QTest::newRow("appended") << u"append"_s << QString();
+    QTest::newRow("rewritten at its size") << u"rewrite"_s << u"doc.uni was rewritten"_s;
+    QTest::newRow("cut, then grown past its size") << u"cut and regrow"_s << u"doc.uni was cut short"_s;
+}
+
+// A change made while the open's index still runs (the view has read only its
+// first screen): a growth alone shows the whole document and then grows in
+// place; any other change stops the view where the reads could not go on.
+void tst_FileChanges::changeWhileIndexed()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, note);
+    QVERIFY(writeAll(path(), unicodeBytes(EncryptText(m_plain, key))));
+    m_current = m_plain;
+    m_dialogs->answerFile(path());
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
+    QVERIFY(!text1()->isIndexComplete());
+    if (change == u"append"_s) {
+        append(u"written while indexed\n"_s);
+    } else if (change == u"rewrite"_s) {
+        QVERIFY(testhelpers::overwriteInPlace(path(), byteOf(2 * Block + 10), unicodeBytes(u"XY"_s).mid(2)));
+    } else {
+        QVERIFY(QFile::resize(path(), byteOf(10)));
+        QCOMPARE(text1()->document().document().file()->inspect(), FileChange::CutShort);
+        QVERIFY(writeAll(path(), unicodeBytes(EncryptText(m_plain + u"more\n"_s, key))));
+    }
+    QTRY_VERIFY(text1()->isIndexComplete());
+    if (note.isEmpty()) {
+        QTRY_COMPARE(qint64(text1()->size()), qint64(m_current.size()));
+        QTRY_VERIFY(text1()->isIndexComplete());
+        QCOMPARE(text1()->text(), m_current);
+        QCOMPARE(text1()->line(text1()->lineCount() - 2), u"written while indexed"_s);
+        QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+        grow(u"and one more\n"_s); // and on, in place
+        QCOMPARE(text1()->text(), m_current);
+        return;
+    }
+    QTRY_COMPARE(bar()->text(QLatin1String(FileWatch::ChangedTopic)), note);
+    QVERIFY(text1()->shownUnits() < m_plain.size());
+    QCOMPARE(text1()->size(), m_plain.size());
 }
 
 QTEST_MAIN(tst_FileChanges)
