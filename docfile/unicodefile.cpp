@@ -213,7 +213,8 @@ void UnicodeFile::noteSize(qint64 bytes) const
     if (units < m_size) {
         FileChange none = FileChange::None;
         m_found.compare_exchange_strong(none, FileChange::CutShort);
-        stopAt(units / m_blockUnits * m_blockUnits, changedError(m_path, tr("the file is shorter than when it was opened")));
+        stopAt(units / m_blockUnits * m_blockUnits,
+               changedError(m_path, tr("the file is shorter than when it was opened")));
     }
 }
 

@@ -716,8 +716,9 @@ void tst_FileChanges::signatureAfterGrowth()
         return m_key->signDigest(digest.finish(), comment).write(verifier::signaturePathFor(path())).ok();
     };
     const qint64 lines = m_plain.count(u'\n');
+    const QString signaturePath = verifier::signaturePathFor(path());
     if (signature == u"whole"_s)
-        QVERIFY(m_key->signFile(path(), "timestamp:1\tfile:doc.uni").value().write(verifier::signaturePathFor(path())).ok());
+        QVERIFY(m_key->signFile(path(), "timestamp:1\tfile:doc.uni").value().write(signaturePath).ok());
     else
         QVERIFY(signFirst(byteOf(m_plain.indexOf(u"line 000100"_s)))); // 99 whole lines
     m_dialogs->answerFile(path());
@@ -726,7 +727,7 @@ void tst_FileChanges::signatureAfterGrowth()
     QTRY_VERIFY(bar()->text(u"signature"_s).startsWith(u"Signed"_s));
     m_current = m_plain;
     if (resigned) {
-        QVERIFY(testhelpers::waitPastStatusTime(verifier::signaturePathFor(path())));
+        QVERIFY(testhelpers::waitPastStatusTime(signaturePath));
         QVERIFY(signFirst(bytes.size()));
     }
     const qint64 before = m_window->signatureChecksStarted();
