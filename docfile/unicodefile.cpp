@@ -99,8 +99,11 @@ Result<std::shared_ptr<UnicodeFile>> UnicodeFile::openCopy(const QString &copyPa
 
 Result<std::shared_ptr<UnicodeFile>> UnicodeFile::grown(const CancelToken &cancel) const
 {
-    if (m_copy || inspect() != FileChange::Grew || !everyBlockPrinted())
+    if (m_copy || inspect() != FileChange::Grew)
         return changedError(m_path, tr("the file changed on disk after it was opened"));
+    // A growth during the open's index: taken once the index has read the rest.
+    if (!everyBlockPrinted())
+        return std::shared_ptr<UnicodeFile>();
     // A writer still writing moves the status under the reads of the new
     // units: a few tries, then the caller's next look.
     constexpr int Tries = 3;
@@ -182,20 +185,45 @@ bool UnicodeFile::statusMoved() const
     return ::fstat(m_fd.get(), &now) != 0 || !(statusOf<Status>(now) == m_opened);
 }
 
+// How the status differs from the open's. A growth alone: the same file,
+// longer than opened, and never found shorter (a cut is kept for good).
+UnicodeFile::Move UnicodeFile::moveSinceOpen() const
+{
+    struct stat now {};
+    if (::fstat(m_fd.get(), &now) != 0)
+        return Move::Other;
+    const Status status = statusOf<Status>(now);
+    if (status == m_opened)
+        return Move::None;
+    noteSize(status.bytes);
+    if (status.bytes <= m_opened.bytes || status.device != m_opened.device
+        || status.inode != m_opened.inode || m_found.load() != FileChange::None || m_unverifiable.load())
+        return Move::Other;
+    m_grewSeen.store(true, std::memory_order_release);
+    return Move::Grew;
+}
+
+// A file found shorter than opened: the block holding its new end is gone
+// with the rest.
+void UnicodeFile::noteSize(qint64 bytes) const
+{
+    if (bytes >= m_opened.bytes)
+        return;
+    const qint64 units = std::max<qint64>(0, bytes / 2 - m_firstUnit);
+    if (units < m_size) {
+        FileChange none = FileChange::None;
+        m_found.compare_exchange_strong(none, FileChange::CutShort);
+        stopAt(units / m_blockUnits * m_blockUnits,
+               changedError(m_path, tr("the file is shorter than when it was opened")));
+    }
+}
+
 FileChange UnicodeFile::inspect() const
 {
     struct stat now {};
     const bool known = ::fstat(m_fd.get(), &now) == 0;
-    if (known && qint64(now.st_size) < m_opened.bytes) {
-        // The block holding the new end is gone with the rest.
-        const qint64 units = std::max<qint64>(0, qint64(now.st_size) / 2 - m_firstUnit);
-        if (units < m_size) {
-            FileChange none = FileChange::None;
-            m_found.compare_exchange_strong(none, FileChange::CutShort);
-            stopAt(units / m_blockUnits * m_blockUnits,
-                   changedError(m_path, tr("the file is shorter than when it was opened")));
-        }
-    }
+    if (known)
+        noteSize(qint64(now.st_size));
     if (const FileChange found = m_found.load(); found != FileChange::None)
         return found;
     struct stat named {};
@@ -317,16 +345,22 @@ Result<void> UnicodeFile::readBlock(qint64 index, char16_t *out) const
 // A write moves the file's status change time before its data lands, so
 // while size and times are still those of the open, what was read is the
 // version opened: a first read is taken as it, a later one needs no compare.
+// A first read after the file only grew is taken too, as the version now on
+// disk. That is still one version: an append leaves the opened units as they
+// were, and a write over them that came with it is found where it landed: a
+// block read before it differs at its next read, every read of a block once
+// the status moved being compared (the cache's older blocks read again), and
+// the blocks read after it are the file as it is now, as the others still are.
 Result<void> UnicodeFile::accept(qint64 index, const char16_t *units, qsizetype length) const
 {
     std::atomic<quint64> &slot = (*m_prints)[size_t(index)];
     quint64 first = slot.load(std::memory_order_acquire);
-    const bool moved = m_copy ? !m_trustFirstReads : statusMoved();
-    if (first != 0 && !moved && !m_copy && index >= m_inheritedBlocks)
+    const Move moved = m_copy ? (m_trustFirstReads ? Move::None : Move::Other) : moveSinceOpen();
+    if (first != 0 && moved == Move::None && !m_copy && index >= m_inheritedBlocks)
         return {};
     quint64 print = blockprint::of(units, size_t(length) * sizeof(char16_t));
     if (first == 0) {
-        if (moved)
+        if (moved == Move::Other)
             return refuse(index, Refusal::Unverifiable);
         if (slot.compare_exchange_strong(first, print, std::memory_order_acq_rel))
             return {};
@@ -394,6 +428,7 @@ const UnicodeFile::Block *UnicodeFile::load(qint64 index, Error *failure) const
     }
     found->units.resize(size_t(blockLength(index)));
     found->index = -1; // not kept unless it is read as first read
+    found->afterGrowth = m_grewSeen.load(std::memory_order_acquire);
     if (Result<void> read = readBlock(index, found->units.data()); !read) {
         *failure = read.error();
         return nullptr;
@@ -431,8 +466,11 @@ Result<void> UnicodeFile::readPart(qint64 index, qsizetype offset, char16_t *out
     const bool whole = count == blockLength(index);
     {
         const QMutexLocker lock(&m_mutex);
-        auto cached = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                   [index](const Block &b) { return b.index == index; });
+        // Blocks cached before the file grew are compared again at their next read.
+        const bool grew = m_grewSeen.load(std::memory_order_acquire);
+        auto cached = std::find_if(m_blocks.begin(), m_blocks.end(), [index, grew](const Block &b) {
+            return b.index == index && (b.afterGrowth || !grew);
+        });
         if (cached != m_blocks.end()) {
             cached->lastUse = ++m_uses;
             std::copy_n(cached->units.data() + offset, count, out);

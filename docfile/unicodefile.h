@@ -33,10 +33,11 @@ enum class FileChange {
 //
 // One version or none: a block's XXH3 fingerprint (8 bytes) is taken when it
 // is first read from disk, while the file's size and status times are still
-// those of the open; a later read of it from disk once they have moved must
+// those of the open, or moved by a growth alone (a log appended to while its
+// open's index runs); a later read of it from disk once they have moved must
 // match it. A block that cannot be read so (cut short, written over, first
-// read after a change) is never given out: reads from its start on fail with
-// ErrorKind::Changed, and readableUnits() stops there for good.
+// read after another change) is never given out: reads from its start on fail
+// with ErrorKind::Changed, and readableUnits() stops there for good.
 class UnicodeFile {
 public:
     static constexpr qsizetype DefaultBlockUnits = qsizetype(1) << 16; // 128 KiB
@@ -60,9 +61,9 @@ public:
     // blocks with them, so a growth costs what its new units cost and a
     // write over an older block is found where it is read; this one is left
     // as it was. Fails
-    // (ErrorKind::Changed) when the file did not only grow, or a block was
-    // never read (its fingerprint not taken); nullptr while it grew by less
-    // than a unit, or a writer goes on writing as the new units are read.
+    // (ErrorKind::Changed) when the file did not only grow; nullptr while it
+    // grew by less than a unit, a writer goes on writing as the new units are
+    // read, or a block was never read yet (the open's index still runs).
     Result<std::shared_ptr<UnicodeFile>> grown(const CancelToken &cancel = {}) const;
     ~UnicodeFile();
     UnicodeFile(const UnicodeFile &) = delete;
@@ -103,6 +104,7 @@ private:
     struct Block {
         qint64 index = -1;
         quint64 lastUse = 0;
+        bool afterGrowth = false; // loaded once the file was seen grown
         std::vector<char16_t> units;
     };
 
@@ -117,6 +119,7 @@ private:
     };
 
     enum class Refusal { ShortRead, Mismatch, Unverifiable, System };
+    enum class Move { None, Grew, Other }; // of the status since the open
 
     // One a block, 0 until the block is first read; shared with a copy.
     using Fingerprints = std::vector<std::atomic<quint64>>;
@@ -135,6 +138,8 @@ private:
     void stopAt(qint64 units, const Error &why) const;
     Error stopped() const;
     bool statusMoved() const;
+    Move moveSinceOpen() const;
+    void noteSize(qint64 bytes) const;
     Result<std::shared_ptr<UnicodeFile>> grownAt(const Status &status, const CancelToken &cancel) const;
     bool everyBlockPrinted() const;
     const Block *load(qint64 index, Error *failure) const; // the caller holds m_mutex
@@ -153,6 +158,7 @@ private:
     mutable std::atomic<qint64> m_readable;
     mutable std::atomic<FileChange> m_found{FileChange::None}; // CutShort or Rewritten, once found
     mutable std::atomic<bool> m_unverifiable{false};           // a block was first read after a change
+    mutable std::atomic<bool> m_grewSeen{false};               // the status was found moved by a growth alone
     mutable QMutex m_mutex; // the cache; reads of the file itself run unlocked
     mutable std::vector<Block> m_blocks;
     mutable quint64 m_uses = 0;

@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 #include <tuple>
 
@@ -66,25 +67,37 @@ void DocumentSigning::startCheck(const QString &path, QObject *context, std::fun
     stopCheck();
     if (!m_publicKey)
         return;
+    ++m_checksStarted;
     m_check = std::make_shared<RunningCheck>();
     m_check->cipherKey = m_cipherKey;
     m_check->verified = m_verified;
-    runCheck(path, *m_publicKey, m_check, context, deliver);
+    // Called only while the check is not stopped: this is still there.
+    runCheck(path, *m_publicKey, m_check, context,
+             [this, deliver = std::move(deliver)](const Note &note, const std::optional<Settled> &settled) {
+                 m_settled = settled;
+                 deliver(note);
+             });
 }
 
 // The work holds copies of all it uses and nobody waits for it, so the window
 // may go before it ends; a stopped check ends at its next block.
 void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const std::shared_ptr<RunningCheck> &check,
-                               QObject *context, const std::function<void(const Note &)> &deliver)
+                               QObject *context, const Deliver &deliver)
 {
     std::ignore = quorvale::runInBackground(*QThreadPool::globalInstance(), [path, key, check, context, deliver] {
         const auto before = identity(path);
+        const FileStamp signature = stampOf(verifier::signaturePathFor(path));
         Verdict verdict = verifier::verifyFile(path, key, check->stop);
-        settleGrowing(verdict, path, check->cipherKey, *check->verified);
+        const qint64 units = settleGrowing(verdict, path, check->cipherKey, *check->verified);
         Note note = noteFor(verdict, QFileInfo(path).fileName());
-        if (identity(path) != before)
+        std::optional<Settled> settled = Settled{path, signature, verdict, units};
+        if (identity(path) != before) {
             note = {InfoBar::Level::Warning,
                     tr("The document changed while it was opened: open it again to check its signature")};
+            settled.reset();
+        }
+        if (stampOf(verifier::signaturePathFor(path)) != signature)
+            settled.reset(); // the check may have read another one
         // Under the lock, so stopCheck() cannot return, nor context go, meanwhile;
         // a note queued before a stop is dropped when it arrives.
         const std::lock_guard<std::mutex> lock(check->mutex);
@@ -92,49 +105,119 @@ void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const 
             return;
         QMetaObject::invokeMethod(
             context,
-            [stop = check->stop, deliver, note] {
+            [stop = check->stop, deliver, note, settled] {
                 if (!stop.isCancelled())
-                    deliver(note);
+                    deliver(note, settled);
             },
             Qt::QueuedConnection);
     });
 }
 
-void DocumentSigning::settleGrowing(Verdict &verdict, const QString &path, const QString &cipherKey,
-                                    VerifiedLengths &verified)
+qint64 DocumentSigning::settleGrowing(Verdict &verdict, const QString &path, const QString &cipherKey,
+                                      VerifiedLengths &verified)
 {
     using Kind = Verdict::Kind;
     if (verdict.signedBytes < 0 || (verdict.kind != Kind::Valid && verdict.kind != Kind::SignedPrefix))
-        return;
+        return -1;
     {
         const std::lock_guard<std::mutex> lock(verified.mutex);
         qint64 &longest = verified.longest[QFileInfo(path).absoluteFilePath()];
         if (verdict.signedBytes < longest) {
             verdict.kind = Kind::DocumentAltered;
-            return;
+            return -1;
         }
         longest = verdict.signedBytes;
     }
     if (verdict.kind != Kind::SignedPrefix)
-        return;
+        return -1;
     auto text = ReadTextFile(path, Encoding::Unicode);
     if (!text) {
         verdict = Verdict{};
         verdict.kind = Kind::Unreadable;
         verdict.detail = text.error().message();
-        return;
+        return -1;
     }
     QString plain = std::move(text).value();
     DecryptInPlace(plain, cipherKey);
     signedlength::countLines(verdict, plain);
+    return plain.size();
 }
 
 void DocumentSigning::stopCheck()
 {
+    m_settled.reset();
     if (!m_check)
         return;
     const std::lock_guard<std::mutex> lock(m_check->mutex);
     m_check->stop.cancel();
+}
+
+DocumentSigning::FileStamp DocumentSigning::stampOf(const QString &path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+std::optional<DocumentSigning::Note> DocumentSigning::noteAfterGrowth(const QString &path,
+                                                                      const UnicodeDocument &grown)
+{
+    using Kind = Verdict::Kind;
+    if (!m_settled || m_settled->path != path || stampOf(verifier::signaturePathFor(path)) != m_settled->signature)
+        return std::nullopt;
+    Verdict &verdict = m_settled->verdict;
+    switch (verdict.kind) {
+    case Kind::Valid:
+        if (verdict.signedBytes >= 0)
+            return std::nullopt; // its signed lines are counted by a full check
+        verdict.kind = Kind::DocumentAltered; // as a check of the grown file finds, unhashed
+        break;
+    case Kind::SignedPrefix:
+        if (!countNewLines(grown))
+            return std::nullopt;
+        break;
+    case Kind::DocumentAltered:
+        if (verdict.signedBytes >= 0)
+            return std::nullopt; // a prefix may reach its signed length now
+        break;
+    case Kind::NoSignature:
+    case Kind::OtherKey:
+    case Kind::Malformed:
+    case Kind::SignatureUnreadable:
+        break; // the signature file alone says these
+    case Kind::TrustedCommentAltered:
+    case Kind::Unreadable:
+        return std::nullopt;
+    }
+    return noteFor(verdict, QFileInfo(path).fileName());
+}
+
+// The lines the units after those counted add, read (through the documents'
+// key) from the grown file: its line ends before its last unit, from the
+// last counted unit on, a piece at a time.
+bool DocumentSigning::countNewLines(const UnicodeDocument &grown)
+{
+    constexpr qint64 PieceUnits = qint64(1) << 20;
+    const qint64 from = m_settled->units;
+    if (from <= 0 || !grown.file())
+        return false;
+    const qint64 end = grown.size() - 1; // the last unit ends no line yet
+    UnicodeDocument plain(grown.file());
+    plain.decrypt(m_cipherKey);
+    qint64 added = 0;
+    for (qint64 at = from - 1; at < end; at += PieceUnits) {
+        const qsizetype count = qsizetype(std::min(PieceUnits, end - at));
+        const Result<QString> piece = plain.readText(at, count + 1); // and the unit after, for a CR
+        if (!piece)
+            return false;
+        added += signedlength::lineEndsBefore(piece.value(), count);
+    }
+    m_settled->verdict.linesAfter += added;
+    m_settled->units = std::max(from, grown.size());
+    return true;
 }
 
 DocumentSigning::Note DocumentSigning::checkingNote()

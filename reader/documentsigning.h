@@ -8,6 +8,7 @@
 #include "infobar.h"
 #include "publickey.h"
 #include "secretkey.h"
+#include "unicodedocument.h"
 #include "verdict.h"
 
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 class QObject;
 class QWidget;
@@ -50,7 +52,16 @@ public:
     void startCheck(const QString &path, QObject *context, std::function<void(const Note &)> deliver);
     // Returns at once: the check gives up at its next block, or, inside one
     // long call (a legacy signature's), ends on its own and its note is dropped.
+    // The verdict it or the last check gave is forgotten (noteAfterGrowth()).
     void stopCheck();
+    // The note on the document at path, grown in place to `grown`'s units,
+    // from its new units alone, while the signature file is as the last
+    // startCheck() read it: the signed part it found still stands (its blocks
+    // are compared at every later read, and a change there withdraws it), a
+    // whole-file signature no longer covers the file, a prefix gets its new
+    // lines counted. Nothing when only a full check can tell.
+    std::optional<Note> noteAfterGrowth(const QString &path, const UnicodeDocument &grown);
+    qint64 checksStarted() const { return m_checksStarted; } // by startCheck(), ever
     // The note shown while the check runs.
     static Note checkingNote();
     // What a verdict says to a reader; openedName is the file name the
@@ -66,6 +77,19 @@ public:
 
 private:
     struct RunningCheck;
+    // What tells one signature file from another: device, inode, size, times.
+    using FileStamp = std::tuple<bool, quint64, quint64, qint64, qint64, qint64>;
+    // A check's verdict on the file at path, the signature file as it read it,
+    // and the units it counted the lines of (-1: none).
+    struct Settled {
+        QString path;
+        FileStamp signature;
+        Verdict verdict;
+        qint64 units = -1;
+    };
+    using Deliver = std::function<void(const Note &, const std::optional<Settled> &)>;
+    static FileStamp stampOf(const QString &path);
+    bool countNewLines(const UnicodeDocument &grown);
     // The longest length a signature of a growing document was verified for,
     // per file opened in this window: a shorter one later is an old signature
     // put back. Shared with the checks, which run on other threads.
@@ -75,11 +99,12 @@ private:
     };
     // The check on a thread of the global pool, which nobody waits for.
     static void runCheck(const QString &path, const PublicKey &key, const std::shared_ptr<RunningCheck> &check,
-                         QObject *context, const std::function<void(const Note &)> &deliver);
+                         QObject *context, const Deliver &deliver);
     // A growing document's verdict: a rollback becomes DocumentAltered, a
     // signed prefix gets its lines counted in the text decrypted with cipherKey.
-    static void settleGrowing(Verdict &verdict, const QString &path, const QString &cipherKey,
-                              VerifiedLengths &verified);
+    // Returns the units counted, or -1.
+    static qint64 settleGrowing(Verdict &verdict, const QString &path, const QString &cipherKey,
+                                VerifiedLengths &verified);
     // Declined: the key's password was asked for and not given; Failed: a
     // message box has told why the key could not be had.
     enum class Unlock { Unlocked, Declined, Failed };
@@ -102,5 +127,7 @@ private:
     };
     std::shared_ptr<RunningCheck> m_check;
     QString m_cipherKey; // the documents' key, to count a signed prefix's lines
+    std::optional<Settled> m_settled; // the last check's, on the window's thread
+    qint64 m_checksStarted = 0;
     std::shared_ptr<VerifiedLengths> m_verified = std::make_shared<VerifiedLengths>();
 };

@@ -168,6 +168,12 @@ void frmReader::createClientArea()
     connect(Text1->reloadAction(), &QAction::triggered, this, &frmReader::ReloadFile);
     connect(Text1, &TextView::fileChangeFound, this, &frmReader::withdrawSignatureNote);
     connect(Text1, &TextView::documentGrew, this, &frmReader::takeGrowth);
+    m_signatureRecheck = new QTimer(this);
+    m_signatureRecheck->setSingleShot(true);
+    connect(m_signatureRecheck, &QTimer::timeout, this, [this] {
+        if (buf.isInFile())
+            startSignatureCheck(buf.document().file()->path());
+    });
 
     StatusBar1 = new ReaderStatusBar(m_client);
     StatusBar1->setObjectName(u"StatusBar1"_s);

@@ -41,11 +41,13 @@
 #include "documentbuffer.h"
 #include "twips.h"
 
+#include <QElapsedTimer>
 #include <QLineF>
 #include <QList>
 #include <QMainWindow>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -118,6 +120,8 @@ public:
 
     // The mode switch: enables what start-up disabled, in the same order.
     void switchToAdminMode();
+    // Full signature checks started since the window was made (tests).
+    qint64 signatureChecksStarted() const { return m_signing->checksStarted(); }
 
     // The layout rule for a client area of the given size in twips.
     void layoutClientArea(float scaleWidth, float scaleHeight);
@@ -184,6 +188,7 @@ private:
     void showSignatureNote(const DocumentSigning::Note &note);
     void withdrawSignatureNote();
     void takeGrowth();
+    void recheckSignatureSoon();
     void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);
     void applyLayoutRule();
@@ -194,6 +199,10 @@ private:
     DialogService &m_dialogs;
     PrinterObject &m_printer;
     std::unique_ptr<DocumentSigning> m_signing;
+    // A growing document's full signature check waits this long after the last.
+    static constexpr int SignatureRecheckMs = 3000;
+    QTimer *m_signatureRecheck = nullptr;
+    QElapsedTimer m_sinceSignatureCheck;
     QWidget *m_client = nullptr;
     QList<QToolButton *> m_buttons;
     QList<QAction *> m_buttonMenuItems;

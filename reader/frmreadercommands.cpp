@@ -177,6 +177,8 @@ void frmReader::startSignatureCheck(const QString &path)
         return;
     }
     showSignatureNote(DocumentSigning::checkingNote());
+    m_signatureRecheck->stop();
+    m_sinceSignatureCheck.start();
     m_signing->startCheck(path, this, [this](const DocumentSigning::Note &note) { showSignatureNote(note); });
 }
 
@@ -272,6 +274,7 @@ void frmReader::withdrawSignatureNote()
     if (Text1->infoBar()->text(signatureTopic).isEmpty() || !buf.isInFile())
         return;
     m_signing->stopCheck();
+    m_signatureRecheck->stop();
     Text1->infoBar()->post(signatureTopic, InfoBar::Level::Warning,
                            tr("%1 changed on disk after its signature was checked")
                                .arg(filetitle::shownOf(buf.document().file()->path())));
@@ -279,7 +282,8 @@ void frmReader::withdrawSignatureNote()
 
 // The shown file grew in place: buf reads on with the view, through its own
 // transform; the size panel and the verdict say what holds now, "Signed"
-// never standing above the new units unchecked.
+// never standing above the new units unchecked: the last verdict updated from
+// the new units while the signature file is as it was, else a full check.
 void frmReader::takeGrowth()
 {
     if (!buf.isInFile() || !Text1->document().isInFile())
@@ -287,8 +291,28 @@ void frmReader::takeGrowth()
     buf = buf.grownTo(Text1->document().document().file());
     const QString path = buf.document().file()->path();
     showFileSize(path);
-    if (!Text1->infoBar()->text(signatureTopic).isEmpty())
-        startSignatureCheck(path);
+    if (Text1->infoBar()->text(signatureTopic).isEmpty())
+        return;
+    if (const auto note = m_signing->noteAfterGrowth(path, buf.document())) {
+        showSignatureNote(*note);
+        return;
+    }
+    recheckSignatureSoon();
+}
+
+// A file that keeps growing is hashed whole no more often than every few
+// seconds; the last growth gets its check when that time has passed.
+void frmReader::recheckSignatureSoon()
+{
+    const qint64 since = m_sinceSignatureCheck.isValid() ? m_sinceSignatureCheck.elapsed() : SignatureRecheckMs;
+    if (since >= SignatureRecheckMs) {
+        startSignatureCheck(buf.document().file()->path());
+        return;
+    }
+    m_signing->stopCheck();
+    showSignatureNote(DocumentSigning::checkingNote());
+    if (!m_signatureRecheck->isActive())
+        m_signatureRecheck->start(int(SignatureRecheckMs - since));
 }
 
 void frmReader::CloseFile()
@@ -298,6 +322,7 @@ void frmReader::CloseFile()
     Text1->clear();
     Text1->infoBar()->clear(keyTopic);
     m_signing->stopCheck();
+    m_signatureRecheck->stop();
     Text1->infoBar()->clear(signatureTopic);
     buf.clear();
     StatusBar1->setPanelText(ReaderStatusBar::SizePanel, u"0 Bytes"_s);

@@ -13,7 +13,10 @@ namespace {
 
 constexpr QByteArrayView field = "size:";
 
-// How many line ends end before unit at of text: a CR LF pair ends at its LF.
+} // namespace
+
+namespace signedlength {
+
 qint64 lineEndsBefore(QStringView text, qsizetype at)
 {
     qint64 ends = 0;
@@ -24,10 +27,6 @@ qint64 lineEndsBefore(QStringView text, qsizetype at)
     }
     return ends;
 }
-
-} // namespace
-
-namespace signedlength {
 
 QByteArray withLength(const QByteArray &comment, qint64 bytes)
 {

@@ -25,6 +25,10 @@ QByteArray withLength(const QByteArray &comment, qint64 bytes);
 // field; an error (its path empty) for one that is no length.
 Result<std::optional<qint64>> of(QByteArrayView comment);
 
+// How many line ends end before unit at of text (LF, CR LF, CR; a CR LF
+// pair ends at its LF, so a CR at text's end counts as one).
+qint64 lineEndsBefore(QStringView text, qsizetype at);
+
 // Fills verdict's signedLine and linesAfter from the document's text (its
 // units after the mark, decrypted): the line holding the last signed unit,
 // and how many lines follow it. LF, CR LF and CR end lines.

@@ -95,6 +95,10 @@ private Q_SLOTS:
     void findCountsNewLines();
     void signedPrefixAfterGrowth();
     void growthFoundWithoutTheWatcher();
+    void changeWhileIndexed_data();
+    void changeWhileIndexed();
+    void signatureAfterGrowth_data();
+    void signatureAfterGrowth();
 
 private:
     QString path(const QString &name = u"doc.uni"_s) const { return m_dir->filePath(name); }
@@ -656,6 +660,113 @@ void tst_FileChanges::growthFoundWithoutTheWatcher()
     append(u"seen by the poll\n"_s);
     QTRY_COMPARE_WITH_TIMEOUT(qint64(text1()->size()), qint64(m_current.size()), 3000);
     QTRY_COMPARE(text1()->line(text1()->lineCount() - 2), u"seen by the poll"_s);
+}
+
+void tst_FileChanges::changeWhileIndexed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("note"); // under the file topic; none: the whole document shows, grown
+
+    QTest::newRow("appended") << u"append"_s << QString();
+    QTest::newRow("rewritten at its size") << u"rewrite"_s << u"doc.uni was rewritten"_s;
+    QTest::newRow("cut, then grown past its size") << u"cut and regrow"_s << u"doc.uni was cut short"_s;
+}
+
+// A change made while the open's index still runs (the view has read only its
+// first screen): a growth alone shows the whole document and then grows in
+// place; any other change stops the view where the reads could not go on.
+void tst_FileChanges::changeWhileIndexed()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, note);
+    QVERIFY(writeAll(path(), unicodeBytes(EncryptText(m_plain, key))));
+    m_current = m_plain;
+    m_dialogs->answerFile(path());
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
+    QVERIFY(!text1()->isIndexComplete());
+    if (change == u"append"_s) {
+        append(u"written while indexed\n"_s);
+    } else if (change == u"rewrite"_s) {
+        QVERIFY(testhelpers::overwriteInPlace(path(), byteOf(2 * Block + 10), unicodeBytes(u"XY"_s).mid(2)));
+    } else {
+        QVERIFY(QFile::resize(path(), byteOf(10)));
+        QCOMPARE(text1()->document().document().file()->inspect(), FileChange::CutShort);
+        QVERIFY(writeAll(path(), unicodeBytes(EncryptText(m_plain + u"more\n"_s, key))));
+    }
+    QTRY_VERIFY(text1()->isIndexComplete());
+    if (note.isEmpty()) {
+        QTRY_COMPARE(qint64(text1()->size()), qint64(m_current.size()));
+        QTRY_VERIFY(text1()->isIndexComplete());
+        QCOMPARE(text1()->text(), m_current);
+        QCOMPARE(text1()->line(text1()->lineCount() - 2), u"written while indexed"_s);
+        QVERIFY(bar()->text(QLatin1String(FileWatch::ChangedTopic)).isEmpty());
+        grow(u"and one more\n"_s); // and on, in place
+        QCOMPARE(text1()->text(), m_current);
+        return;
+    }
+    QTRY_COMPARE(bar()->text(QLatin1String(FileWatch::ChangedTopic)), note);
+    QVERIFY(text1()->shownUnits() < m_plain.size());
+    QCOMPARE(text1()->size(), m_plain.size());
+}
+
+void tst_FileChanges::signatureAfterGrowth_data()
+{
+    QTest::addColumn<QString>("signature"); // what FILE.minisig signs at the open
+    QTest::addColumn<bool>("resigned");     // the whole file signed again before lines arrive
+    QTest::addColumn<qint64>("checks");     // full checks the growth starts
+    QTest::addColumn<QString>("note");      // %1: the open's lines
+
+    const QString comment = u"Signed on 1 Jan 1970 00:00:01 UTC as doc.uni"_s;
+    QTest::newRow("a prefix, its signature file unchanged: new lines counted, nothing hashed")
+        << u"prefix"_s << false << qint64(0)
+        << u"Signed up to line 99 — %2; %1 lines added since are not signed yet"_s.arg(u"%1"_s, comment);
+    QTest::newRow("a prefix, signed again: checked again")
+        << u"prefix"_s << true << qint64(1)
+        << u"Signed up to line %1 — %2; 2 lines added since are not signed yet"_s.arg(u"%1"_s, comment);
+    QTest::newRow("the whole file: no longer covered, nothing hashed")
+        << u"whole"_s << false << qint64(0)
+        << u"This document does not match its signature: it was altered after it was signed, or signed with "
+           u"another key"_s;
+}
+
+// A growth updates the verdict from its new units while the signature file
+// is the one checked; a new signature file gets a full check.
+void tst_FileChanges::signatureAfterGrowth()
+{
+    QFETCH(QString, signature);
+    QFETCH(bool, resigned);
+    QFETCH(qint64, checks);
+    QFETCH(QString, note);
+    const QByteArray bytes = unicodeBytes(EncryptText(m_plain, key));
+    QVERIFY(writeAll(path(), bytes));
+    const auto signFirst = [&](qint64 length) {
+        DocumentDigest digest;
+        digest.update(bytes.left(length));
+        const QByteArray comment = "timestamp:1\tfile:doc.uni\thashed\tsize:" + QByteArray::number(length);
+        return m_key->signDigest(digest.finish(), comment).write(verifier::signaturePathFor(path())).ok();
+    };
+    const qint64 lines = m_plain.count(u'\n');
+    const QString signaturePath = verifier::signaturePathFor(path());
+    if (signature == u"whole"_s)
+        QVERIFY(m_key->signFile(path(), "timestamp:1\tfile:doc.uni").value().write(signaturePath).ok());
+    else
+        QVERIFY(signFirst(byteOf(m_plain.indexOf(u"line 000100"_s)))); // 99 whole lines
+    m_dialogs->answerFile(path());
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
+    QTRY_VERIFY(text1()->isIndexComplete());
+    QTRY_VERIFY(bar()->text(u"signature"_s).startsWith(u"Signed"_s));
+    m_current = m_plain;
+    if (resigned) {
+        QVERIFY(testhelpers::waitPastStatusTime(signaturePath));
+        QVERIFY(signFirst(bytes.size()));
+    }
+    const qint64 before = m_window->signatureChecksStarted();
+    grow(u"one more line\nand another\n"_s);
+    const QString expected = note.contains(u"%1"_s) ? note.arg(resigned ? lines : lines + 2 - 99) : note;
+    if (checks == 0)
+        QCOMPARE(bar()->text(u"signature"_s), expected); // at once
+    QTRY_COMPARE_WITH_TIMEOUT(bar()->text(u"signature"_s), expected, 10000);
+    QCOMPARE(m_window->signatureChecksStarted() - before, checks);
 }
 
 QTEST_MAIN(tst_FileChanges)

@@ -260,6 +260,13 @@ void tst_UnicodeDocument::changeOnDisk_data()
                                   << FileChange::None;
     QTest::newRow("mode changed before block 3 was first read")
         << u"chmod"_s << qint64(48) << qint64(48) << FileChange::Touched << FileChange::Rewritten;
+    // A log appended to while its open's index runs: the rest is taken as first read.
+    QTest::newRow("a unit appended before block 3 was first read")
+        << u"append"_s << qint64(48) << qint64(100) << FileChange::Grew << FileChange::Grew;
+    QTest::newRow("block 4 written over before it was first read, its times put back")
+        << u"overwrite 70"_s << qint64(48) << qint64(48) << FileChange::Touched << FileChange::Rewritten;
+    QTest::newRow("cut, then grown past its size, before block 3 was first read")
+        << u"cut 20 grow 110"_s << qint64(48) << qint64(16) << FileChange::CutShort << FileChange::CutShort;
     QTest::newRow("renamed over") << u"rename"_s << qint64(100) << qint64(100) << FileChange::Replaced
                                   << FileChange::Replaced;
     QTest::newRow("deleted") << u"delete"_s << qint64(100) << qint64(100) << FileChange::Deleted
@@ -296,6 +303,10 @@ void tst_UnicodeDocument::changeOnDisk()
         QVERIFY(grown.open(QIODevice::Append) && grown.write("x\0", 2) == 2);
     } else if (words[0] == "cut"_L1) {
         QVERIFY(QFile::resize(path, words[1] == "0"_L1 ? 0 : 2 + 2 * words[1].toLongLong()));
+        if (words.size() > 3) { // the cut seen, then the file written on past its old size
+            QCOMPARE(file.inspect(), FileChange::CutShort);
+            QVERIFY(QFile::resize(path, 2 + 2 * words[3].toLongLong()));
+        }
     } else if (words[0] == "overwrite"_L1) {
         QVERIFY(testhelpers::overwriteInPlace(path, 2 + 2 * words[1].toLongLong(), QByteArray("\x12\x34", 2)));
     } else if (words[0] == "chmod"_L1) {
@@ -396,7 +407,10 @@ void tst_UnicodeDocument::grownInPlace_data()
     QTest::newRow("block 1 written over, then appended") << u"overwrite 20"_s << qint64(100) << u"grown"_s;
     QTest::newRow("the last partial block written over, then appended")
         << u"overwrite 98"_s << qint64(100) << u"refused"_s;
-    QTest::newRow("appended before block 3 was first read") << u"append 30"_s << qint64(40) << u"refused"_s;
+    // Taken once the rest was read (the open's index ends), the rest as first read.
+    QTest::newRow("appended before block 3 was first read") << u"append 30"_s << qint64(40) << u"not yet"_s;
+    QTest::newRow("appended before block 3 was first read, then read")
+        << u"append 30, then read"_s << qint64(40) << u"grown"_s;
     QTest::newRow("renamed over by a longer file") << u"rename"_s << qint64(100) << u"refused"_s;
 }
 
@@ -418,7 +432,7 @@ void tst_UnicodeDocument::grownInPlace()
     QVERIFY(document.read(0, std::vector<char16_t>(size_t(read)).data(), qsizetype(read)));
     QVERIFY(testhelpers::waitPastStatusTime(path));
 
-    const QStringList words = change.split(u' ');
+    const QStringList words = QString(change).remove(u", then read"_s).split(u' ');
     qint64 size = 100;
     if (words[0] == "overwrite"_L1)
         QVERIFY(testhelpers::overwriteInPlace(path, 2 + 2 * words[1].toLongLong(), QByteArray("\x12\x34", 2)));
@@ -438,6 +452,8 @@ void tst_UnicodeDocument::grownInPlace()
         }
     }
 
+    if (change.endsWith(u", then read"_s))
+        QCOMPARE(document.text().size(), 100);
     const Result<std::shared_ptr<UnicodeFile>> next = opened.value()->grown();
     QCOMPARE(opened.value()->size(), qint64(100)); // the old one stays as it was
     QCOMPARE(next.ok() ? (next.value() ? u"grown"_s : u"not yet"_s) : u"refused"_s, taken);

@@ -55,6 +55,7 @@ void FileWatch::watch(const DocumentBuffer &document)
     m_readable = m_file ? m_file->readableUnits() : 0;
     m_changeFound = false;
     m_growRefused = false;
+    m_growPutOff = false;
     m_bar->clear(QLatin1String(ReadTopic));
     m_bar->clear(QLatin1String(ChangedTopic));
     if (m_file && !samePath)
@@ -217,6 +218,7 @@ void FileWatch::finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown, 
         refresh();
         return;
     }
+    m_growPutOff = !grown.value();
     if (!grown.value()) { // a writer still writing: a few more tries, then the next event's
         if (++m_growRetries > GrowthRetries)
             return;
@@ -230,6 +232,14 @@ void FileWatch::finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown, 
     Q_EMIT grew(grown.value());
     if (again && m_file)
         refresh();
+}
+
+void FileWatch::takeGrowthPutOff()
+{
+    if (!m_file || !m_growPutOff || m_growing)
+        return;
+    m_growRetries = 0;
+    refresh();
 }
 
 void FileWatch::stopGrowth()

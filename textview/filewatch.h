@@ -46,6 +46,9 @@ public:
     // Reads every block on a thread of its own: a file the view did not index
     // (the one a save wrote) gets its fingerprints before anything changes it.
     void checkEveryBlock();
+    // After the view's index ended: a growth put off until every block was
+    // read (UnicodeFile::grown() gave nullptr) is taken now.
+    void takeGrowthPutOff();
 
 Q_SIGNALS:
     // The reads stop earlier than they did (UnicodeFile::readableUnits()).
@@ -86,6 +89,7 @@ private:
     bool m_growAgain = false;   // the file changed again while a growth was taken
     bool m_growRefused = false; // it did not only grow: its notes stand
     int m_growRetries = 0;
+    bool m_growPutOff = false; // the last try gave nullptr
     bool m_growDelayed = false;  // a look is due once the last growth is as long past as it took
     qint64 m_lastGrowthMs = 0;
     QElapsedTimer m_sinceGrowth; // since the last growth ended

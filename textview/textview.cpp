@@ -88,6 +88,7 @@ TextView::TextView(QWidget *parent)
             scrollToShow(m_caret.position());
         followCaret();
         noteScroll(); // the last line in view: the view follows it
+        m_fileWatch->takeGrowthPutOff(); // the file grew while it was indexed
     });
 }
 
