@@ -28,12 +28,37 @@ namespace {
 using quorvale::tr;
 
 // What tells a file replaced or rewritten apart from the one seen before.
-std::tuple<dev_t, ino_t, off_t, long, long> identity(const QString &path)
+using Identity = std::tuple<dev_t, ino_t, off_t, long, long>;
+Identity identity(const QString &path)
 {
     struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+// A verdict on a signed prefix inside the file as it was at the check's start
+// still holds once the same file only grew: appending leaves those bytes be.
+bool holdsAfter(const Verdict &verdict, const Identity &before, const Identity &after)
+{
+    using Kind = Verdict::Kind;
+    if (after == before)
+        return true;
+    const bool grew = std::get<0>(after) == std::get<0>(before) && std::get<1>(after) == std::get<1>(before)
+                      && std::get<2>(after) > std::get<2>(before);
+    return grew && (verdict.kind == Kind::SignedPrefix || verdict.kind == Kind::Valid) && verdict.signedBytes >= 0
+           && verdict.signedBytes <= qint64(std::get<2>(before));
+}
+
+// DocumentSigning::setHashedHook()'s, read by the checks' threads.
+struct HashedHook {
+    std::mutex mutex;
+    std::function<void(const QString &)> call;
+};
+HashedHook &hashedHook()
+{
+    static HashedHook hook;
+    return hook;
 }
 
 } // namespace
@@ -69,12 +94,14 @@ void DocumentSigning::startCheck(const QString &path, QObject *context, std::fun
         return;
     ++m_checksStarted;
     m_check = std::make_shared<RunningCheck>();
+    m_delivered = false;
     m_check->cipherKey = m_cipherKey;
     m_check->verified = m_verified;
     // Called only while the check is not stopped: this is still there.
     runCheck(path, *m_publicKey, m_check, context,
              [this, deliver = std::move(deliver)](const Note &note, const std::optional<Settled> &settled) {
                  m_settled = settled;
+                 m_delivered = true;
                  deliver(note);
              });
 }
@@ -88,10 +115,13 @@ void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const 
         const auto before = identity(path);
         const FileStamp signature = stampOf(verifier::signaturePathFor(path));
         Verdict verdict = verifier::verifyFile(path, key, check->stop);
-        const qint64 units = settleGrowing(verdict, path, check->cipherKey, *check->verified);
+        runHashedHook(path);
+        // Lines counted as far as the file reached at the start; the window
+        // counts on to what it shows (noteAfterGrowth()).
+        const qint64 units = settleGrowing(verdict, path, check->cipherKey, *check->verified, std::get<2>(before));
         Note note = noteFor(verdict, QFileInfo(path).fileName());
         std::optional<Settled> settled = Settled{path, signature, verdict, units};
-        if (identity(path) != before) {
+        if (!holdsAfter(verdict, before, identity(path))) {
             note = {InfoBar::Level::Warning,
                     tr("The document changed while it was opened: open it again to check its signature")};
             settled.reset();
@@ -113,8 +143,27 @@ void DocumentSigning::runCheck(const QString &path, const PublicKey &key, const 
     });
 }
 
+void DocumentSigning::setHashedHook(std::function<void(const QString &path)> hook)
+{
+    HashedHook &hashed = hashedHook();
+    const std::lock_guard<std::mutex> lock(hashed.mutex);
+    hashed.call = std::move(hook);
+}
+
+void DocumentSigning::runHashedHook(const QString &path)
+{
+    HashedHook &hashed = hashedHook();
+    std::function<void(const QString &)> hook;
+    {
+        const std::lock_guard<std::mutex> lock(hashed.mutex);
+        hook = hashed.call;
+    }
+    if (hook) // called unlocked: it may take its time, or set another hook
+        hook(path);
+}
+
 qint64 DocumentSigning::settleGrowing(Verdict &verdict, const QString &path, const QString &cipherKey,
-                                      VerifiedLengths &verified)
+                                      VerifiedLengths &verified, qint64 bytesSeen)
 {
     using Kind = Verdict::Kind;
     if (verdict.signedBytes < 0 || (verdict.kind != Kind::Valid && verdict.kind != Kind::SignedPrefix))
@@ -138,6 +187,8 @@ qint64 DocumentSigning::settleGrowing(Verdict &verdict, const QString &path, con
         return -1;
     }
     QString plain = std::move(text).value();
+    if (bytesSeen >= 2)
+        plain.truncate(qsizetype(qMin<qint64>(plain.size(), (bytesSeen - 2) / 2)));
     DecryptInPlace(plain, cipherKey);
     signedlength::countLines(verdict, plain);
     return plain.size();

@@ -48,7 +48,8 @@ public:
     // than showing it, so the open does not wait. deliver gets the note on
     // context's thread, unless stopCheck() or the next startCheck() came
     // first. A file that changed during the check gets a note saying so, as
-    // the checked bytes may not be the shown ones.
+    // the checked bytes may not be the shown ones, unless it only grew and the
+    // verdict is on a signed prefix within the size it had at the start.
     void startCheck(const QString &path, QObject *context, std::function<void(const Note &)> deliver);
     // Returns at once: the check gives up at its next block, or, inside one
     // long call (a legacy signature's), ends on its own and its note is dropped.
@@ -62,6 +63,13 @@ public:
     // lines counted. Nothing when only a full check can tell.
     std::optional<Note> noteAfterGrowth(const QString &path, const UnicodeDocument &grown);
     qint64 checksStarted() const { return m_checksStarted; } // by startCheck(), ever
+    // The units the last delivered check counted the lines of, or -1.
+    qint64 unitsCounted() const { return m_settled ? m_settled->units : -1; }
+    // A check started and not yet delivered, dropped or stopped.
+    bool isChecking() const { return m_check && !m_check->stop.isCancelled() && !m_delivered; }
+    // For tests: called on the check's thread with the document's path once a
+    // check has hashed it, before it compares the file with the one it began on.
+    static void setHashedHook(std::function<void(const QString &path)> hook);
     // The note shown while the check runs.
     static Note checkingNote();
     // What a verdict says to a reader; openedName is the file name the
@@ -101,10 +109,12 @@ private:
     static void runCheck(const QString &path, const PublicKey &key, const std::shared_ptr<RunningCheck> &check,
                          QObject *context, const Deliver &deliver);
     // A growing document's verdict: a rollback becomes DocumentAltered, a
-    // signed prefix gets its lines counted in the text decrypted with cipherKey.
-    // Returns the units counted, or -1.
+    // signed prefix gets its lines counted in the text decrypted with cipherKey,
+    // in its first bytesSeen bytes when that is 2 or more. Returns the units
+    // counted, or -1.
     static qint64 settleGrowing(Verdict &verdict, const QString &path, const QString &cipherKey,
-                                VerifiedLengths &verified);
+                                VerifiedLengths &verified, qint64 bytesSeen = -1);
+    static void runHashedHook(const QString &path);
     // Declined: the key's password was asked for and not given; Failed: a
     // message box has told why the key could not be had.
     enum class Unlock { Unlocked, Declined, Failed };
@@ -129,5 +139,6 @@ private:
     QString m_cipherKey; // the documents' key, to count a signed prefix's lines
     std::optional<Settled> m_settled; // the last check's, on the window's thread
     qint64 m_checksStarted = 0;
+    bool m_delivered = false; // the running check's note has come
     std::shared_ptr<VerifiedLengths> m_verified = std::make_shared<VerifiedLengths>();
 };

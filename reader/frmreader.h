@@ -19,7 +19,8 @@
 //   A change to the shown file on disk is named in Text1's info bar with a
 //   Reload (ReloadFile); one found under what is shown withdraws the verdict.
 //   A file that only grew goes on in place (takeGrowth): buf with the view,
-//   the size panel, and the signature checked again.
+//   the size panel, and the signature checked again (a check under way
+//   goes on, and its verdict then meets the growth).
 //   DocumentSigning: with a public key configured, the verdict on FILE.minisig
 //   after every open and save, in Text1's info bar once its worker thread
 //   has hashed the file; with a secret key file, every save signed.
@@ -188,6 +189,8 @@ private:
     void showSignatureNote(const DocumentSigning::Note &note);
     void withdrawSignatureNote();
     void takeGrowth();
+    void signatureAfterGrowth();
+    void takeSignatureNote(const DocumentSigning::Note &note);
     void recheckSignatureSoon();
     void readFromSavedFile();
     void showEncodingNote(const TextReadNotes &notes);
@@ -203,6 +206,7 @@ private:
     static constexpr int SignatureRecheckMs = 3000;
     QTimer *m_signatureRecheck = nullptr;
     QElapsedTimer m_sinceSignatureCheck;
+    bool m_grewDuringCheck = false; // the running check's verdict meets the growth when it comes
     QWidget *m_client = nullptr;
     QList<QToolButton *> m_buttons;
     QList<QAction *> m_buttonMenuItems;

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -179,7 +180,18 @@ void frmReader::startSignatureCheck(const QString &path)
     showSignatureNote(DocumentSigning::checkingNote());
     m_signatureRecheck->stop();
     m_sinceSignatureCheck.start();
-    m_signing->startCheck(path, this, [this](const DocumentSigning::Note &note) { showSignatureNote(note); });
+    m_grewDuringCheck = false;
+    m_signing->startCheck(path, this, [this](const DocumentSigning::Note &note) { takeSignatureNote(note); });
+}
+
+// A check's note, then the lines the view shows beyond those it counted.
+void frmReader::takeSignatureNote(const DocumentSigning::Note &note)
+{
+    showSignatureNote(note);
+    const qint64 counted = m_signing->unitsCounted();
+    const bool shownBeyond = counted >= 0 && buf.isInFile() && buf.document().size() > counted;
+    if (std::exchange(m_grewDuringCheck, false) || shownBeyond)
+        signatureAfterGrowth();
 }
 
 void frmReader::showSignatureNote(const DocumentSigning::Note &note)
@@ -293,6 +305,19 @@ void frmReader::takeGrowth()
     showFileSize(path);
     if (Text1->infoBar()->text(signatureTopic).isEmpty())
         return;
+    // A check under way goes on: growth leaves a signed prefix's bytes be.
+    if (m_signing->isChecking()) {
+        m_grewDuringCheck = true;
+        return;
+    }
+    signatureAfterGrowth();
+}
+
+void frmReader::signatureAfterGrowth()
+{
+    if (!buf.isInFile())
+        return;
+    const QString path = buf.document().file()->path();
     if (const auto note = m_signing->noteAfterGrowth(path, buf.document())) {
         showSignatureNote(*note);
         return;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cipher.h"
 #include "documentdigest.h"
+#include "documentsigning.h"
 #include "filewatch.h"
 #include "findbar.h"
 #include "frmreader.h"
@@ -23,11 +24,13 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -99,6 +102,8 @@ private Q_SLOTS:
     void changeWhileIndexed();
     void signatureAfterGrowth_data();
     void signatureAfterGrowth();
+    void signatureWhileChecked_data();
+    void signatureWhileChecked();
 
 private:
     QString path(const QString &name = u"doc.uni"_s) const { return m_dir->filePath(name); }
@@ -117,6 +122,8 @@ private:
     void append(const QString &more);
     void grow(const QString &more);
     void act(const QString &action);
+    bool signFirst(const QByteArray &bytes, qint64 length);
+    bool signLog(const QString &signature, const QByteArray &bytes);
 
     std::optional<SecretKey> m_key;
     QString m_plain;
@@ -154,6 +161,7 @@ void tst_FileChanges::init()
 
 void tst_FileChanges::cleanup()
 {
+    DocumentSigning::setHashedHook({});
     m_window.reset();
     m_printer.reset();
     m_dialogs.reset();
@@ -739,18 +747,9 @@ void tst_FileChanges::signatureAfterGrowth()
     QFETCH(QString, note);
     const QByteArray bytes = unicodeBytes(EncryptText(m_plain, key));
     QVERIFY(writeAll(path(), bytes));
-    const auto signFirst = [&](qint64 length) {
-        DocumentDigest digest;
-        digest.update(bytes.left(length));
-        const QByteArray comment = "timestamp:1\tfile:doc.uni\thashed\tsize:" + QByteArray::number(length);
-        return m_key->signDigest(digest.finish(), comment).write(verifier::signaturePathFor(path())).ok();
-    };
     const qint64 lines = m_plain.count(u'\n');
     const QString signaturePath = verifier::signaturePathFor(path());
-    if (signature == u"whole"_s)
-        QVERIFY(m_key->signFile(path(), "timestamp:1\tfile:doc.uni").value().write(signaturePath).ok());
-    else
-        QVERIFY(signFirst(byteOf(m_plain.indexOf(u"line 000100"_s)))); // 99 whole lines
+    QVERIFY(signLog(signature, bytes));
     m_dialogs->answerFile(path());
     m_window->OpenFile(frmReader::OpenFlag::Unicode);
     QTRY_VERIFY(text1()->isIndexComplete());
@@ -758,7 +757,7 @@ void tst_FileChanges::signatureAfterGrowth()
     m_current = m_plain;
     if (resigned) {
         QVERIFY(testhelpers::waitPastStatusTime(signaturePath));
-        QVERIFY(signFirst(bytes.size()));
+        QVERIFY(signFirst(bytes, bytes.size()));
     }
     const qint64 before = m_window->signatureChecksStarted();
     grow(u"one more line\nand another\n"_s);
@@ -767,6 +766,88 @@ void tst_FileChanges::signatureAfterGrowth()
         QCOMPARE(bar()->text(u"signature"_s), expected); // at once
     QTRY_COMPARE_WITH_TIMEOUT(bar()->text(u"signature"_s), expected, 10000);
     QCOMPARE(m_window->signatureChecksStarted() - before, checks);
+}
+
+// Signs the first length of bytes, as the publisher of a growing log does.
+bool tst_FileChanges::signFirst(const QByteArray &bytes, qint64 length)
+{
+    DocumentDigest digest;
+    digest.update(bytes.left(length));
+    const QByteArray comment = "timestamp:1\tfile:doc.uni\thashed\tsize:" + QByteArray::number(length);
+    return m_key->signDigest(digest.finish(), comment).write(verifier::signaturePathFor(path())).ok();
+}
+
+// The log as written, bytes, signed "whole", or its first 99 lines ("prefix").
+bool tst_FileChanges::signLog(const QString &signature, const QByteArray &bytes)
+{
+    const QString signaturePath = verifier::signaturePathFor(path());
+    if (signature == u"whole"_s)
+        return m_key->signFile(path(), "timestamp:1\tfile:doc.uni").value().write(signaturePath).ok();
+    return signFirst(bytes, byteOf(m_plain.indexOf(u"line 000100"_s)));
+}
+
+void tst_FileChanges::signatureWhileChecked_data()
+{
+    QTest::addColumn<QString>("signature"); // what FILE.minisig signs at the open
+    QTest::addColumn<QString>("how");       // what becomes of the file once the open's check has hashed it
+    QTest::addColumn<qint64>("checks");     // full checks in all
+    QTest::addColumn<QString>("note");      // %1: the lines after line 99 of the grown file
+
+    const QString changed = u"The document changed while it was opened: open it again to check its signature"_s;
+    QTest::newRow("a prefix, grown: the verdict stands, the lines shown counted")
+        << u"prefix"_s << u"append"_s << qint64(1)
+        << u"Signed up to line 99 — Signed on 1 Jan 1970 00:00:01 UTC as doc.uni; %1 lines added since are not "
+           u"signed yet"_s;
+    QTest::newRow("a prefix, renamed over by a longer copy: checked bytes may not be the shown ones")
+        << u"prefix"_s << u"rename"_s << qint64(1) << changed;
+    QTest::newRow("the whole file, grown: checked again, no longer covered")
+        << u"whole"_s << u"append"_s << qint64(2)
+        << u"This document does not match its signature: it was altered after it was signed, or signed with "
+           u"another key"_s;
+}
+
+// The file changes between the check's hash and its look at the file again,
+// while the view takes the growth: only growth past a signed prefix keeps it.
+void tst_FileChanges::signatureWhileChecked()
+{
+    QFETCH(QString, signature);
+    QFETCH(QString, how);
+    QFETCH(qint64, checks);
+    QFETCH(QString, note);
+    const QByteArray bytes = unicodeBytes(EncryptText(m_plain, key));
+    QVERIFY(writeAll(path(), bytes));
+    QVERIFY(signLog(signature, bytes));
+    const QString grown = m_plain + u"one more line\nand another\n"_s;
+    struct During {
+        QSemaphore hashed, resume;
+        std::atomic_int calls = 0;
+    };
+    const auto during = std::make_shared<During>();
+    const QByteArray more = unicodeBytes(EncryptText(grown, key)).mid(bytes.size());
+    const QString copy = path(u"copy.uni"_s);
+    QVERIFY(writeAll(copy, bytes + more));
+    DocumentSigning::setHashedHook([during, how, more, copy](const QString &hashed) {
+        if (during->calls++ != 0)
+            return;
+        if (how == u"rename"_s) {
+            ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(hashed).constData());
+        } else {
+            QFile file(hashed);
+            if (file.open(QIODevice::Append))
+                file.write(more);
+        }
+        during->hashed.release();
+        during->resume.tryAcquire(1, 10000);
+    });
+    m_dialogs->answerFile(path());
+    m_window->OpenFile(frmReader::OpenFlag::Unicode);
+    QVERIFY(during->hashed.tryAcquire(1, 10000));
+    if (how == u"append"_s) // the view takes the growth while the check waits
+        QTRY_COMPARE(qint64(text1()->size()), qint64(grown.size()));
+    during->resume.release();
+    const QString expected = note.contains(u"%1"_s) ? note.arg(grown.count(u'\n') - 99) : note;
+    QTRY_COMPARE_WITH_TIMEOUT(bar()->text(u"signature"_s), expected, 10000);
+    QCOMPARE(m_window->signatureChecksStarted(), checks);
 }
 
 QTEST_MAIN(tst_FileChanges)
