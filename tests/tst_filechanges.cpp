@@ -520,6 +520,8 @@ void tst_FileChanges::act(const QString &action)
             QTest::keyClick(text1(), Qt::Key_Home, Qt::ControlModifier);
         } else if (step == u"PgUp"_s) {
             QTest::keyClick(text1(), Qt::Key_PageUp);
+        } else if (step == u"Left"_s) {
+            QTest::keyClick(text1(), Qt::Key_Left);
         } else if (step == u"wheel up"_s) {
             QWheelEvent wheel(QPointF(50, 50), text1()->viewport()->mapToGlobal(QPointF(50, 50)), {}, {0, 120},
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -556,6 +558,11 @@ void tst_FileChanges::followsTheEnd_data()
     QTest::newRow("Ctrl+End again after a wheel up") << u"Ctrl+End, wheel up, Ctrl+End"_s << true << true;
     QTest::newRow("at the end, the menu's Follow the end unchecked") << u"Ctrl+End, menu"_s << false << true;
     QTest::newRow("at the start, the menu's Follow the end checked") << u"menu"_s << true << false;
+    // Switched off at the end, it stays off while the view stays there.
+    QTest::newRow("unchecked at the end, then Left") << u"Ctrl+End, menu, Left"_s << false << false;
+    QTest::newRow("unchecked at the end, then Ctrl+End") << u"Ctrl+End, menu, Ctrl+End"_s << true << true;
+    QTest::newRow("unchecked at the end, then up and back")
+        << u"Ctrl+End, menu, scroll bar up, Ctrl+End"_s << true << true;
 }
 
 // The view stays on the last line as lines arrive only when it was there

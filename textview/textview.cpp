@@ -117,6 +117,7 @@ void TextView::setDocument(const DocumentBuffer &document)
     m_pendingLine = -1;
     m_pendingMarks.clear();
     m_follow = false;
+    m_followRefused = false;
     m_caretFollows = false;
     startIndexing(document);
     m_reload->setEnabled(document.isInFile());

@@ -320,6 +320,7 @@ private:
     std::vector<qsizetype> m_pendingMarks; // restoreMarks()'s, until the index has them
     QTimer *m_indexTimer = nullptr;   // indexes a document in a file a slice at a time
     bool m_follow = false;            // the view stays on the last line as the document grows
+    bool m_followRefused = false;     // switched off at the end: not again until the view leaves it
     bool m_caretFollows = false;      // and the caret at the end, once the new units are indexed
     qint64 m_copyLimit;               // bytes: 1 GiB, or a quarter of the memory when less
 };

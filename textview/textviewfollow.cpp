@@ -37,6 +37,7 @@ void TextView::growDocument(const DocumentBuffer &grown)
 void TextView::setFollowingEnd(bool follow)
 {
     m_follow = follow;
+    m_followRefused = !follow;
     if (follow) {
         m_top = m_topMax;
         syncBars();
@@ -45,11 +46,16 @@ void TextView::setFollowingEnd(bool follow)
 }
 
 // After a scroll: the view follows the end while the last line is in view,
-// once the index knows which line is last.
+// once the index knows which line is last; after following was switched off
+// there, only once the view has left the end and come back (or Ctrl+End).
 void TextView::noteScroll()
 {
-    if (m_index.isComplete())
-        m_follow = m_top >= m_topMax;
+    if (!m_index.isComplete())
+        return;
+    const bool atEnd = m_top >= m_topMax;
+    if (!atEnd)
+        m_followRefused = false;
+    m_follow = atEnd && !m_followRefused;
 }
 
 // A caret at the old end of a followed document goes to its new end.

@@ -135,6 +135,10 @@ bool TextView::handleCaretKey(QKeyEvent *event)
 void TextView::keyPressEvent(QKeyEvent *event)
 {
     m_caret.dropPendingEnd();
+    if (isNavigation(event, QKeySequence::MoveToEndOfDocument)
+        || isNavigation(event, QKeySequence::SelectEndOfDocument))
+        m_followRefused = false; // Ctrl+End follows the end again
+
     if (event->matches(QKeySequence::Copy)) {
         copy();
         event->accept();
