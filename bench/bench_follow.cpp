@@ -4,10 +4,7 @@
 // 1000 x 700 TextView (offscreen) at its end, then appended to in 1 MiB
 // writes up to 1 GiB more (QUORVALE_FOLLOW_MIB sets how much), each write
 // waited for until the view has taken it in place (the watcher's event,
-// UnicodeFile::grown(), the index extended) and shows its last line. The
-// next write comes as long after as that took: the view takes a growth no
-// sooner after the last one than that one took (FileWatch), so writes back
-// to back wait up to that long more.
+// UnicodeFile::grown(), the index extended) and shows its last line.
 //
 //   append_ms    from the write to the new end indexed and shown: the first,
 //                median, 90th percentile and last appends, and the slowest
@@ -113,9 +110,6 @@ void BM_FollowAppends(benchmark::State &state)
                 return;
             }
             times.push_back(double(clock.nsecsElapsed()) / 1e6);
-            // A writer no faster than the view takes its writes: the next one
-            // comes once the view's pause after a growth has passed.
-            waitFor([] { return false; }, qint64(times.back()) + 1);
         }
     }
     const double rss = double(peakmemory::statusKiB("VmRSS")) / 1024.0;

@@ -21,19 +21,6 @@ namespace {
 
 using Lines = QList<qsizetype>;
 
-class StringText : public Finder::Text {
-public:
-    explicit StringText(QStringView text)
-        : m_text(text)
-    {
-    }
-    qsizetype size() const override { return m_text.size(); }
-    QStringView read(qsizetype from, qsizetype to) const override { return m_text.sliced(from, to - from); }
-
-private:
-    QStringView m_text;
-};
-
 using testhelpers::lineSpans;
 
 // The lines in which the Finder, given each line alone, finds a match.
@@ -46,7 +33,7 @@ Lines reference(const QString &text, const QString &pattern, Finder::Options opt
         return lines;
     const auto spans = lineSpans(text);
     for (qsizetype i = 0; i < spans.size(); ++i) {
-        const StringText line(QStringView(text).sliced(spans[i].first, spans[i].second - spans[i].first));
+        const Finder::ViewText line(QStringView(text).sliced(spans[i].first, spans[i].second - spans[i].first));
         if (finder.findNext(line, 0).isValid() != invert)
             lines.append(i);
     }

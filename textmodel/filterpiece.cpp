@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filterpiece.h"
 
+#include "lineends.h"
+
 #include <algorithm>
 
 namespace {
@@ -120,12 +122,8 @@ public:
     // The end of the line holding position, or the piece's end if sooner.
     qsizetype lineEndAfter(qsizetype position) const
     {
-        const char16_t *units = m_text.at(position);
-        const qsizetype n = m_piece.end - position;
-        qsizetype i = 0;
-        while (i < n && units[i] != u'\n' && units[i] != u'\r')
-            ++i;
-        return position + i;
+        const qsizetype at = lineends::next(QStringView(m_text.at(position), m_piece.end - position), 0);
+        return at < 0 ? m_piece.end : position + at;
     }
 
 private:

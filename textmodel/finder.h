@@ -40,6 +40,19 @@ public:
         // Units [from, to), 0 <= from <= to <= size(); valid until the next read.
         virtual QStringView read(qsizetype from, qsizetype to) const = 0;
     };
+    // Units held elsewhere (a string, a piece of a chunk), as a Text.
+    class ViewText : public Text {
+    public:
+        explicit ViewText(QStringView units)
+            : m_units(units)
+        {
+        }
+        qsizetype size() const override { return m_units.size(); }
+        QStringView read(qsizetype from, qsizetype to) const override { return m_units.sliced(from, to - from); }
+
+    private:
+        QStringView m_units;
+    };
 
     enum Option { NoOptions = 0, MatchCase = 1, WholeWords = 2, RegularExpression = 4 };
     Q_DECLARE_FLAGS(Options, Option)

@@ -90,21 +90,6 @@ constexpr qsizetype ChunkUnits = qsizetype(4) << 20;
 // Units below which a piece is not worth a thread of its own.
 constexpr qsizetype MinPieceUnits = qsizetype(64) << 10;
 
-// A piece of a chunk as a text of its own: whole lines, so its finder sees
-// every line as one search over the whole document does.
-class SpanText : public Finder::Text {
-public:
-    explicit SpanText(QStringView units)
-        : m_units(units)
-    {
-    }
-    qsizetype size() const override { return m_units.size(); }
-    QStringView read(qsizetype from, qsizetype to) const override { return m_units.sliced(from, to - from); }
-
-private:
-    QStringView m_units;
-};
-
 // The end of the first line end at or after from (a CR LF whole), or -1;
 // only line ends followed by a unit of units count, so no CR LF is cut.
 qsizetype firstLineEnd(QStringView units, qsizetype from)
@@ -256,7 +241,9 @@ private:
     template <typename Take>
     Finder::Outcome scanPiece(size_t i, QStringView units, qsizetype base, Take take) const
     {
-        const SpanText piece(units);
+        // Whole lines, so its finder sees every line as one search over the
+        // whole document does.
+        const Finder::ViewText piece(units);
         Finder::Outcome outcome = m_finders[i].scan(
             piece, 0, piece.size(),
             [&](const Finder::Match &match) {

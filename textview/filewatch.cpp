@@ -6,7 +6,6 @@
 #include "filetitle.h"
 #include "infobar.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 
 namespace {
@@ -167,49 +166,31 @@ void FileWatch::poll()
         refresh();
 }
 
-// Takes the file at its new size on a thread of its own: every block is
-// read again. Changes meanwhile make one more try once it is done.
-// A growth reads every block again: a log written all the time is taken
-// no sooner after the last growth than that one took, so following it
-// keeps at most half of that time busy.
+// Takes the file at its new size on a thread of its own: its new blocks
+// are read. Changes meanwhile make one more try once it is done.
 void FileWatch::startGrowth()
 {
     if (m_growing) {
         m_growAgain = true;
         return;
     }
-    const qint64 wait = m_lastGrowthMs - (m_sinceGrowth.isValid() ? m_sinceGrowth.elapsed() : m_lastGrowthMs);
-    if (wait > 0) {
-        if (!std::exchange(m_growDelayed, true))
-            QTimer::singleShot(int(wait), this, [this] {
-                m_growDelayed = false;
-                if (m_file && !m_growing)
-                    refresh();
-            });
-        return;
-    }
     m_growing = true;
     m_growAgain = false;
     m_growthStop = CancelToken();
     m_growth = quorvale::runInBackground(m_growthPool, [this, file = m_file, stop = m_growthStop] {
-        QElapsedTimer clock;
-        clock.start();
         const Result<std::shared_ptr<UnicodeFile>> grown = file->grown(stop);
-        const qint64 ms = clock.elapsed();
         // As in checkEveryBlock(): stopGrowth() waits for this thread.
         if (!stop.isCancelled())
-            QMetaObject::invokeMethod(this, [this, stop, grown, ms] {
+            QMetaObject::invokeMethod(this, [this, stop, grown] {
                 if (!stop.isCancelled())
-                    finishGrowth(grown, ms);
+                    finishGrowth(grown);
             }, Qt::QueuedConnection);
     });
 }
 
-void FileWatch::finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown, qint64 ms)
+void FileWatch::finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown)
 {
     m_growing = false;
-    m_lastGrowthMs = ms;
-    m_sinceGrowth.start();
     const bool again = std::exchange(m_growAgain, false);
     if (!grown) {
         // Not only grown: the notes say what it is (the check has found a

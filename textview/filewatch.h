@@ -5,7 +5,6 @@
 #include "canceltoken.h"
 #include "documentbuffer.h"
 
-#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QThreadPool>
@@ -69,7 +68,7 @@ private:
     void stopCheck();
     void poll();
     void startGrowth();
-    void finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown, qint64 ms);
+    void finishGrowth(const Result<std::shared_ptr<UnicodeFile>> &grown);
     void stopGrowth();
 
     InfoBar *m_bar;
@@ -90,8 +89,5 @@ private:
     bool m_growRefused = false; // it did not only grow: its notes stand
     int m_growRetries = 0;
     bool m_growPutOff = false; // the last try gave nullptr
-    bool m_growDelayed = false;  // a look is due once the last growth is as long past as it took
-    qint64 m_lastGrowthMs = 0;
-    QElapsedTimer m_sinceGrowth; // since the last growth ended
     QThreadPool m_growthPool;   // the growth's thread
 };
